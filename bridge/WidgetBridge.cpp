@@ -1,0 +1,72 @@
+#include "bridge/WidgetBridge.hpp"
+
+#include "model/QuotaSnapshot.hpp"
+#include "model/SnapshotDecoder.hpp"
+#include "model/SnapshotStore.hpp"
+#include "model/WidgetConfig.hpp"
+
+namespace oru {
+namespace {
+
+constexpr mode_t ownerReadWrite = 0600;
+
+}  // namespace
+
+std::string describe(const BridgeError& error) {
+    if (const auto* rejection = std::get_if<SnapshotRejection>(&error)) {
+        return "not a snapshot document: " + rejection->describe();
+    }
+    return platform::describe(std::get<platform::Error>(error));
+}
+
+int exitStatus(const BridgeError& error) {
+    constexpr int inputRefused = 65;   // EX_DATAERR
+    constexpr int notStored = 74;      // EX_IOERR
+    const auto* platformError = std::get_if<platform::Error>(&error);
+    bool tooLarge = platformError != nullptr &&
+                    platformError->domain == platform::CocoaError::domain &&
+                    platformError->code == platform::CocoaError::fileReadTooLarge;
+    return platformError == nullptr || tooLarge ? inputRefused : notStored;
+}
+
+std::expected<void, BridgeError> WidgetBridge::main(const Services& services) {
+    // Reading stops keeping bytes one past the bound, which is enough to know the input is
+    // too large, and drains the rest so the whole input is still read to its end.
+    auto input = services.standardInput.readDataToEndOfFile(snapshotSizeBound + 1);
+    if (!input) return std::unexpected(input.error());
+    if (input->length > snapshotSizeBound) {
+        return std::unexpected(platform::CocoaError::make(
+            platform::CocoaError::fileReadTooLarge,
+            "the snapshot document holds " + std::to_string(input->length) +
+                " bytes, more than the " + std::to_string(snapshotSizeBound) + " allowed"));
+    }
+
+    // Decoding only checks the document; its bytes are what gets stored.
+    if (auto decoded = decodeSnapshot(input->bytes); !decoded) {
+        return std::unexpected(std::move(decoded.error()));
+    }
+
+    auto location = QuotaSnapshot::fileURL(services.fileManager);
+    if (!location) {
+        return std::unexpected(platform::CocoaError::make(
+            platform::CocoaError::fileWriteNoPermission,
+            "no container directory for the app group \"" + std::string(WidgetConfig::appGroup) +
+                "\": neither XDG_DATA_HOME nor a home directory is an absolute path"));
+    }
+
+    const platform::FileManager& files = services.fileManager;
+    if (auto made = files.createDirectory(location->deletingLastPathComponent(), true); !made) {
+        return std::unexpected(std::move(made.error()));
+    }
+    if (auto written = files.writeAtomically(input->bytes, *location); !written) {
+        return std::unexpected(std::move(written.error()));
+    }
+    if (auto set = files.setPosixPermissions(ownerReadWrite, *location); !set) {
+        return std::unexpected(std::move(set.error()));
+    }
+
+    services.widgetCenter.reloadTimelines(WidgetConfig::widgetKind);
+    return {};
+}
+
+}  // namespace oru

@@ -1,0 +1,159 @@
+#include "model/JsonTape.hpp"
+
+#include <boost/json/basic_parser_impl.hpp>
+
+#include <charconv>
+#include <limits>
+
+namespace oru::detail {
+namespace {
+
+// The decimal exponent of a number's leading significant digit, saturated: for "0.00123e5" it
+// is 2. Only its sign is needed, to tell an overflow from an underflow.
+long long leadingDigitExponent(std::string_view number) {
+    std::size_t exponentAt = number.find_first_of("eE");
+    std::string_view mantissa = number.substr(0, exponentAt);
+    long long exponent = 0;
+    if (exponentAt != std::string_view::npos) {
+        std::string_view digits = number.substr(exponentAt + 1);
+        bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+            digits.remove_prefix(1);
+        }
+        for (char digit : digits) {
+            exponent = std::min(exponent * 10 + (digit - '0'), 1LL << 40);
+        }
+        if (negative) exponent = -exponent;
+    }
+    if (!mantissa.empty() && mantissa.front() == '-') mantissa.remove_prefix(1);
+    std::size_t point = mantissa.find('.');
+    std::string_view whole = mantissa.substr(0, point);
+    std::size_t firstSignificant = whole.find_first_not_of('0');
+    if (firstSignificant != std::string_view::npos) {
+        return exponent + static_cast<long long>(whole.size() - firstSignificant) - 1;
+    }
+    std::string_view fraction = point == std::string_view::npos ? "" : mantissa.substr(point + 1);
+    std::size_t leadingZeros = fraction.find_first_not_of('0');
+    if (leadingZeros == std::string_view::npos) return 0;  // the number is zero
+    return exponent - static_cast<long long>(leadingZeros) - 1;
+}
+
+}  // namespace
+
+// Receives the parser's events and lays the tape out.
+class TapeBuilder {
+public:
+    static constexpr std::size_t max_array_size = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t max_object_size = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t max_string_size = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t max_key_size = std::numeric_limits<std::size_t>::max();
+
+    explicit TapeBuilder(JsonTape& tape) : tape_(tape) {}
+
+    bool on_document_begin(boost::json::error_code&) { return true; }
+    bool on_document_end(boost::json::error_code&) { return true; }
+
+    bool on_object_begin(boost::json::error_code&) { return open(JsonKind::object); }
+    bool on_object_end(std::size_t, boost::json::error_code&) { return close(); }
+    bool on_array_begin(boost::json::error_code&) { return open(JsonKind::array); }
+    bool on_array_end(std::size_t, boost::json::error_code&) { return close(); }
+
+    bool on_key_part(boost::json::string_view part, std::size_t, boost::json::error_code&) {
+        return appendText(part);
+    }
+    bool on_key(boost::json::string_view last, std::size_t, boost::json::error_code&) {
+        return finishText(JsonKind::string, last);
+    }
+    bool on_string_part(boost::json::string_view part, std::size_t, boost::json::error_code&) {
+        return appendText(part);
+    }
+    bool on_string(boost::json::string_view last, std::size_t, boost::json::error_code&) {
+        return finishText(JsonKind::string, last);
+    }
+
+    // The parser's own conversions are ignored: the number's text is kept instead.
+    bool on_number_part(boost::json::string_view part, boost::json::error_code&) {
+        return appendText(part);
+    }
+    bool on_int64(std::int64_t, boost::json::string_view last, boost::json::error_code&) {
+        return finishText(JsonKind::number, last);
+    }
+    bool on_uint64(std::uint64_t, boost::json::string_view last, boost::json::error_code&) {
+        return finishText(JsonKind::number, last);
+    }
+    bool on_double(double, boost::json::string_view last, boost::json::error_code&) {
+        return finishText(JsonKind::number, last);
+    }
+
+    bool on_bool(bool, boost::json::error_code&) { return push(JsonKind::boolean); }
+    bool on_null(boost::json::error_code&) { return push(JsonKind::null); }
+    bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
+    bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
+
+private:
+    bool push(JsonKind kind, std::size_t offset = 0, std::size_t length = 0) {
+        tape_.entries_.push_back(JsonTape::Entry{kind, 0, offset, length});
+        return true;
+    }
+    bool open(JsonKind kind) {
+        open_.push_back(tape_.entries_.size());
+        return push(kind);
+    }
+    bool close() {
+        tape_.entries_[open_.back()].end = tape_.entries_.size();
+        open_.pop_back();
+        return true;
+    }
+    bool appendText(boost::json::string_view part) {
+        if (!textStart_) textStart_ = tape_.text_.size();
+        tape_.text_.append(part.data(), part.size());
+        return true;
+    }
+    bool finishText(JsonKind kind, boost::json::string_view last) {
+        std::size_t start = textStart_.value_or(tape_.text_.size());
+        textStart_.reset();
+        tape_.text_.append(last.data(), last.size());
+        return push(kind, start, tape_.text_.size() - start);
+    }
+
+    JsonTape& tape_;
+    std::vector<std::size_t> open_;          // entries of the containers not yet closed
+    std::optional<std::size_t> textStart_;   // where the text being received began
+};
+
+std::optional<JsonTape> JsonTape::parse(std::string_view document, std::size_t maximumNesting) {
+    JsonTape tape;
+    boost::json::parse_options options;
+    options.max_depth = maximumNesting;
+    boost::json::basic_parser<TapeBuilder> parser(options, tape);
+    boost::json::error_code error;
+    std::size_t consumed = parser.write_some(false, document.data(), document.size(), error);
+    if (error || consumed != document.size() || !parser.done()) return std::nullopt;
+    return tape;
+}
+
+std::optional<double> JsonTape::Node::number() const {
+    std::string_view text = string();
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Too small to tell from zero is zero, as the nearest double; too large fits nowhere.
+        if (leadingDigitExponent(text) >= 0) return std::nullopt;
+        return text.front() == '-' ? -0.0 : 0.0;
+    }
+    return value;
+}
+
+std::optional<std::int64_t> JsonTape::Node::integer() const {
+    std::string_view text = string();
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+        std::int64_t value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc()) return std::nullopt;
+        return value;
+    }
+    auto value = number();
+    return value ? wholeNumber(*value) : std::nullopt;
+}
+
+}  // namespace oru::detail

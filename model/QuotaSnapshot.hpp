@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/QuotaReport.hpp"
+#include "platform/foundation/URL.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class FileManager;
+}
+
+namespace oru {
+
+// Everything the widget shows: the reports the host application gathered, which one the user
+// pinned, and the display settings. A plain value; copies share nothing.
+struct QuotaSnapshot {
+    double updatedAt = 0;                    // publication, milliseconds since 1970 (UTC)
+    std::optional<std::string> pinnedId;     // the pinned report's id
+    std::vector<QuotaReport> reports;        // in the writer's order
+    std::int64_t hostCount = 0;              // as the writer counts hosts; carried, not used
+    std::optional<std::string> locale;       // language of the widget's texts
+    std::optional<std::string> pinNotice = std::nullopt;  // message when the pin can't be shown
+
+    // The snapshot that stands for "no data": published at 0, nothing pinned, no reports.
+    // Made once, safely under concurrent first use; every caller receives its own copy.
+    static QuotaSnapshot empty();
+
+    // Where the stored snapshot lives: "quota.json" directly inside the app group's container,
+    // or none when the container cannot be had.
+    static std::optional<platform::URL> fileURL(const platform::FileManager& fileManager);
+
+    // The stored snapshot, read anew on every call, or `empty()` when there is none or it
+    // cannot be read, is too large or is no valid document. Never fails.
+    static QuotaSnapshot load(const platform::FileManager& fileManager);
+
+    friend bool operator==(const QuotaSnapshot&, const QuotaSnapshot&) = default;
+};
+
+}  // namespace oru

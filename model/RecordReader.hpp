@@ -1,0 +1,243 @@
+#pragma once
+
+// Reads the four snapshot records out of a parsed JSON document, for any parser's nodes.
+//
+// Each record reads the keys of its object in the order of its declared fields, depth first,
+// and the first violation ends the whole reading: that rejection, with the path to the
+// offending value, is the result.
+
+#include "model/JsonNode.hpp"
+#include "model/QuotaSnapshot.hpp"
+#include "model/SnapshotRejection.hpp"
+
+#include <array>
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace oru::detail {
+
+template <class Record>
+using Read = std::expected<Record, SnapshotRejection>;
+
+// Where a value sits in the document. Each level lives on the reader's stack and points to
+// its parent, so a path costs nothing until a rejection needs it written out.
+class DocumentPath {
+public:
+    DocumentPath() = default;
+
+    [[nodiscard]] DocumentPath key(std::string_view name) const {
+        return DocumentPath(this, name, 0);
+    }
+    [[nodiscard]] DocumentPath element(std::size_t position) const {
+        return DocumentPath(this, {}, position);
+    }
+
+    // Such as "reports[2].windows[0].usedPct"; empty for the top level.
+    [[nodiscard]] std::string text() const {
+        if (parent_ == nullptr) return {};
+        std::string written = parent_->text();
+        if (key_.data() == nullptr) return written + "[" + std::to_string(position_) + "]";
+        if (!written.empty()) written += '.';
+        return written.append(key_);
+    }
+
+private:
+    DocumentPath(const DocumentPath* parent, std::string_view key, std::size_t position)
+        : parent_(parent), key_(key), position_(position) {}
+
+    const DocumentPath* parent_ = nullptr;
+    std::string_view key_;  // no data for a list position
+    std::size_t position_ = 0;
+};
+
+inline SnapshotRejection rejection(RejectionKind kind, const DocumentPath& path) {
+    return SnapshotRejection{kind, path.text()};
+}
+
+// The keys of one record's object, looked up in one pass over the object and then read in
+// the order the record asks for them. After the first rejection every further read is
+// skipped, so a record's reader is a plain list of its fields.
+template <JsonNode Node, std::size_t Count>
+class ObjectFields {
+public:
+    ObjectFields(const Node& node, const DocumentPath& path,
+                 const std::array<std::string_view, Count>& keys)
+        : path_(path), keys_(keys) {
+        if (node.kind() != JsonKind::object) {
+            rejection_ = rejection(RejectionKind::wrongType, path);
+            return;
+        }
+        node.forEachField([this](std::string_view key, const Node& value) {
+            for (std::size_t index = 0; index < Count; ++index) {
+                if (keys_[index] == key) {
+                    values_[index] = value;  // a later occurrence of a key replaces an earlier one
+                    return;
+                }
+            }
+        });
+    }
+
+    template <class Value>
+    void required(std::string_view key, Value& out) {
+        if (rejection_) return;
+        const DocumentPath path = path_.key(key);
+        const std::optional<Node>& value = valueOf(key);
+        if (!value) {
+            rejection_ = rejection(RejectionKind::missingKey, path);
+        } else if (value->kind() == JsonKind::null) {
+            rejection_ = rejection(RejectionKind::nullValue, path);
+        } else {
+            read(*value, path, out);
+        }
+    }
+
+    // A missing key and null both read as absent.
+    template <class Value>
+    void optional(std::string_view key, std::optional<Value>& out) {
+        if (rejection_) return;
+        const std::optional<Node>& value = valueOf(key);
+        if (!value || value->kind() == JsonKind::null) return;
+        Value read_{};
+        read(*value, path_.key(key), read_);
+        if (!rejection_) out = std::move(read_);
+    }
+
+    // A required list whose elements `readElement` reads, each at its own position.
+    template <class Element, class ElementReader>
+    void list(std::string_view key, std::vector<Element>& out, ElementReader readElement) {
+        if (rejection_) return;
+        const DocumentPath path = path_.key(key);
+        const std::optional<Node>& value = valueOf(key);
+        if (!value) {
+            rejection_ = rejection(RejectionKind::missingKey, path);
+        } else if (value->kind() == JsonKind::null) {
+            rejection_ = rejection(RejectionKind::nullValue, path);
+        } else if (value->kind() != JsonKind::array) {
+            rejection_ = rejection(RejectionKind::wrongType, path);
+        } else {
+            value->forEachElement([&](const Node& element) {
+                Read<Element> read_ = readElement(element, path.element(out.size()));
+                if (!read_) {
+                    rejection_ = std::move(read_.error());
+                    return false;
+                }
+                out.push_back(std::move(*read_));
+                return true;
+            });
+        }
+    }
+
+    template <class Record>
+    Read<Record> finish(Record&& record) {
+        if (rejection_) return std::unexpected(std::move(*rejection_));
+        return std::forward<Record>(record);
+    }
+
+private:
+    const std::optional<Node>& valueOf(std::string_view key) const {
+        std::size_t index = 0;
+        while (keys_[index] != key) ++index;  // only ever asked for keys of its own table
+        return values_[index];
+    }
+
+    void read(const Node& value, const DocumentPath& path, std::string& out) {
+        if (value.kind() != JsonKind::string) {
+            rejection_ = rejection(RejectionKind::wrongType, path);
+            return;
+        }
+        out.assign(value.string());
+    }
+
+    void read(const Node& value, const DocumentPath& path, double& out) {
+        if (value.kind() != JsonKind::number) {
+            rejection_ = rejection(RejectionKind::wrongType, path);
+        } else if (auto number = value.number()) {
+            out = *number;
+        } else {
+            rejection_ = rejection(RejectionKind::numberDoesNotFit, path);
+        }
+    }
+
+    void read(const Node& value, const DocumentPath& path, std::int64_t& out) {
+        if (value.kind() != JsonKind::number) {
+            rejection_ = rejection(RejectionKind::wrongType, path);
+        } else if (auto integer = value.integer()) {
+            out = *integer;
+        } else {
+            rejection_ = rejection(RejectionKind::numberDoesNotFit, path);
+        }
+    }
+
+    const DocumentPath& path_;
+    const std::array<std::string_view, Count>& keys_;
+    std::array<std::optional<Node>, Count> values_{};
+    std::optional<SnapshotRejection> rejection_;
+};
+
+template <JsonNode Node>
+Read<QuotaWindow> readWindow(const Node& node, const DocumentPath& path) {
+    static constexpr std::array<std::string_view, 5> keys{"id", "label", "usedPct",
+                                                          "remainingPct", "resetsAt"};
+    ObjectFields<Node, keys.size()> fields(node, path, keys);
+    QuotaWindow window;
+    fields.required("id", window.id);
+    fields.required("label", window.label);
+    fields.optional("usedPct", window.usedPct);
+    fields.optional("remainingPct", window.remainingPct);
+    fields.optional("resetsAt", window.resetsAt);
+    return fields.finish(std::move(window));
+}
+
+template <JsonNode Node>
+Read<QuotaBalance> readBalance(const Node& node, const DocumentPath& path) {
+    static constexpr std::array<std::string_view, 4> keys{"id", "label", "remaining", "unit"};
+    ObjectFields<Node, keys.size()> fields(node, path, keys);
+    QuotaBalance balance;
+    fields.required("id", balance.id);
+    fields.required("label", balance.label);
+    fields.optional("remaining", balance.remaining);
+    fields.required("unit", balance.unit);
+    return fields.finish(std::move(balance));
+}
+
+template <JsonNode Node>
+Read<QuotaReport> readReport(const Node& node, const DocumentPath& path) {
+    static constexpr std::array<std::string_view, 9> keys{
+        "id",        "hostName", "providerName", "plan",      "status",
+        "fetchedAt", "windows",  "balances",     "observedAt"};
+    ObjectFields<Node, keys.size()> fields(node, path, keys);
+    QuotaReport report;
+    fields.required("id", report.id);
+    fields.required("hostName", report.hostName);
+    fields.required("providerName", report.providerName);
+    fields.optional("plan", report.plan);
+    fields.required("status", report.status);
+    fields.optional("fetchedAt", report.fetchedAt);
+    fields.list("windows", report.windows, readWindow<Node>);
+    fields.list("balances", report.balances, readBalance<Node>);
+    fields.optional("observedAt", report.observedAt);
+    return fields.finish(std::move(report));
+}
+
+template <JsonNode Node>
+Read<QuotaSnapshot> readSnapshot(const Node& root) {
+    static constexpr std::array<std::string_view, 6> keys{"updatedAt", "pinnedId",  "reports",
+                                                          "hostCount", "locale", "pinNotice"};
+    const DocumentPath top;
+    ObjectFields<Node, keys.size()> fields(root, top, keys);
+    QuotaSnapshot snapshot;
+    fields.required("updatedAt", snapshot.updatedAt);
+    fields.optional("pinnedId", snapshot.pinnedId);
+    fields.list("reports", snapshot.reports, readReport<Node>);
+    fields.required("hostCount", snapshot.hostCount);
+    fields.optional("locale", snapshot.locale);
+    fields.optional("pinNotice", snapshot.pinNotice);
+    return fields.finish(std::move(snapshot));
+}
+
+}  // namespace oru::detail

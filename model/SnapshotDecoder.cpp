@@ -1,0 +1,103 @@
+#include "model/SnapshotDecoder.hpp"
+
+#include "model/JsonTape.hpp"
+#include "model/RecordReader.hpp"
+
+#include <simdjson.h>
+
+namespace oru {
+namespace detail {
+namespace {
+
+// A value of simdjson's document tree as the record reader sees it.
+class SimdjsonNode {
+public:
+    explicit SimdjsonNode(simdjson::dom::element element) : element_(element) {}
+
+    [[nodiscard]] JsonKind kind() const {
+        switch (element_.type()) {
+            case simdjson::dom::element_type::OBJECT: return JsonKind::object;
+            case simdjson::dom::element_type::ARRAY: return JsonKind::array;
+            case simdjson::dom::element_type::STRING: return JsonKind::string;
+            case simdjson::dom::element_type::INT64:
+            case simdjson::dom::element_type::UINT64:
+            case simdjson::dom::element_type::DOUBLE: return JsonKind::number;
+            case simdjson::dom::element_type::BOOL: return JsonKind::boolean;
+            case simdjson::dom::element_type::NULL_VALUE: return JsonKind::null;
+        }
+        return JsonKind::null;
+    }
+
+    [[nodiscard]] std::string_view string() const { return element_.get_string().value_unsafe(); }
+
+    // simdjson refuses numbers beyond the double range, so every number it gives fits.
+    [[nodiscard]] std::optional<double> number() const {
+        switch (element_.type()) {
+            case simdjson::dom::element_type::INT64:
+                return static_cast<double>(element_.get_int64().value_unsafe());
+            case simdjson::dom::element_type::UINT64:
+                return static_cast<double>(element_.get_uint64().value_unsafe());
+            default: return element_.get_double().value_unsafe();
+        }
+    }
+
+    [[nodiscard]] std::optional<std::int64_t> integer() const {
+        switch (element_.type()) {
+            case simdjson::dom::element_type::INT64: return element_.get_int64().value_unsafe();
+            case simdjson::dom::element_type::UINT64: return std::nullopt;
+            default: return wholeNumber(element_.get_double().value_unsafe());
+        }
+    }
+
+    template <class Visitor>
+    void forEachField(Visitor&& visit) const {
+        // Held in a named value: the result object that get_object() returns is a temporary.
+        const simdjson::dom::object object = element_.get_object().value_unsafe();
+        for (auto field : object) {
+            visit(field.key, SimdjsonNode(field.value));
+        }
+    }
+
+    template <class Visitor>
+    void forEachElement(Visitor&& visit) const {
+        const simdjson::dom::array array = element_.get_array().value_unsafe();
+        for (auto element : array) {
+            if (!visit(SimdjsonNode(element))) return;
+        }
+    }
+
+private:
+    simdjson::dom::element element_;
+};
+
+static_assert(JsonNode<SimdjsonNode>);
+static_assert(JsonNode<JsonTape::Node>);
+
+}  // namespace
+
+std::optional<std::expected<QuotaSnapshot, SnapshotRejection>> decodeWithFastParser(
+    std::string_view document) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.allocate(document.size(), maximumNesting) != simdjson::SUCCESS ||
+        parser.parse(document.data(), document.size()).get(root) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return readSnapshot(SimdjsonNode(root));
+}
+
+std::expected<QuotaSnapshot, SnapshotRejection> decodeWithCompleteParser(
+    std::string_view document) {
+    auto tape = JsonTape::parse(document, maximumNesting);
+    if (!tape) return std::unexpected(SnapshotRejection{RejectionKind::notValidJSON, {}});
+    return readSnapshot(tape->root());
+}
+
+}  // namespace detail
+
+std::expected<QuotaSnapshot, SnapshotRejection> decodeSnapshot(std::string_view document) {
+    if (auto decoded = detail::decodeWithFastParser(document)) return *std::move(decoded);
+    return detail::decodeWithCompleteParser(document);
+}
+
+}  // namespace oru

@@ -1,0 +1,48 @@
+#pragma once
+
+// Errors of the platform's file services, as values.
+//
+// An error has a domain, a code within that domain and a readable description, like the
+// errors the platform's frameworks hand to their callers. Operations that can fail return a
+// `platform::Result<T>` holding either the value or the error.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct Error {
+    std::string domain;
+    long code = 0;
+    std::string description;
+
+    friend bool operator==(const Error&, const Error&) = default;
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+// The file errors of the platform's own error domain that this system raises itself.
+namespace CocoaError {
+
+inline constexpr std::string_view domain = "NSCocoaErrorDomain";
+
+enum Code : long {
+    fileReadTooLarge = 263,
+    fileWriteNoPermission = 513,
+};
+
+Error make(Code code, std::string description);
+
+}  // namespace CocoaError
+
+// An operating-system error: `errnoValue` in the POSIX domain, described as
+// "<what>: <system message>".
+inline constexpr std::string_view posixErrorDomain = "NSPOSIXErrorDomain";
+Error posixError(int errnoValue, std::string_view what);
+
+// "<description> (<domain> error <code>)", the form in which errors are reported to a person.
+std::string describe(const Error& error);
+
+}  // namespace platform

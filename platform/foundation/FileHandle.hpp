@@ -1,0 +1,36 @@
+#pragma once
+
+// Reading a stream to its end, shaped like the platform's file handles.
+
+#include "platform/foundation/Error.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// What reading to end-of-file gave: the first bytes of the stream, and how long the whole
+// stream was.
+struct StreamContents {
+    std::string bytes;    // the first min(length, keepAtMost) bytes
+    std::uint64_t length = 0;
+};
+
+class FileHandle {
+public:
+    // Does not take ownership: the descriptor stays open.
+    explicit FileHandle(int fileDescriptor) : fd_(fileDescriptor) {}
+
+    static FileHandle standardInput() { return FileHandle(0); }
+
+    // Reads until end-of-file. At most `keepAtMost` bytes are kept, and the buffer never
+    // grows beyond that; whatever follows is read and dropped, so the writer is never left
+    // blocked on a full pipe and `length` tells how much there was.
+    [[nodiscard]] Result<StreamContents> readDataToEndOfFile(std::size_t keepAtMost) const;
+
+private:
+    int fd_;
+};
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+// The file operations that the snapshot store and the bridge rely on, shaped like the
+// platform's default file manager and its whole-file data reads and writes.
+//
+// Callers receive a `const FileManager&`, so a test can hand in one rooted in a temporary
+// directory or one whose operations fail on purpose.
+
+#include "platform/foundation/Error.hpp"
+#include "platform/foundation/URL.hpp"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class FileManager {
+public:
+    FileManager() = default;
+    FileManager(const FileManager&) = delete;
+    FileManager& operator=(const FileManager&) = delete;
+    virtual ~FileManager() = default;
+
+    // The directory shared by every program of the app group, or none when it cannot be had.
+    // Looking it up touches no file.
+    [[nodiscard]] virtual std::optional<URL> containerURL(
+        std::string_view appGroupIdentifier) const = 0;
+
+    // Creates the directory, and with `withIntermediateDirectories` every missing ancestor,
+    // with default attributes. An existing directory is success.
+    [[nodiscard]] virtual Result<void> createDirectory(const URL& url,
+                                                       bool withIntermediateDirectories) const = 0;
+
+    // All bytes of the file. A file of more than `maxLength` bytes fails with
+    // `CocoaError::fileReadTooLarge`, and no more than `maxLength` + 1 bytes of it are read.
+    [[nodiscard]] virtual Result<std::string> contentsOfFile(const URL& url,
+                                                             std::size_t maxLength) const = 0;
+
+    // Replaces the file with `bytes` in one step: a reader finds the complete previous file or
+    // the complete new one, and a failure leaves the previous file untouched. A symbolic link
+    // at the location is replaced, not followed. The new file is readable by its owner only.
+    [[nodiscard]] virtual Result<void> writeAtomically(std::string_view bytes,
+                                                       const URL& url) const = 0;
+
+    // Sets the POSIX permission bits of the file at the location; a symbolic link is not
+    // followed.
+    [[nodiscard]] virtual Result<void> setPosixPermissions(mode_t permissions,
+                                                           const URL& url) const = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+// A file location, shaped like the platform's file URLs: a path that components are
+// appended to and taken from.
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+struct URL {
+    std::filesystem::path path;
+
+    [[nodiscard]] URL appendingPathComponent(std::string_view component) const {
+        return URL{path / component};
+    }
+    [[nodiscard]] URL deletingLastPathComponent() const { return URL{path.parent_path()}; }
+    [[nodiscard]] std::string lastPathComponent() const { return path.filename().string(); }
+
+    friend bool operator==(const URL&, const URL&) = default;
+};
+
+// True when `name` can only name an entry directly inside a directory: not empty, not "." or
+// "..", and without a slash or a NUL.
+inline bool isSinglePathComponent(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+}  // namespace platform

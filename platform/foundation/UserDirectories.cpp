@@ -1,0 +1,59 @@
+#include "platform/foundation/UserDirectories.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::optional<std::string> environmentValue(const char* name) {
+    // The process environment is only read here, once, before any thread exists.
+    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe)
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::string> homeFromUserDatabase() {
+    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (found == nullptr || found->pw_dir == nullptr) return std::nullopt;
+    return std::string(found->pw_dir);
+}
+
+std::optional<std::filesystem::path> absolutePath(const std::optional<std::string>& value) {
+    if (!value || value->empty() || value->front() != '/') return std::nullopt;
+    return std::filesystem::path(*value);
+}
+
+}  // namespace
+
+EnvironmentValues EnvironmentValues::current() {
+    return EnvironmentValues{
+        .xdgDataHome = environmentValue("XDG_DATA_HOME"),
+        .home = environmentValue("HOME"),
+        .userDatabaseHome = homeFromUserDatabase(),
+        .xdgRuntimeDir = environmentValue("XDG_RUNTIME_DIR"),
+    };
+}
+
+UserDirectories UserDirectories::from(const EnvironmentValues& values) {
+    UserDirectories directories;
+    directories.dataHome = absolutePath(values.xdgDataHome);
+    if (!directories.dataHome) {
+        auto home = absolutePath(values.home);
+        if (!home) home = absolutePath(values.userDatabaseHome);
+        if (home) directories.dataHome = *home / ".local" / "share";
+    }
+    directories.runtimeDir = absolutePath(values.xdgRuntimeDir);
+    return directories;
+}
+
+}  // namespace platform
