@@ -59,17 +59,18 @@ void SocketWidgetCenter::reloadTimelines(std::string_view kind) const {
     ::close(fd);
 }
 
-ReloadRequestListener::ReloadRequestListener(int fd, std::filesystem::path path)
-    : fd_(fd), path_(std::move(path)) {}
+ReloadRequestListener::ReloadRequestListener(int fd, std::filesystem::path path, SocketFile file)
+    : fd_(fd), path_(std::move(path)), file_(file) {}
 
 ReloadRequestListener::ReloadRequestListener(ReloadRequestListener&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), file_(other.file_) {}
 
 ReloadRequestListener& ReloadRequestListener::operator=(ReloadRequestListener&& other) noexcept {
     if (this != &other) {
         release();
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
+        file_ = other.file_;
     }
     return *this;
 }
@@ -79,7 +80,12 @@ ReloadRequestListener::~ReloadRequestListener() { release(); }
 void ReloadRequestListener::release() {
     if (fd_ < 0) return;
     ::close(std::exchange(fd_, -1));
-    ::unlink(path_.c_str());
+    // A later listener may have taken the name over; its socket is not ours to remove.
+    struct stat status {};
+    if (::lstat(path_.c_str(), &status) == 0 && status.st_dev == file_.device &&
+        status.st_ino == file_.inode) {
+        ::unlink(path_.c_str());
+    }
 }
 
 Result<ReloadRequestListener> ReloadRequestListener::bind(const std::filesystem::path& socketPath) {
@@ -117,10 +123,11 @@ Result<ReloadRequestListener> ReloadRequestListener::bind(const std::filesystem:
     if (::lstat(socketPath.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
         ::unlink(socketPath.c_str());
     }
-    if (::bind(fd, asSocketAddress(*address), sizeof(*address)) != 0) {
+    if (::bind(fd, asSocketAddress(*address), sizeof(*address)) != 0 ||
+        ::lstat(socketPath.c_str(), &status) != 0) {
         return closeAndFail("cannot listen on");
     }
-    return ReloadRequestListener(fd, socketPath);
+    return ReloadRequestListener(fd, socketPath, SocketFile{status.st_dev, status.st_ino});
 }
 
 std::optional<std::string> ReloadRequestListener::receive(std::chrono::milliseconds timeout) const {

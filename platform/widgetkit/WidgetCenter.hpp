@@ -10,6 +10,8 @@
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -45,7 +47,8 @@ private:
 };
 
 // The widget service's side: the socket that reload requests arrive on. Requests from other
-// users are dropped. The socket file is removed when the listener goes.
+// users are dropped. The socket file is removed when the listener goes, unless another
+// listener has taken its name over since.
 class ReloadRequestListener {
 public:
     // Binds the socket, creating its directory (owner-only) when needed and replacing a socket
@@ -67,11 +70,18 @@ public:
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
 private:
-    ReloadRequestListener(int fd, std::filesystem::path path);
+    // Which file the bound socket is, so that only that one is ever removed.
+    struct SocketFile {
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+
+    ReloadRequestListener(int fd, std::filesystem::path path, SocketFile file);
     void release();
 
     int fd_ = -1;
     std::filesystem::path path_;
+    SocketFile file_;
 };
 
 }  // namespace platform

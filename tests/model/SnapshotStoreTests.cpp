@@ -1,0 +1,105 @@
+#include "model/QuotaSnapshot.hpp"
+#include "model/SnapshotStore.hpp"
+#include "model/WidgetConfig.hpp"
+#include "platform/foundation/DefaultFileManager.hpp"
+
+#include "support/Documents.hpp"
+#include "support/TemporaryDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+namespace oru {
+namespace {
+
+using testing::paddedDocument;
+using testing::writeFile;
+
+class SnapshotStore : public ::testing::Test {
+protected:
+    testing::TemporaryDirectory home;
+    platform::DefaultFileManager files{platform::UserDirectories{.dataHome = home.path()}};
+    std::filesystem::path snapshotPath = home / WidgetConfig::appGroup / "quota.json";
+};
+
+TEST_F(SnapshotStore, FileLivesDirectlyInTheAppGroupContainer) {
+    auto location = QuotaSnapshot::fileURL(files);
+    ASSERT_TRUE(location.has_value());
+    EXPECT_EQ(location->path, snapshotPath);
+    EXPECT_EQ(location->deletingLastPathComponent(), files.containerURL(WidgetConfig::appGroup));
+}
+
+TEST_F(SnapshotStore, LoadsWhatTheFileHolds) {
+    writeFile(snapshotPath,
+              R"({"updatedAt":5,"extra":{"a":[1]},"reports":[],"hostCount":1,"locale":"de"})");
+    QuotaSnapshot loaded = QuotaSnapshot::load(files);
+    EXPECT_EQ(loaded.updatedAt, 5);
+    EXPECT_EQ(loaded.hostCount, 1);
+    EXPECT_EQ(loaded.locale, "de");
+}
+
+TEST_F(SnapshotStore, EveryLoadReadsTheFileAnew) {
+    writeFile(snapshotPath, R"({"updatedAt":1,"reports":[],"hostCount":0})");
+    EXPECT_EQ(QuotaSnapshot::load(files).updatedAt, 1);
+    writeFile(snapshotPath, R"({"updatedAt":2,"reports":[],"hostCount":0})");
+    EXPECT_EQ(QuotaSnapshot::load(files).updatedAt, 2);
+}
+
+TEST_F(SnapshotStore, FallsBackToEmptyForAnyFileItCannotUse) {
+    const struct {
+        const char* name;
+        std::optional<std::string> contents;  // none: no file at all
+    } cases[] = {
+        {"no file", std::nullopt},
+        {"zero bytes", ""},
+        {"not JSON", "{"},
+        {"a balance without unit",
+         R"({"updatedAt":1,"hostCount":0,"reports":[{"id":"r","hostName":"h","providerName":"p",)"
+         R"("status":"available","windows":[],"balances":[{"id":"b","label":"B"}]}]})"},
+        {"one byte over the bound", paddedDocument(snapshotSizeBound + 1)},
+    };
+    for (const auto& given : cases) {
+        std::filesystem::remove(snapshotPath);
+        if (given.contents) writeFile(snapshotPath, *given.contents);
+        EXPECT_EQ(QuotaSnapshot::load(files), QuotaSnapshot::empty()) << given.name;
+    }
+}
+
+TEST_F(SnapshotStore, DecodesAFileOfExactlyTheBound) {
+    std::string document = paddedDocument(snapshotSizeBound);
+    document.replace(document.find("\"hostCount\":0"), 13, "\"hostCount\":7");
+    writeFile(snapshotPath, document);
+    EXPECT_EQ(QuotaSnapshot::load(files).hostCount, 7);
+}
+
+// A file manager that has no container and fails the test if a file is touched.
+class NoContainer final : public platform::FileManager {
+public:
+    std::optional<platform::URL> containerURL(std::string_view) const override {
+        return std::nullopt;
+    }
+    platform::Result<void> createDirectory(const platform::URL&, bool) const override {
+        ADD_FAILURE() << "directory created";
+        return {};
+    }
+    platform::Result<std::string> contentsOfFile(const platform::URL&, std::size_t) const override {
+        ADD_FAILURE() << "file read";
+        return std::string();
+    }
+    platform::Result<void> writeAtomically(std::string_view, const platform::URL&) const override {
+        ADD_FAILURE() << "file written";
+        return {};
+    }
+    platform::Result<void> setPosixPermissions(mode_t, const platform::URL&) const override {
+        ADD_FAILURE() << "permissions set";
+        return {};
+    }
+};
+
+TEST(SnapshotStoreWithoutContainer, HasNoLocationAndLoadsEmptyWithoutTouchingFiles) {
+    NoContainer files;
+    EXPECT_EQ(QuotaSnapshot::fileURL(files), std::nullopt);
+    EXPECT_EQ(QuotaSnapshot::load(files), QuotaSnapshot::empty());
+}
+
+}  // namespace
+}  // namespace oru
