@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs every test: a normal build, the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a bounded fuzzing run of the snapshot reader
+# (ORU_FUZZ_SECONDS, default 60; 0 skips it).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+echo "== normal build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORU_SANITIZE=ON \
+  -DORU_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-sanitize -j "$jobs"
+ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+seconds=${ORU_FUZZ_SECONDS:-60}
+if ((seconds > 0)); then
+  echo "== fuzzing the snapshot reader for ${seconds}s"
+  bash fuzz/run.sh "$seconds"
+fi
