@@ -38,6 +38,61 @@ long long leadingDigitExponent(std::string_view number) {
     return exponent - static_cast<long long>(leadingZeros) - 1;
 }
 
+// The parser works a number's decimal exponent out as a machine integer and fails on a valid
+// number whose exponent overflows it, although the tape never uses the parser's conversion.
+// Exponents of more than `kept` significant digits are therefore rewritten to `kept` nines
+// before parsing: the number still overflows, or is still too small to tell from zero, exactly
+// as before, for any mantissa shorter than a billion digits. None when nothing needs rewriting.
+std::optional<std::string> withHugeExponentsClamped(std::string_view document) {
+    constexpr std::size_t kept = 9;
+    std::optional<std::string> rewritten;
+    bool inString = false;
+    for (std::size_t at = 0; at < document.size(); ++at) {
+        char c = document[at];
+        if (inString) {
+            if (c == '\\') ++at;  // the escaped character cannot end the string
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        // Outside strings an 'e' after a digit can only open a number's exponent.
+        bool exponent = (c == 'e' || c == 'E') && at > 0 && document[at - 1] >= '0' &&
+                        document[at - 1] <= '9';
+        if (!exponent) continue;
+        std::size_t digits = at + 1;
+        if (digits < document.size() && (document[digits] == '+' || document[digits] == '-')) {
+            ++digits;
+        }
+        std::size_t significant = digits;
+        while (significant < document.size() && document[significant] == '0') ++significant;
+        std::size_t end = significant;
+        while (end < document.size() && document[end] >= '0' && document[end] <= '9') ++end;
+        if (end - significant > kept) {
+            if (!rewritten) rewritten.emplace(document);
+            std::size_t shift = document.size() - rewritten->size();
+            rewritten->replace(digits - shift, end - digits, std::string(kept, '9'));
+        }
+        at = end - 1;
+    }
+    return rewritten;
+}
+
+bool isIntegerForm(std::string_view number) {
+    return number.find_first_of(".eE") == std::string_view::npos;
+}
+
+// The value of a number written without fraction or exponent, when it fits 64 bits.
+std::optional<std::int64_t> integer64(std::string_view number) {
+    if (!isIntegerForm(number)) return std::nullopt;
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc()) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 // Receives the parser's events and lays the tape out.
@@ -122,6 +177,9 @@ private:
 };
 
 std::optional<JsonTape> JsonTape::parse(std::string_view document, std::size_t maximumNesting) {
+    const std::optional<std::string> clamped = withHugeExponentsClamped(document);
+    if (clamped) document = *clamped;
+
     JsonTape tape;
     boost::json::parse_options options;
     options.max_depth = maximumNesting;
@@ -134,6 +192,9 @@ std::optional<JsonTape> JsonTape::parse(std::string_view document, std::size_t m
 
 std::optional<double> JsonTape::Node::number() const {
     std::string_view text = string();
+    // An integer within 64 bits converts exactly as the fast parser converts it, which keeps
+    // "-0" a plain zero there too.
+    if (auto whole = integer64(text)) return static_cast<double>(*whole);
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::result_out_of_range) {
@@ -146,12 +207,7 @@ std::optional<double> JsonTape::Node::number() const {
 
 std::optional<std::int64_t> JsonTape::Node::integer() const {
     std::string_view text = string();
-    if (text.find_first_of(".eE") == std::string_view::npos) {
-        std::int64_t value = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc()) return std::nullopt;
-        return value;
-    }
+    if (isIntegerForm(text)) return integer64(text);
     auto value = number();
     return value ? wholeNumber(*value) : std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -220,6 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
         RejectionCase{"NegativeBeyondDoubleRange",
                       withReport(R"("windows":[{"id":"w","label":"W","usedPct":-1.8e308}],"balances":[])"),
                       numberDoesNotFit, "reports[0].windows[0].usedPct"},
+        RejectionCase{"HugeExponent",
+                      withReport(R"("windows":[{"id":"w","label":"W","remainingPct":1e2147483648}],"balances":[])"),
+                      numberDoesNotFit, "reports[0].windows[0].remainingPct"},
+        RejectionCase{"HugeExponentAndMantissa",
+                      withReport(R"("windows":[],"balances":[{"id":"b","label":"B","remaining":-12345678901234567890123e2147483647,"unit":"u"}])"),
+                      numberDoesNotFit, "reports[0].balances[0].remaining"},
         RejectionCase{"ObservedAtBeyondDoubleRange",
                       withReport(R"("windows":[],"balances":[],"observedAt":2e308)"),
                       numberDoesNotFit, "reports[0].observedAt"},
@@ -287,6 +294,11 @@ TEST(SnapshotDecoder, NumberFieldsTakeEveryJsonNumberAsTheNearestDouble) {
         {"1e-400", 0.0},  // too small to tell from zero
         {"1.7976931348623157e308", std::numeric_limits<double>::max()},
         {"0.1", 0.1},
+        // Exponents beyond any machine integer.
+        {"1e-2147483648", 0.0},
+        {"0e2147483648", 0.0},
+        {"0.0000001e-2147483647", 0.0},
+        {"5e-99999999999999999999", 0.0},
     };
     for (const auto& given : cases) {
         auto decoded = decodeBothWays(
@@ -297,10 +309,23 @@ TEST(SnapshotDecoder, NumberFieldsTakeEveryJsonNumberAsTheNearestDouble) {
     }
 }
 
+TEST(SnapshotDecoder, BothParsersReadNegativeZeroAlike) {
+    for (const char* written : {"-0", "-0.0", "-0e5"}) {
+        const std::string document =
+            std::string(R"({"updatedAt":)") + written + R"(,"reports":[],"hostCount":0})";
+        auto fast = detail::decodeWithFastParser(document);
+        auto complete = detail::decodeWithCompleteParser(document);
+        ASSERT_TRUE(fast && fast->has_value() && complete.has_value()) << written;
+        EXPECT_EQ(std::signbit((*fast)->updatedAt), std::signbit(complete->updatedAt)) << written;
+    }
+}
+
 TEST(SnapshotDecoder, IgnoresUnknownKeysWhateverTheyHold) {
     const std::string unknownValues[] = {
         "123456789012345678901234567890",
         "-1e400",
+        "1e2147483648",
+        "1E-000099999999999999999999",
         nested(300),
         R"({"deep":)" + nested(200) + "}",
         R"("text")",
