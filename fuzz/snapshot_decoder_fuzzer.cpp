@@ -1,0 +1,127 @@
+// Feeds arbitrary bytes to the snapshot reader.
+//
+// Besides surviving every input under the sanitizers, the reader must give the same answer
+// whichever parser reads the document: whenever the fast parser decides, its result has to
+// equal the complete parser's, down to the rejection's kind and path. decodeSnapshot itself
+// must give the answer of the parser that decides.
+
+#include "model/QuotaSnapshot.hpp"
+#include "model/SnapshotDecoder.hpp"
+#include "model/SnapshotRejection.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using Decoded = std::expected<oru::QuotaSnapshot, oru::SnapshotRejection>;
+
+// Text as a JSON-like quoted string, with every byte outside printable ASCII escaped, so a
+// report shows exactly what each parser produced.
+std::string escapedText(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+std::string optionalText(const std::optional<std::string>& text) {
+    return text ? escapedText(*text) : "none";
+}
+
+std::string numberText(double value) {
+    char written[40];
+    std::snprintf(written, sizeof written, "%.17g", value);
+    return written;
+}
+
+std::string optionalNumber(const std::optional<double>& value) {
+    return value ? numberText(*value) : "none";
+}
+
+std::string describe(const oru::QuotaSnapshot& snapshot) {
+    std::string out = "snapshot {\n";
+    out += "  updatedAt: " + numberText(snapshot.updatedAt) + "\n";
+    out += "  pinnedId: " + optionalText(snapshot.pinnedId) + "\n";
+    for (std::size_t r = 0; r < snapshot.reports.size(); ++r) {
+        const oru::QuotaReport& report = snapshot.reports[r];
+        out += "  reports[" + std::to_string(r) + "]: id " + escapedText(report.id) + ", hostName " +
+               escapedText(report.hostName) + ", providerName " + escapedText(report.providerName) +
+               ", plan " + optionalText(report.plan) + ", status " + escapedText(report.status) +
+               ", fetchedAt " + optionalText(report.fetchedAt) + ", observedAt " +
+               optionalNumber(report.observedAt) + "\n";
+        for (std::size_t w = 0; w < report.windows.size(); ++w) {
+            const oru::QuotaWindow& window = report.windows[w];
+            out += "    windows[" + std::to_string(w) + "]: id " + escapedText(window.id) +
+                   ", label " + escapedText(window.label) + ", usedPct " + optionalNumber(window.usedPct) +
+                   ", remainingPct " + optionalNumber(window.remainingPct) + ", resetsAt " +
+                   optionalText(window.resetsAt) + "\n";
+        }
+        for (std::size_t b = 0; b < report.balances.size(); ++b) {
+            const oru::QuotaBalance& balance = report.balances[b];
+            out += "    balances[" + std::to_string(b) + "]: id " + escapedText(balance.id) +
+                   ", label " + escapedText(balance.label) + ", remaining " +
+                   optionalNumber(balance.remaining) + ", unit " + escapedText(balance.unit) + "\n";
+        }
+    }
+    out += "  hostCount: " + std::to_string(snapshot.hostCount) + "\n";
+    out += "  locale: " + optionalText(snapshot.locale) + "\n";
+    out += "  pinNotice: " + optionalText(snapshot.pinNotice) + "\n";
+    return out + "}";
+}
+
+std::string describe(const Decoded& decoded) {
+    if (decoded) return describe(*decoded);
+    return "rejection: " + decoded.error().describe() + " (path " + escapedText(decoded.error().path) +
+           ")";
+}
+
+[[noreturn]] void fail(const char* what, const char* firstName, const Decoded& first,
+                       const char* secondName, const Decoded& second) {
+    std::fprintf(stderr, "\n*** %s\n--- %s:\n%s\n--- %s:\n%s\n", what, firstName,
+                 describe(first).c_str(), secondName, describe(second).c_str());
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view document(reinterpret_cast<const char*>(data), size);
+
+    const Decoded decoded = oru::decodeSnapshot(document);
+    const std::optional<Decoded> fast = oru::detail::decodeWithFastParser(document);
+    const Decoded complete = oru::detail::decodeWithCompleteParser(document);
+
+    if (fast && *fast != complete) {
+        fail("the fast and the complete parser read the document differently", "fast parser",
+             *fast, "complete parser", complete);
+    }
+    if (decoded != (fast ? *fast : complete)) {
+        fail("decodeSnapshot differs from the parser that decides", "decodeSnapshot", decoded,
+             fast ? "fast parser" : "complete parser", fast ? *fast : complete);
+    }
+
+    if (!decoded) {
+        // Writing the rejection out must hold for every path the reader can produce.
+        const std::string text = decoded.error().describe();
+        if (text.empty()) std::abort();
+    }
+    return 0;
+}
