@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, runs them and prints the decoder's cost relative to a bare
+# simdjson parse of the same document, from the median of the repetitions.
+#
+# Usage: bench/run.sh [extra benchmark flags...]
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORU_BUILD_TESTS=OFF \
+  -DORU_BUILD_BENCHMARKS=ON
+cmake --build build-bench --target oru_snapshot_bench
+
+results="$(mktemp "${TMPDIR:-/tmp}/oru-bench.XXXXXX.json")"
+trap 'rm -f "$results"' EXIT
+
+# The console table goes to the terminal, the JSON report to the temporary file. Repetitions
+# of the benchmarks are interleaved in random order, so that a slow spell of the machine is
+# spread over all of them rather than skewing one side of a ratio.
+build-bench/bench/oru_snapshot_bench \
+  --benchmark_repetitions=5 \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out_format=json \
+  --benchmark_out="$results" \
+  "$@"
+
+python3 - "$results" <<'EOF'
+import json
+import sys
+
+with open(sys.argv[1]) as f:
+    report = json.load(f)
+
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+medians = {}
+for run in report["benchmarks"]:
+    if run.get("run_type") == "aggregate" and run.get("aggregate_name") == "median":
+        medians[run["run_name"]] = run["real_time"] * scale[run["time_unit"]]
+
+wanted = [
+    "BM_DecodeSnapshot",
+    "BM_DecodeWithCompleteParser",
+    "BM_SimdjsonParse_ParserInLoop",
+    "BM_SimdjsonParse_ParserOutsideLoop",
+    "BM_BoostJsonParse",
+]
+missing = [name for name in wanted if name not in medians]
+if missing:
+    sys.exit("no median for: " + ", ".join(missing))
+
+print()
+print("Median wall time per 2,000,000-byte document:")
+for name in wanted:
+    print(f"  {name:<36} {medians[name]:8.3f} ms")
+
+def ratio(label, numerator, denominator):
+    print(f"  {label:<64} {medians[numerator] / medians[denominator]:6.2f}x")
+
+print()
+print("Ratios of medians:")
+ratio("decodeSnapshot / simdjson parse (parser in loop)",
+      "BM_DecodeSnapshot", "BM_SimdjsonParse_ParserInLoop")
+ratio("decodeSnapshot / simdjson parse (parser outside loop)",
+      "BM_DecodeSnapshot", "BM_SimdjsonParse_ParserOutsideLoop")
+ratio("decodeWithCompleteParser / simdjson parse (parser in loop)",
+      "BM_DecodeWithCompleteParser", "BM_SimdjsonParse_ParserInLoop")
+ratio("decodeWithCompleteParser / simdjson parse (parser outside loop)",
+      "BM_DecodeWithCompleteParser", "BM_SimdjsonParse_ParserOutsideLoop")
+ratio("decodeWithCompleteParser / Boost.JSON parse",
+      "BM_DecodeWithCompleteParser", "BM_BoostJsonParse")
+EOF
