@@ -109,9 +109,9 @@ public:
     bool on_document_end(boost::json::error_code&) { return true; }
 
     bool on_object_begin(boost::json::error_code&) { return open(JsonKind::object); }
-    bool on_object_end(std::size_t, boost::json::error_code&) { return close(); }
+    bool on_object_end(std::size_t count, boost::json::error_code&) { return close(count); }
     bool on_array_begin(boost::json::error_code&) { return open(JsonKind::array); }
-    bool on_array_end(std::size_t, boost::json::error_code&) { return close(); }
+    bool on_array_end(std::size_t count, boost::json::error_code&) { return close(count); }
 
     bool on_key_part(boost::json::string_view part, std::size_t, boost::json::error_code&) {
         return appendText(part);
@@ -154,8 +154,10 @@ private:
         open_.push_back(tape_.entries_.size());
         return push(kind);
     }
-    bool close() {
-        tape_.entries_[open_.back()].end = tape_.entries_.size();
+    bool close(std::size_t count) {
+        JsonTape::Entry& container = tape_.entries_[open_.back()];
+        container.end = tape_.entries_.size();
+        container.length = count;
         open_.pop_back();
         return true;
     }

@@ -11,6 +11,7 @@
 #include "model/SnapshotRejection.hpp"
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <expected>
 #include <optional>
@@ -21,8 +22,8 @@
 
 namespace oru::detail {
 
-template <class Record>
-using Read = std::expected<Record, SnapshotRejection>;
+// A record reader fills the record it is given and answers the first violation, if any.
+using Rejected = std::optional<SnapshotRejection>;
 
 // Where a value sits in the document. Each level lives on the reader's stack and points to
 // its parent, so a path costs nothing until a rejection needs it written out.
@@ -55,13 +56,13 @@ private:
     std::size_t position_ = 0;
 };
 
-inline SnapshotRejection rejection(RejectionKind kind, const DocumentPath& path) {
+inline SnapshotRejection rejectionAt(RejectionKind kind, const DocumentPath& path) {
     return SnapshotRejection{kind, path.text()};
 }
 
-// The keys of one record's object, looked up in one pass over the object and then read in
-// the order the record asks for them. After the first rejection every further read is
-// skipped, so a record's reader is a plain list of its fields.
+// The keys of one record's object, looked up in one pass over the object and then read one
+// after the other in the order of the record's table. After the first rejection every
+// further read is skipped, so a record's reader is a plain list of its fields.
 template <JsonNode Node, std::size_t Count>
 class ObjectFields {
 public:
@@ -69,7 +70,7 @@ public:
                  const std::array<std::string_view, Count>& keys)
         : path_(path), keys_(keys) {
         if (node.kind() != JsonKind::object) {
-            rejection_ = rejection(RejectionKind::wrongType, path);
+            rejection_ = rejectionAt(RejectionKind::wrongType, path);
             return;
         }
         node.forEachField([this](std::string_view key, const Node& value) {
@@ -84,13 +85,13 @@ public:
 
     template <class Value>
     void required(std::string_view key, Value& out) {
+        const std::optional<Node>& value = valueOf(key);
         if (rejection_) return;
         const DocumentPath path = path_.key(key);
-        const std::optional<Node>& value = valueOf(key);
         if (!value) {
-            rejection_ = rejection(RejectionKind::missingKey, path);
+            rejection_ = rejectionAt(RejectionKind::missingKey, path);
         } else if (value->kind() == JsonKind::null) {
-            rejection_ = rejection(RejectionKind::nullValue, path);
+            rejection_ = rejectionAt(RejectionKind::nullValue, path);
         } else {
             read(*value, path, out);
         }
@@ -99,55 +100,49 @@ public:
     // A missing key and null both read as absent.
     template <class Value>
     void optional(std::string_view key, std::optional<Value>& out) {
-        if (rejection_) return;
         const std::optional<Node>& value = valueOf(key);
+        if (rejection_) return;
         if (!value || value->kind() == JsonKind::null) return;
         Value read_{};
         read(*value, path_.key(key), read_);
         if (!rejection_) out = std::move(read_);
     }
 
-    // A required list whose elements `readElement` reads, each at its own position.
+    // A required list whose elements `readElement` reads into place, each at its own position.
     template <class Element, class ElementReader>
     void list(std::string_view key, std::vector<Element>& out, ElementReader readElement) {
+        const std::optional<Node>& value = valueOf(key);
         if (rejection_) return;
         const DocumentPath path = path_.key(key);
-        const std::optional<Node>& value = valueOf(key);
         if (!value) {
-            rejection_ = rejection(RejectionKind::missingKey, path);
+            rejection_ = rejectionAt(RejectionKind::missingKey, path);
         } else if (value->kind() == JsonKind::null) {
-            rejection_ = rejection(RejectionKind::nullValue, path);
+            rejection_ = rejectionAt(RejectionKind::nullValue, path);
         } else if (value->kind() != JsonKind::array) {
-            rejection_ = rejection(RejectionKind::wrongType, path);
+            rejection_ = rejectionAt(RejectionKind::wrongType, path);
         } else {
+            out.reserve(value->size());
             value->forEachElement([&](const Node& element) {
-                Read<Element> read_ = readElement(element, path.element(out.size()));
-                if (!read_) {
-                    rejection_ = std::move(read_.error());
-                    return false;
-                }
-                out.push_back(std::move(*read_));
-                return true;
+                const std::size_t position = out.size();
+                rejection_ = readElement(element, path.element(position), out.emplace_back());
+                return !rejection_;
             });
         }
     }
 
-    template <class Record>
-    Read<Record> finish(Record&& record) {
-        if (rejection_) return std::unexpected(std::move(*rejection_));
-        return std::forward<Record>(record);
-    }
+    // The first violation met so far, if any.
+    [[nodiscard]] std::optional<SnapshotRejection> rejection() && { return std::move(rejection_); }
 
 private:
-    const std::optional<Node>& valueOf(std::string_view key) const {
-        std::size_t index = 0;
-        while (keys_[index] != key) ++index;  // only ever asked for keys of its own table
-        return values_[index];
+    // Keys are read in the order of the record's table, so each read takes the next slot.
+    const std::optional<Node>& valueOf([[maybe_unused]] std::string_view key) {
+        assert(next_ < Count && keys_[next_] == key && "fields read out of table order");
+        return values_[next_++];
     }
 
     void read(const Node& value, const DocumentPath& path, std::string& out) {
         if (value.kind() != JsonKind::string) {
-            rejection_ = rejection(RejectionKind::wrongType, path);
+            rejection_ = rejectionAt(RejectionKind::wrongType, path);
             return;
         }
         out.assign(value.string());
@@ -155,63 +150,61 @@ private:
 
     void read(const Node& value, const DocumentPath& path, double& out) {
         if (value.kind() != JsonKind::number) {
-            rejection_ = rejection(RejectionKind::wrongType, path);
+            rejection_ = rejectionAt(RejectionKind::wrongType, path);
         } else if (auto number = value.number()) {
             out = *number;
         } else {
-            rejection_ = rejection(RejectionKind::numberDoesNotFit, path);
+            rejection_ = rejectionAt(RejectionKind::numberDoesNotFit, path);
         }
     }
 
     void read(const Node& value, const DocumentPath& path, std::int64_t& out) {
         if (value.kind() != JsonKind::number) {
-            rejection_ = rejection(RejectionKind::wrongType, path);
+            rejection_ = rejectionAt(RejectionKind::wrongType, path);
         } else if (auto integer = value.integer()) {
             out = *integer;
         } else {
-            rejection_ = rejection(RejectionKind::numberDoesNotFit, path);
+            rejection_ = rejectionAt(RejectionKind::numberDoesNotFit, path);
         }
     }
 
     const DocumentPath& path_;
     const std::array<std::string_view, Count>& keys_;
-    std::array<std::optional<Node>, Count> values_{};
+    std::array<std::optional<Node>, Count> values_;  // default-constructed: none present
+    std::size_t next_ = 0;  // the slot of the next key to be read
     std::optional<SnapshotRejection> rejection_;
 };
 
 template <JsonNode Node>
-Read<QuotaWindow> readWindow(const Node& node, const DocumentPath& path) {
+Rejected readWindow(const Node& node, const DocumentPath& path, QuotaWindow& window) {
     static constexpr std::array<std::string_view, 5> keys{"id", "label", "usedPct",
                                                           "remainingPct", "resetsAt"};
     ObjectFields<Node, keys.size()> fields(node, path, keys);
-    QuotaWindow window;
     fields.required("id", window.id);
     fields.required("label", window.label);
     fields.optional("usedPct", window.usedPct);
     fields.optional("remainingPct", window.remainingPct);
     fields.optional("resetsAt", window.resetsAt);
-    return fields.finish(std::move(window));
+    return std::move(fields).rejection();
 }
 
 template <JsonNode Node>
-Read<QuotaBalance> readBalance(const Node& node, const DocumentPath& path) {
+Rejected readBalance(const Node& node, const DocumentPath& path, QuotaBalance& balance) {
     static constexpr std::array<std::string_view, 4> keys{"id", "label", "remaining", "unit"};
     ObjectFields<Node, keys.size()> fields(node, path, keys);
-    QuotaBalance balance;
     fields.required("id", balance.id);
     fields.required("label", balance.label);
     fields.optional("remaining", balance.remaining);
     fields.required("unit", balance.unit);
-    return fields.finish(std::move(balance));
+    return std::move(fields).rejection();
 }
 
 template <JsonNode Node>
-Read<QuotaReport> readReport(const Node& node, const DocumentPath& path) {
+Rejected readReport(const Node& node, const DocumentPath& path, QuotaReport& report) {
     static constexpr std::array<std::string_view, 9> keys{
         "id",        "hostName", "providerName", "plan",      "status",
         "fetchedAt", "windows",  "balances",     "observedAt"};
     ObjectFields<Node, keys.size()> fields(node, path, keys);
-    QuotaReport report;
     fields.required("id", report.id);
     fields.required("hostName", report.hostName);
     fields.required("providerName", report.providerName);
@@ -221,11 +214,11 @@ Read<QuotaReport> readReport(const Node& node, const DocumentPath& path) {
     fields.list("windows", report.windows, readWindow<Node>);
     fields.list("balances", report.balances, readBalance<Node>);
     fields.optional("observedAt", report.observedAt);
-    return fields.finish(std::move(report));
+    return std::move(fields).rejection();
 }
 
 template <JsonNode Node>
-Read<QuotaSnapshot> readSnapshot(const Node& root) {
+std::expected<QuotaSnapshot, SnapshotRejection> readSnapshot(const Node& root) {
     static constexpr std::array<std::string_view, 6> keys{"updatedAt", "pinnedId",  "reports",
                                                           "hostCount", "locale", "pinNotice"};
     const DocumentPath top;
@@ -237,7 +230,8 @@ Read<QuotaSnapshot> readSnapshot(const Node& root) {
     fields.required("hostCount", snapshot.hostCount);
     fields.optional("locale", snapshot.locale);
     fields.optional("pinNotice", snapshot.pinNotice);
-    return fields.finish(std::move(snapshot));
+    if (auto rejected = std::move(fields).rejection()) return std::unexpected(std::move(*rejected));
+    return snapshot;
 }
 
 }  // namespace oru::detail

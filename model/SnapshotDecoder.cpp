@@ -12,10 +12,11 @@ namespace {
 // A value of simdjson's document tree as the record reader sees it.
 class SimdjsonNode {
 public:
-    explicit SimdjsonNode(simdjson::dom::element element) : element_(element) {}
+    explicit SimdjsonNode(simdjson::dom::element element)
+        : element_(element), type_(element.type()) {}
 
     [[nodiscard]] JsonKind kind() const {
-        switch (element_.type()) {
+        switch (type_) {
             case simdjson::dom::element_type::OBJECT: return JsonKind::object;
             case simdjson::dom::element_type::ARRAY: return JsonKind::array;
             case simdjson::dom::element_type::STRING: return JsonKind::string;
@@ -32,7 +33,7 @@ public:
 
     // simdjson refuses numbers beyond the double range, so every number it gives fits.
     [[nodiscard]] std::optional<double> number() const {
-        switch (element_.type()) {
+        switch (type_) {
             case simdjson::dom::element_type::INT64:
                 return static_cast<double>(element_.get_int64().value_unsafe());
             case simdjson::dom::element_type::UINT64:
@@ -42,12 +43,14 @@ public:
     }
 
     [[nodiscard]] std::optional<std::int64_t> integer() const {
-        switch (element_.type()) {
+        switch (type_) {
             case simdjson::dom::element_type::INT64: return element_.get_int64().value_unsafe();
             case simdjson::dom::element_type::UINT64: return std::nullopt;
             default: return wholeNumber(element_.get_double().value_unsafe());
         }
     }
+
+    [[nodiscard]] std::size_t size() const { return element_.get_array().value_unsafe().size(); }
 
     template <class Visitor>
     void forEachField(Visitor&& visit) const {
@@ -68,6 +71,7 @@ public:
 
 private:
     simdjson::dom::element element_;
+    simdjson::dom::element_type type_;
 };
 
 static_assert(JsonNode<SimdjsonNode>);
