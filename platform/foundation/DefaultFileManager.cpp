@@ -30,7 +30,11 @@ private:
     int fd_;
 };
 
-std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string quoted(const std::filesystem::path& path) {
+    std::string text(1, '"');
+    text.append(path.native()).push_back('"');
+    return text;
+}
 
 Result<void> makeDirectory(const std::filesystem::path& path) {
     if (::mkdir(path.c_str(), 0777) == 0) return {};
@@ -128,7 +132,9 @@ Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const U
 
     // mkostemp creates the file exclusively and with mode 0600, so no other user can open it
     // at any moment; the random suffix keeps concurrent writers apart.
-    std::string temporaryPath = (directory / ("." + target.filename().string() + ".XXXXXX"));
+    std::string temporaryName(1, '.');
+    temporaryName.append(target.filename().native()).append(".XXXXXX");
+    std::string temporaryPath = directory / temporaryName;
     FileDescriptor file(::mkostemp(temporaryPath.data(), O_CLOEXEC));
     if (!file.valid()) return writeError(errno);
 
