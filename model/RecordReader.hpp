@@ -88,13 +88,7 @@ public:
         const std::optional<Node>& value = valueOf(key);
         if (rejection_) return;
         const DocumentPath path = path_.key(key);
-        if (!value) {
-            rejection_ = rejectionAt(RejectionKind::missingKey, path);
-        } else if (value->kind() == JsonKind::null) {
-            rejection_ = rejectionAt(RejectionKind::nullValue, path);
-        } else {
-            read(*value, path, out);
-        }
+        if (present(value, path)) read(*value, path, out);
     }
 
     // A missing key and null both read as absent.
@@ -114,20 +108,17 @@ public:
         const std::optional<Node>& value = valueOf(key);
         if (rejection_) return;
         const DocumentPath path = path_.key(key);
-        if (!value) {
-            rejection_ = rejectionAt(RejectionKind::missingKey, path);
-        } else if (value->kind() == JsonKind::null) {
-            rejection_ = rejectionAt(RejectionKind::nullValue, path);
-        } else if (value->kind() != JsonKind::array) {
+        if (!present(value, path)) return;
+        if (value->kind() != JsonKind::array) {
             rejection_ = rejectionAt(RejectionKind::wrongType, path);
-        } else {
-            out.reserve(value->size());
-            value->forEachElement([&](const Node& element) {
-                const std::size_t position = out.size();
-                rejection_ = readElement(element, path.element(position), out.emplace_back());
-                return !rejection_;
-            });
+            return;
         }
+        out.reserve(value->size());
+        value->forEachElement([&](const Node& element) {
+            const std::size_t position = out.size();
+            rejection_ = readElement(element, path.element(position), out.emplace_back());
+            return !rejection_;
+        });
     }
 
     // The first violation met so far, if any.
@@ -138,6 +129,16 @@ private:
     const std::optional<Node>& valueOf([[maybe_unused]] std::string_view key) {
         assert(next_ < Count && keys_[next_] == key && "fields read out of table order");
         return values_[next_++];
+    }
+
+    // A required key must be there and must not hold null.
+    bool present(const std::optional<Node>& value, const DocumentPath& path) {
+        if (!value) {
+            rejection_ = rejectionAt(RejectionKind::missingKey, path);
+        } else if (value->kind() == JsonKind::null) {
+            rejection_ = rejectionAt(RejectionKind::nullValue, path);
+        }
+        return !rejection_;
     }
 
     void read(const Node& value, const DocumentPath& path, std::string& out) {
