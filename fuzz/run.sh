@@ -34,13 +34,19 @@ artifacts="$build/artifacts"
 mkdir -p "$corpus" "$artifacts"
 cp -- fuzz/corpus/* "$corpus/"
 
+# The fuzzer's progress goes to a log; its closing statistics, or on failure the end of the
+# log with the report, are shown.
+log="$build/fuzz.log"
 status=0
 "$build/fuzz/snapshot_decoder_fuzzer" "$corpus" \
   -max_total_time="$seconds" -dict=fuzz/json.dict -max_len=4096 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" || status=$?
+  -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" >"$log" 2>&1 || status=$?
 
 if ((status != 0)); then
-  echo "fuzz/run.sh: the fuzzer failed (exit status $status); inputs kept in $root/$artifacts/" >&2
+  tail -n 80 "$log" >&2
+  echo "fuzz/run.sh: the fuzzer failed (exit status $status); inputs kept in $root/$artifacts/," \
+    "the whole log in $root/$log" >&2
   exit "$status"
 fi
+grep -E '^(Done|stat::)' "$log" >&2 || true
 echo "fuzz/run.sh: no failure found in ${seconds}s" >&2

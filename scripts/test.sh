@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: a normal build, the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a bounded fuzzing run of the snapshot reader
-# (ORU_FUZZ_SECONDS, default 60; 0 skips it).
+# Runs every test: a normal build, a bounded fuzzing run of the snapshot reader
+# (ORU_FUZZ_SECONDS, default 60; 0 skips it), then the same tests built with AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -14,6 +14,12 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+seconds=${ORU_FUZZ_SECONDS:-60}
+if ((seconds > 0)); then
+  echo "== fuzzing the snapshot reader for ${seconds}s"
+  bash fuzz/run.sh "$seconds"
+fi
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORU_SANITIZE=ON \
   -DORU_BUILD_BENCHMARKS=OFF >/dev/null
@@ -21,9 +27,3 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
-
-seconds=${ORU_FUZZ_SECONDS:-60}
-if ((seconds > 0)); then
-  echo "== fuzzing the snapshot reader for ${seconds}s"
-  bash fuzz/run.sh "$seconds"
-fi
