@@ -1,0 +1,20 @@
+#pragma once
+
+// A moment on the UTC time line, shaped like the platform's dates: seconds since
+// 1970-01-01T00:00:00Z in double precision.
+
+#include <compare>
+
+namespace platform {
+
+struct Date {
+    double timeIntervalSince1970 = 0;
+
+    [[nodiscard]] Date addingTimeInterval(double seconds) const {
+        return Date{timeIntervalSince1970 + seconds};
+    }
+
+    friend auto operator<=>(const Date&, const Date&) = default;
+};
+
+}  // namespace platform
