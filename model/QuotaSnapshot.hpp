@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/QuotaReport.hpp"
+#include "platform/foundation/Date.hpp"
 #include "platform/foundation/URL.hpp"
 
 #include <cstdint>
@@ -35,6 +36,19 @@ struct QuotaSnapshot {
     // The stored snapshot, read anew on every call, or `empty()` when there is none or it
     // cannot be read, is too large or is no valid document. Never fails.
     static QuotaSnapshot load(const platform::FileManager& fileManager);
+
+    // The reports the widget shows, as copies: with a pin, the first report carrying the pinned
+    // id followed by the other available reports; without one, every available report. Ids
+    // and the status "available" compare under canonical equivalence.
+    [[nodiscard]] std::vector<QuotaReport> selectedReports() const;
+
+    // The moment from which the report's data count as old: 300 seconds after the earlier of
+    // the snapshot's publication and the report's observation.
+    [[nodiscard]] platform::Date expiry(const QuotaReport& report) const;
+
+    // The text key for the widget's empty state at a moment: "openQuota" without a pin,
+    // "stale" once the snapshot is 300 seconds old, else "unavailable" or the pin notice.
+    [[nodiscard]] std::string emptyMessage(platform::Date at) const;
 
     friend bool operator==(const QuotaSnapshot&, const QuotaSnapshot&) = default;
 };

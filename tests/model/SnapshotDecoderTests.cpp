@@ -1,6 +1,7 @@
 #include "model/SnapshotDecoder.hpp"
 
 #include "support/Documents.hpp"
+#include "support/WorkedExample.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,34 +36,6 @@ std::string withReport(const std::string& reportBody) {
 }
 
 TEST(SnapshotDecoder, ReadsTheWorkedExample) {
-    const std::string document = R"({
-      "updatedAt": 1767225600000,
-      "pinnedId": "studio/beta",
-      "reports": [
-        {
-          "id": "studio/alpha", "hostName": "studio", "providerName": "Alpha", "plan": "Pro",
-          "status": "available", "fetchedAt": "2026-01-01T00:00:00Z",
-          "windows": [
-            { "id": "5h", "label": "5 hours", "usedPct": 40, "resetsAt": "2026-01-01T03:00:00.000Z" },
-            { "id": "week", "label": "Week", "usedPct": 30, "remainingPct": 72.5, "resetsAt": "2026-01-05T00:00:00+08:00" }
-          ],
-          "balances": [],
-          "observedAt": 1767225540000
-        },
-        {
-          "id": "studio/beta", "hostName": "studio", "providerName": "Beta", "status": "available",
-          "windows": [],
-          "balances": [ { "id": "credit", "label": "Credit", "remaining": 12.5, "unit": "usd" } ]
-        },
-        {
-          "id": "laptop/alpha", "hostName": "laptop", "providerName": "Alpha", "plan": null,
-          "status": "error", "windows": [], "balances": [], "note": "ignored"
-        }
-      ],
-      "hostCount": 2,
-      "locale": "en"
-    })";
-
     const QuotaSnapshot expected{
         .updatedAt = 1767225600000,
         .pinnedId = "studio/beta",
@@ -107,7 +80,7 @@ TEST(SnapshotDecoder, ReadsTheWorkedExample) {
         .locale = "en",
     };
 
-    auto decoded = decodeBothWays(document);
+    auto decoded = decodeBothWays(testing::workedExample);
     ASSERT_TRUE(decoded.has_value()) << decoded.error().describe();
     EXPECT_EQ(*decoded, expected);
 }

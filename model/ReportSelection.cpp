@@ -1,0 +1,58 @@
+// Which reports a snapshot shows, when each one's data turn stale, and what the widget says
+// when it shows none.
+
+#include "model/Freshness.hpp"
+#include "model/QuotaSnapshot.hpp"
+#include "model/TextEquality.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace oru {
+namespace {
+
+constexpr std::string_view availableStatus = "available";
+
+bool isAvailable(const QuotaReport& report) {
+    return canonicallyEqual(report.status, availableStatus);
+}
+
+}  // namespace
+
+std::vector<QuotaReport> QuotaSnapshot::selectedReports() const {
+    std::vector<QuotaReport> selected;
+    if (!pinnedId) {
+        std::copy_if(reports.begin(), reports.end(), std::back_inserter(selected), isAvailable);
+        return selected;
+    }
+    // The first report carrying the pinned id comes first, whatever its status; no other
+    // report with that id is shown. A pin that names no report shows nothing.
+    auto pinned = std::find_if(reports.begin(), reports.end(), [&](const QuotaReport& report) {
+        return canonicallyEqual(report.id, *pinnedId);
+    });
+    if (pinned == reports.end()) return selected;
+    selected.push_back(*pinned);
+    std::copy_if(reports.begin(), reports.end(), std::back_inserter(selected),
+                 [&](const QuotaReport& report) {
+                     return isAvailable(report) && !canonicallyEqual(report.id, *pinnedId);
+                 });
+    return selected;
+}
+
+platform::Date QuotaSnapshot::expiry(const QuotaReport& report) const {
+    // The earlier of the publication and the observation; the publication when they are equal
+    // or the observation is unknown.
+    const double observed = report.observedAt.value_or(updatedAt);
+    return staleFrom(observed < updatedAt ? observed : updatedAt);
+}
+
+std::string QuotaSnapshot::emptyMessage(platform::Date at) const {
+    if (!pinnedId) return "openQuota";
+    if (updatedAt > 0 && at.timeIntervalSince1970 * 1000 - updatedAt >= freshnessSpanMilliseconds) {
+        return "stale";
+    }
+    if (!pinNotice) return "unavailable";
+    return *pinNotice;
+}
+
+}  // namespace oru

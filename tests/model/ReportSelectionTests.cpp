@@ -1,0 +1,148 @@
+#include "model/Freshness.hpp"
+#include "model/QuotaSnapshot.hpp"
+#include "model/SnapshotDecoder.hpp"
+
+#include "support/WorkedExample.hpp"
+
+#include <gtest/gtest.h>
+
+namespace oru {
+namespace {
+
+using platform::Date;
+using testing::newYear2026;
+
+QuotaReport report(std::string id, std::string status, std::string hostName = "h") {
+    return QuotaReport{.id = std::move(id), .hostName = std::move(hostName), .status = std::move(status)};
+}
+
+// Each selected report as "id@host", so that reports sharing an id can be told apart.
+std::vector<std::string> shown(const QuotaSnapshot& snapshot) {
+    std::vector<std::string> names;
+    for (const QuotaReport& selected : snapshot.selectedReports()) {
+        names.push_back(selected.id + "@" + selected.hostName);
+    }
+    return names;
+}
+
+TEST(ReportSelection, PinnedReportFirstThenTheAvailableOnes) {
+    const std::string composed = "caf\xC3\xA9";     // é as one character
+    const std::string decomposed = "cafe\xCC\x81";  // e followed by a combining acute accent
+    const struct {
+        const char* name;
+        std::optional<std::string> pinnedId;
+        std::vector<QuotaReport> reports;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"no pin: available reports in order",
+         std::nullopt,
+         {report("a", "available"), report("b", "error"), report("c", "available")},
+         {"a@h", "c@h"}},
+        {"no pin, nothing available", std::nullopt, {report("a", "error"), report("b", "")}, {}},
+        {"status differing in case is not available",
+         std::nullopt,
+         {report("a", "Available"), report("b", "available ")},
+         {}},
+        {"pinned report shown whatever its status",
+         "b",
+         {report("a", "available"), report("b", "error"), report("c", "available")},
+         {"b@h", "a@h", "c@h"}},
+        {"pin naming no report shows nothing",
+         "x",
+         {report("a", "available"), report("b", "available")},
+         {}},
+        {"first report with the pinned id only",
+         "a",
+         {report("b", "available"), report("a", "error", "one"), report("a", "available", "two")},
+         {"a@one", "b@h"}},
+        {"pin differing in case matches nothing", "A", {report("a", "available")}, {}},
+        {"pin and id compare under canonical equivalence",
+         composed,
+         {report("z", "available"), report(decomposed, "error")},
+         {decomposed + "@h", "z@h"}},
+        {"an empty pin matches an empty id", "", {report("", "error")}, {"@h"}},
+    };
+    for (const auto& given : cases) {
+        const QuotaSnapshot snapshot{.pinnedId = given.pinnedId, .reports = given.reports};
+        EXPECT_EQ(shown(snapshot), given.expected) << given.name;
+    }
+}
+
+TEST(ReportSelection, ExpiryIsThreeHundredSecondsAfterTheEarlierOfPublicationAndObservation) {
+    const double published = 1'767'225'600'000;
+    const QuotaSnapshot snapshot{.updatedAt = published};
+    const struct {
+        const char* name;
+        std::optional<double> observedAt;
+        double expected;
+    } cases[] = {
+        {"observed before publication", published - 60'000, newYear2026 + 240},
+        {"observed after publication", published + 60'000, newYear2026 + 300},
+        {"observed at publication", published, newYear2026 + 300},
+        {"never observed", std::nullopt, newYear2026 + 300},
+        {"observed a fraction of a millisecond earlier", published - 0.5, (published - 0.5) / 1000 + 300},
+    };
+    for (const auto& given : cases) {
+        QuotaReport observed = report("r", "available");
+        observed.observedAt = given.observedAt;
+        EXPECT_EQ(snapshot.expiry(observed), Date{given.expected}) << given.name;
+    }
+    // The same moment, to the last bit, as the snapshot's own staleness moment.
+    EXPECT_EQ(snapshot.expiry(report("r", "available")), staleFrom(snapshot.updatedAt));
+}
+
+TEST(ReportSelection, EmptyMessageByPinAgeAndNotice) {
+    const double published = 1'767'225'600'000;
+    const Date fresh{newYear2026 + 299.999};
+    const Date stale{newYear2026 + 300};
+    const struct {
+        const char* name;
+        double updatedAt;
+        std::optional<std::string> pinnedId;
+        std::optional<std::string> pinNotice;
+        Date at;
+        std::string expected;
+    } cases[] = {
+        {"no pin", published, std::nullopt, "notice", fresh, "openQuota"},
+        {"no pin, stale", published, std::nullopt, std::nullopt, stale, "openQuota"},
+        {"pin, exactly 300000 ms old", published, "p", "notice", stale, "stale"},
+        {"pin, one millisecond younger, with notice", published, "p", "notice", fresh, "notice"},
+        {"pin, one millisecond younger, no notice", published, "p", std::nullopt, fresh,
+         "unavailable"},
+        {"pin, never published, far later", 0, "p", "100% gone", Date{4e9}, "100% gone"},
+        {"pin, negative publication", -5, "p", std::nullopt, Date{4e9}, "unavailable"},
+        {"empty notice returned as it is", published, "p", "", fresh, ""},
+    };
+    for (const auto& given : cases) {
+        const QuotaSnapshot snapshot{.updatedAt = given.updatedAt,
+                                     .pinnedId = given.pinnedId,
+                                     .pinNotice = given.pinNotice};
+        EXPECT_EQ(snapshot.emptyMessage(given.at), given.expected) << given.name;
+    }
+    for (double at : {0.0, newYear2026, 4e9}) {
+        EXPECT_EQ(QuotaSnapshot::empty().emptyMessage(Date{at}), "openQuota");
+    }
+}
+
+TEST(ReportSelection, WorkedExample) {
+    auto decoded = decodeSnapshot(testing::workedExample);
+    ASSERT_TRUE(decoded.has_value());
+    QuotaSnapshot snapshot = *decoded;
+
+    EXPECT_EQ(shown(snapshot), (std::vector<std::string>{"studio/beta@studio", "studio/alpha@studio"}));
+    EXPECT_EQ(snapshot.expiry(snapshot.reports[0]), Date{newYear2026 + 240});
+    EXPECT_EQ(snapshot.expiry(snapshot.reports[1]), Date{newYear2026 + 300});
+
+    QuotaSnapshot unknownPin = snapshot;
+    unknownPin.pinnedId = "nobody";
+    EXPECT_TRUE(unknownPin.selectedReports().empty());
+    EXPECT_EQ(unknownPin.emptyMessage(Date{newYear2026 + 60}), "unavailable");
+    EXPECT_EQ(unknownPin.emptyMessage(Date{newYear2026 + 300}), "stale");
+
+    QuotaSnapshot noPin = snapshot;
+    noPin.pinnedId.reset();
+    EXPECT_EQ(shown(noPin), (std::vector<std::string>{"studio/alpha@studio", "studio/beta@studio"}));
+}
+
+}  // namespace
+}  // namespace oru
