@@ -5,6 +5,7 @@
 
 #include "support/Documents.hpp"
 #include "support/TemporaryDirectory.hpp"
+#include "support/UntouchableFileManager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,32 +72,8 @@ TEST_F(SnapshotStore, DecodesAFileOfExactlyTheBound) {
     EXPECT_EQ(QuotaSnapshot::load(files).hostCount, 7);
 }
 
-// A file manager that has no container and fails the test if a file is touched.
-class NoContainer final : public platform::FileManager {
-public:
-    std::optional<platform::URL> containerURL(std::string_view) const override {
-        return std::nullopt;
-    }
-    platform::Result<void> createDirectory(const platform::URL&, bool) const override {
-        ADD_FAILURE() << "directory created";
-        return {};
-    }
-    platform::Result<std::string> contentsOfFile(const platform::URL&, std::size_t) const override {
-        ADD_FAILURE() << "file read";
-        return std::string();
-    }
-    platform::Result<void> writeAtomically(std::string_view, const platform::URL&) const override {
-        ADD_FAILURE() << "file written";
-        return {};
-    }
-    platform::Result<void> setPosixPermissions(mode_t, const platform::URL&) const override {
-        ADD_FAILURE() << "permissions set";
-        return {};
-    }
-};
-
 TEST(SnapshotStoreWithoutContainer, HasNoLocationAndLoadsEmptyWithoutTouchingFiles) {
-    NoContainer files;
+    testing::UntouchableFileManager files;
     EXPECT_EQ(QuotaSnapshot::fileURL(files), std::nullopt);
     EXPECT_EQ(QuotaSnapshot::load(files), QuotaSnapshot::empty());
 }

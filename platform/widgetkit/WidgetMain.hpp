@@ -1,0 +1,132 @@
+#pragma once
+
+// The widget service's entry into a widget process, for one widget declaration.
+//
+// The process's `main` hands its command line to `widgetMain<Widget>()`, which makes the
+// declaration, reads its configuration and serves it. Until the service proper exists, the
+// command line offers the inspection commands of a widget simulator: they ask the widget's
+// timeline provider for its placeholder, its current entry or its timeline, at the real
+// moment or a given one, and print what it answered as JSON.
+
+#include "platform/foundation/Clock.hpp"
+#include "platform/foundation/Date.hpp"
+#include "platform/foundation/DefaultFileManager.hpp"
+#include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/UserDirectories.hpp"
+#include "platform/widgetkit/Timeline.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// What the service lends a widget's code: where "now" comes from and the file manager.
+struct WidgetEnvironment {
+    const Clock& clock;
+    const FileManager& fileManager;
+};
+
+// A widget that takes no configuration from the user: its kind and how its timeline provider
+// is made.
+template <TimelineProvider Provider>
+struct StaticConfiguration {
+    std::string kind;
+    std::function<Provider(const WidgetEnvironment&)> provider;
+};
+
+// What inspection prints about an entry besides its date: named lists of texts. An entry type
+// offers them with a function `inspectionFacts(const Entry&)`, found by argument-dependent
+// lookup; entries without one print their dates alone.
+using EntryFacts = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+namespace detail {
+
+enum class Command { service, help, placeholder, snapshot, timeline };
+
+struct Invocation {
+    Command command = Command::service;
+    std::optional<Date> now;  // from --now; none: the real moment
+};
+
+// The invocation the arguments ask for, or why they are not one.
+std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv);
+std::string usage(std::string_view program);
+
+std::string entryJson(Date date, const EntryFacts& facts);
+std::string timelineJson(const std::vector<Date>& dates, const TimelineReloadPolicy& policy,
+                         const EntryFacts& facts);
+
+template <class Entry>
+EntryFacts factsOf(const Entry& entry) {
+    if constexpr (requires { { inspectionFacts(entry) } -> std::convertible_to<EntryFacts>; }) {
+        return inspectionFacts(entry);
+    } else {
+        return {};
+    }
+}
+
+int report(std::string_view program, const std::string& problem, int status);
+
+}  // namespace detail
+
+template <class Widget>
+int widgetMain(int argc, const char* const* argv) {
+    constexpr int usageError = 64;   // EX_USAGE
+    constexpr int unavailable = 69;  // EX_UNAVAILABLE
+    const std::string program =
+        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "widget";
+
+    auto invocation = detail::parseCommandLine(argc, argv);
+    if (!invocation) {
+        return detail::report(program, invocation.error() + "\n" + detail::usage(program),
+                              usageError);
+    }
+    switch (invocation->command) {
+        case detail::Command::help: std::fputs(detail::usage(program).c_str(), stdout); return 0;
+        case detail::Command::service:
+            return detail::report(program,
+                                  "the widget service cannot run yet; the inspection commands "
+                                  "can (see --help)",
+                                  unavailable);
+        default: break;
+    }
+
+    const DefaultFileManager fileManager(UserDirectories::from(EnvironmentValues::current()));
+    const SystemClock systemClock;
+    const FixedClock fixedClock(invocation->now.value_or(Date{}));
+    const Clock& clock = invocation->now ? static_cast<const Clock&>(fixedClock) : systemClock;
+
+    const Widget widget;
+    const auto configuration = widget.body();
+    const auto provider = configuration.provider(WidgetEnvironment{clock, fileManager});
+    const TimelineProviderContext context;
+
+    std::string printed;
+    using Entry = typename std::remove_cvref_t<decltype(provider)>::Entry;
+    if (invocation->command == detail::Command::placeholder) {
+        const Entry entry = provider.placeholder(context);
+        printed = detail::entryJson(entry.date, detail::factsOf(entry));
+    } else if (invocation->command == detail::Command::snapshot) {
+        provider.getSnapshot(context, [&](Entry entry) {
+            printed = detail::entryJson(entry.date, detail::factsOf(entry));
+        });
+    } else {
+        provider.getTimeline(context, [&](Timeline<Entry> timeline) {
+            std::vector<Date> dates;
+            for (const Entry& entry : timeline.entries) dates.push_back(entry.date);
+            const EntryFacts facts =
+                timeline.entries.empty() ? EntryFacts{} : detail::factsOf(timeline.entries.front());
+            printed = detail::timelineJson(dates, timeline.policy, facts);
+        });
+    }
+    std::fputs((printed + "\n").c_str(), stdout);
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+// A file manager without any container that fails the test when a file is touched.
+
+#include "platform/foundation/FileManager.hpp"
+
+#include <gtest/gtest.h>
+
+namespace oru::testing {
+
+class UntouchableFileManager final : public platform::FileManager {
+public:
+    std::optional<platform::URL> containerURL(std::string_view) const override {
+        return std::nullopt;
+    }
+    platform::Result<void> createDirectory(const platform::URL&, bool) const override {
+        ADD_FAILURE() << "directory created";
+        return {};
+    }
+    platform::Result<std::string> contentsOfFile(const platform::URL&, std::size_t) const override {
+        ADD_FAILURE() << "file read";
+        return std::string();
+    }
+    platform::Result<void> writeAtomically(std::string_view, const platform::URL&) const override {
+        ADD_FAILURE() << "file written";
+        return {};
+    }
+    platform::Result<void> setPosixPermissions(mode_t, const platform::URL&) const override {
+        ADD_FAILURE() << "permissions set";
+        return {};
+    }
+};
+
+}  // namespace oru::testing

@@ -1,0 +1,104 @@
+// The widget executable's command line, and its inspection of a snapshot that the real bridge
+// published.
+
+#include "platform/widgetkit/WidgetMain.hpp"
+
+#include "support/Process.hpp"
+#include "support/TemporaryDirectory.hpp"
+#include "support/WorkedExample.hpp"
+
+#include <gtest/gtest.h>
+
+namespace oru {
+namespace {
+
+using platform::detail::Command;
+
+std::expected<platform::detail::Invocation, std::string> parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "oru-quota-widget");
+    return platform::detail::parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
+    const struct {
+        std::vector<const char*> arguments;
+        Command command;
+        std::optional<double> now;
+    } accepted[] = {
+        {{}, Command::service, std::nullopt},
+        {{"--help"}, Command::help, std::nullopt},
+        {{"timeline", "--help"}, Command::help, std::nullopt},
+        {{"placeholder"}, Command::placeholder, std::nullopt},
+        {{"snapshot", "--now", "2026-01-01T00:01:00Z"}, Command::snapshot, 1767225660.0},
+        {{"timeline", "--now", "2026-01-01T08:01:00.250+08:00"}, Command::timeline, 1767225660.25},
+    };
+    for (const auto& given : accepted) {
+        auto invocation = parse(given.arguments);
+        ASSERT_TRUE(invocation.has_value()) << invocation.error();
+        EXPECT_EQ(invocation->command, given.command);
+        EXPECT_EQ(invocation->now.has_value(), given.now.has_value());
+        if (given.now) {
+            EXPECT_EQ(invocation->now->timeIntervalSince1970, *given.now);
+        }
+    }
+
+    const std::vector<const char*> refused[] = {
+        {"render"},
+        {"Timeline"},
+        {"timeline", "--now"},
+        {"timeline", "--now", "2026-01-01"},
+        {"timeline", "--now", "2026-02-29T00:00:00Z"},
+        {"timeline", "--at", "2026-01-01T00:01:00Z"},
+        {"timeline", "extra"},
+    };
+    for (const auto& arguments : refused) EXPECT_FALSE(parse(arguments).has_value());
+}
+
+class WidgetCommand : public ::testing::Test {
+protected:
+    testing::TemporaryDirectory directory;
+
+    testing::Finished run(const char* program, std::vector<std::string> arguments,
+                          std::string_view input = {}) {
+        return testing::runProgram(program, std::move(arguments),
+                                   {{"XDG_DATA_HOME", (directory / "data").string()},
+                                    {"HOME", (directory / "home").string()}},
+                                   input);
+    }
+};
+
+TEST_F(WidgetCommand, InspectsWhatTheBridgePublished) {
+    ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, testing::workedExample).exitStatus, 0);
+
+    auto timeline = run(ORU_WIDGET_EXECUTABLE, {"timeline", "--now", "2026-01-01T00:01:00Z"});
+    EXPECT_EQ(timeline.exitStatus, 0) << timeline.standardError;
+    EXPECT_EQ(timeline.standardOutput,
+              R"({"entries":["2026-01-01T00:01:00.000Z","2026-01-01T00:04:00.000Z",)"
+              R"("2026-01-01T00:05:00.000Z"],"reloadAfter":"2026-01-01T00:06:00.000Z",)"
+              R"("selected":["studio/beta","studio/alpha"]})"
+              "\n");
+
+    auto snapshot = run(ORU_WIDGET_EXECUTABLE, {"snapshot", "--now", "2026-01-01T00:04:59.999Z"});
+    EXPECT_EQ(snapshot.standardOutput,
+              R"({"date":"2026-01-01T00:04:59.999Z","selected":["studio/beta","studio/alpha"]})"
+              "\n");
+
+    auto placeholder = run(ORU_WIDGET_EXECUTABLE, {"placeholder", "--now", "2026-01-01T00:01:00Z"});
+    EXPECT_EQ(placeholder.standardOutput, R"({"date":"2026-01-01T00:01:00.000Z","selected":[]})" "\n");
+}
+
+TEST_F(WidgetCommand, RefusesWhatItDoesNotUnderstand) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"bogus"}, {"timeline", "--now", "yesterday"}}) {
+        auto refused = run(ORU_WIDGET_EXECUTABLE, arguments);
+        EXPECT_EQ(refused.exitStatus, 64);
+        EXPECT_EQ(refused.standardOutput, "");
+        EXPECT_NE(refused.standardError.find("usage:"), std::string::npos);
+    }
+    auto service = run(ORU_WIDGET_EXECUTABLE, {});
+    EXPECT_NE(service.exitStatus, 0);
+    EXPECT_NE(service.standardError.find("--help"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace oru

@@ -1,0 +1,56 @@
+#include "widget/timeline/QuotaTimeline.hpp"
+
+#include "model/Freshness.hpp"
+
+#include <algorithm>
+#include <span>
+
+namespace oru {
+
+QuotaEntry QuotaTimeline::placeholder(const platform::TimelineProviderContext&) const {
+    return QuotaEntry{clock_.now(), QuotaSnapshot::empty()};
+}
+
+void QuotaTimeline::getSnapshot(const platform::TimelineProviderContext&,
+                                const platform::Completion<QuotaEntry>& completion) const {
+    completion(QuotaEntry{clock_.now(), QuotaSnapshot::load(fileManager_)});
+}
+
+void QuotaTimeline::getTimeline(
+    const platform::TimelineProviderContext&,
+    const platform::Completion<platform::Timeline<QuotaEntry>>& completion) const {
+    const platform::Date now = clock_.now();
+    completion(timeline(QuotaSnapshot::load(fileManager_), now));
+}
+
+platform::Timeline<QuotaEntry> QuotaTimeline::timeline(const QuotaSnapshot& snapshot,
+                                                       platform::Date now) {
+    std::vector<platform::Date> moments{now};
+    auto appendIfLater = [&](platform::Date moment) {
+        if (moment > now) moments.push_back(moment);
+    };
+
+    appendIfLater(staleFrom(snapshot.updatedAt));
+    const std::vector<QuotaReport> selected = snapshot.selectedReports();
+    const std::size_t scanned = std::min(selected.size(), reportsScanned);
+    for (const QuotaReport& report : std::span(selected).first(scanned)) {
+        const platform::Date expiry = snapshot.expiry(report);
+        appendIfLater(expiry);
+        for (const QuotaWindow& window : report.windows) {
+            // A reset after the report has turned stale changes nothing that is shown.
+            auto reset = window.resetDate();
+            if (reset && *reset > now && *reset < expiry) moments.push_back(*reset);
+        }
+    }
+
+    std::sort(moments.begin(), moments.end());
+    moments.erase(std::unique(moments.begin(), moments.end()), moments.end());
+
+    platform::Timeline<QuotaEntry> result;
+    result.entries.reserve(moments.size());
+    for (platform::Date moment : moments) result.entries.push_back(QuotaEntry{moment, snapshot});
+    result.policy = platform::TimelineReloadPolicy::after(now.addingTimeInterval(reloadDelaySeconds));
+    return result;
+}
+
+}  // namespace oru

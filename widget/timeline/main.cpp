@@ -1,0 +1,6 @@
+// oru-quota-widget: hands the process to the widget service for the widget it declares.
+
+#include "platform/widgetkit/WidgetMain.hpp"
+#include "widget/timeline/OruQuotaWidget.hpp"
+
+int main(int argc, char** argv) { return platform::widgetMain<oru::OruQuotaWidget>(argc, argv); }
