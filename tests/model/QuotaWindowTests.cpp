@@ -2,6 +2,8 @@
 
 #include "model/SnapshotDecoder.hpp"
 
+#include "support/WorkedExample.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,48 +127,7 @@ TEST(QuotaWindow, ResetDateReadsEitherFormOfInternetDateTime) {
 }
 
 TEST(QuotaWindow, WorkedExampleThroughTheSnapshotReader) {
-    const auto snapshot = decodeSnapshot(R"({
-      "updatedAt": 1767225600000,
-      "pinnedId": "studio/beta",
-      "reports": [
-        {
-          "id": "studio/alpha",
-          "hostName": "studio",
-          "providerName": "Alpha",
-          "plan": "Pro",
-          "status": "available",
-          "fetchedAt": "2026-01-01T00:00:00Z",
-          "windows": [
-            { "id": "5h", "label": "5 hours", "usedPct": 40,
-              "resetsAt": "2026-01-01T03:00:00.000Z" },
-            { "id": "week", "label": "Week", "usedPct": 30, "remainingPct": 72.5,
-              "resetsAt": "2026-01-05T00:00:00+08:00" }
-          ],
-          "balances": [],
-          "observedAt": 1767225540000
-        },
-        {
-          "id": "studio/beta",
-          "hostName": "studio",
-          "providerName": "Beta",
-          "status": "available",
-          "windows": [],
-          "balances": [ { "id": "credit", "label": "Credit", "remaining": 12.5, "unit": "usd" } ]
-        },
-        {
-          "id": "laptop/alpha",
-          "hostName": "laptop",
-          "providerName": "Alpha",
-          "plan": null,
-          "status": "error",
-          "windows": [],
-          "balances": [],
-          "note": "ignored"
-        }
-      ],
-      "hostCount": 2,
-      "locale": "en"
-    })");
+    const auto snapshot = decodeSnapshot(testing::workedExample);
     ASSERT_TRUE(snapshot.has_value());
     ASSERT_FALSE(snapshot->reports.empty());
     const auto& windows = snapshot->reports[0].windows;
