@@ -41,6 +41,10 @@ EnvironmentValues EnvironmentValues::current() {
         .home = environmentValue("HOME"),
         .userDatabaseHome = homeFromUserDatabase(),
         .xdgRuntimeDir = environmentValue("XDG_RUNTIME_DIR"),
+        .language = environmentValue("LANGUAGE"),
+        .lcAll = environmentValue("LC_ALL"),
+        .lcMessages = environmentValue("LC_MESSAGES"),
+        .lang = environmentValue("LANG"),
     };
 }
 

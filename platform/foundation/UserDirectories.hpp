@@ -18,6 +18,10 @@ struct EnvironmentValues {
     std::optional<std::string> home;              // HOME
     std::optional<std::string> userDatabaseHome;  // the home directory of the user database entry
     std::optional<std::string> xdgRuntimeDir;     // XDG_RUNTIME_DIR
+    std::optional<std::string> language;          // LANGUAGE: preferred languages, ':'-separated
+    std::optional<std::string> lcAll;             // LC_ALL
+    std::optional<std::string> lcMessages;        // LC_MESSAGES
+    std::optional<std::string> lang;              // LANG
 
     // The values of the running process: its environment and its real user's entry.
     static EnvironmentValues current();

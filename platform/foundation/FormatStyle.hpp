@@ -1,0 +1,63 @@
+#pragma once
+
+// Number and date formats with a locale, shaped like the platform's format styles. ICU
+// supplies the patterns, digits and separators of each locale.
+
+#include "platform/foundation/Date.hpp"
+#include "platform/foundation/Locale.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A time zone named by its identifier, such as "UTC" or "Europe/Berlin".
+struct TimeZone {
+    std::string identifier;
+
+    // The zone the system is set to (TZ, else the host's configuration).
+    static TimeZone current();
+
+    friend bool operator==(const TimeZone&, const TimeZone&) = default;
+};
+
+// A percentage written with the locale's digits and percent pattern, rounded to
+// `fractionLength` fraction digits with ties to even. The value is already on the scale of
+// 0 to 100 and is written as it is: 38 gives "38%" in English, "38 %" (with a no-break space)
+// in German. No division by 100 and multiplication back takes place, so 12.5 gives 12 and
+// 19.5 gives 20 exactly.
+struct PercentFormatStyle {
+    Locale locale;
+    int fractionLength = 0;
+
+    [[nodiscard]] std::string format(double percentage) const;
+};
+
+// A decimal number with between `minimumFractionLength` and `maximumFractionLength` fraction
+// digits, ties to even, and the locale's digits and grouping: 1234.5 gives "1,234.5" in
+// English, 0.125 gives "0.12".
+struct DecimalFormatStyle {
+    Locale locale;
+    int minimumFractionLength = 0;
+    int maximumFractionLength = 2;
+
+    [[nodiscard]] std::string format(double value) const;
+};
+
+// A moment written with the locale's own pattern for the fields that `skeleton` names (ICU
+// date-time skeleton letters, such as "MMMdjmm": abbreviated month, day, the locale's hour
+// with its day period where it uses a 12-hour clock, minute), in `timeZone`. English gives
+// "Jan 1, 3:00 AM" (with the locale's own space before the day period) for
+// 2026-01-01T03:00:00Z in UTC.
+struct DateFormatStyle {
+    std::string skeleton;
+    Locale locale;
+    TimeZone timeZone;
+
+    // Abbreviated month, day, hour and minute: no year, weekday, seconds or zone name.
+    static DateFormatStyle monthDayHourMinute(Locale locale, TimeZone timeZone);
+
+    [[nodiscard]] std::string format(Date date) const;
+};
+
+}  // namespace platform
