@@ -1,0 +1,56 @@
+#pragma once
+
+// Resource bundles, shaped like the platform's: a directory of resources, with one
+// "<localization>.lproj" folder per language, each holding the default string table
+// "Localizable.strings". Bundles are shared read-only by reference.
+
+#include "platform/foundation/StringsTable.hpp"
+#include "platform/foundation/URL.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Bundle {
+public:
+    // The bundle at a directory, with its default string table read once; none when the
+    // location is no directory. A missing or malformed table gives a bundle without entries.
+    static std::shared_ptr<const Bundle> open(const URL& url);
+
+    // The resources of the running program: "resources" beside its executable (a build tree),
+    // else "../share/<program name>/resources" from its directory (an installed tree). A bundle
+    // without any resource when neither exists.
+    static std::shared_ptr<const Bundle> main();
+
+    // Of the available localizations, those that best serve the preferences, best first,
+    // matched with ICU's locale matcher: a regional variant chooses its language ("fr-CA"
+    // chooses "fr"), and scripts are respected ("zh-Hant" does not choose "zh-Hans"). When
+    // nothing matches: "en" if available, else the first available one. Empty only when
+    // nothing is available.
+    static std::vector<std::string> preferredLocalizations(
+        const std::vector<std::string>& available, const std::vector<std::string>& preferences);
+
+    [[nodiscard]] const URL& bundleURL() const { return url_; }
+
+    // The names of the localization folders, without their extension, in name order.
+    [[nodiscard]] std::vector<std::string> localizations() const;
+
+    // The location of the resource with that name and extension directly inside the bundle.
+    [[nodiscard]] std::optional<URL> url(std::string_view forResource,
+                                         std::string_view withExtension) const;
+
+    // The key's text in the default string table, or the key itself when it has no entry.
+    [[nodiscard]] std::string localizedString(std::string_view key) const;
+
+    explicit Bundle(URL url, StringsTable table) : url_(std::move(url)), table_(std::move(table)) {}
+
+private:
+    URL url_;
+    StringsTable table_;
+};
+
+}  // namespace platform

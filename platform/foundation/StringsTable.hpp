@@ -1,0 +1,26 @@
+#pragma once
+
+// String tables in the platform's ".strings" format:
+//
+//     /* A comment. */
+//     "key" = "value";   // another comment
+//
+// Keys and values are quoted strings (or bare words of letters, digits and "_.-:/$"), with the
+// escapes \" \\ \' \n \t \r \0, \a \b \f \v, octal \ooo and \Uxxxx (four hex digits; a
+// surrogate pair of two such escapes makes one character). A file is UTF-8, or UTF-16 when it
+// begins with a byte-order mark.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+using StringsTable = std::map<std::string, std::string, std::less<>>;
+
+// The entries of a table file's bytes, or none when the file is not a well-formed table: a
+// table is used whole or not at all, like the platform's own reader.
+std::optional<StringsTable> parseStringsTable(std::string_view bytes);
+
+}  // namespace platform
