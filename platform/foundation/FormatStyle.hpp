@@ -2,6 +2,10 @@
 
 // Number and date formats with a locale, shaped like the platform's format styles. ICU
 // supplies the patterns, digits and separators of each locale.
+//
+// Formatting never fails. Should ICU report an error (it can only run out of memory or data),
+// a number is written in plain ASCII ("1234.5", "42%") and a moment as an internet date-time
+// in UTC ("2026-01-01T03:00:00Z").
 
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Locale.hpp"
@@ -15,7 +19,8 @@ namespace platform {
 struct TimeZone {
     std::string identifier;
 
-    // The zone the system is set to (TZ, else the host's configuration).
+    // The zone the system is set to (TZ, else the host's configuration), named as ICU names
+    // it. ICU's unknown zone, "Etc/Unknown", when the system names none.
     static TimeZone current();
 
     friend bool operator==(const TimeZone&, const TimeZone&) = default;
@@ -25,7 +30,8 @@ struct TimeZone {
 // `fractionLength` fraction digits with ties to even. The value is already on the scale of
 // 0 to 100 and is written as it is: 38 gives "38%" in English, "38 %" (with a no-break space)
 // in German. No division by 100 and multiplication back takes place, so 12.5 gives 12 and
-// 19.5 gives 20 exactly.
+// 19.5 gives 20 exactly. A negative `fractionLength` counts as 0, one beyond ICU's limit of 999
+// as 999.
 struct PercentFormatStyle {
     Locale locale;
     int fractionLength = 0;
@@ -35,7 +41,8 @@ struct PercentFormatStyle {
 
 // A decimal number with between `minimumFractionLength` and `maximumFractionLength` fraction
 // digits, ties to even, and the locale's digits and grouping: 1234.5 gives "1,234.5" in
-// English, 0.125 gives "0.12".
+// English, 0.125 gives "0.12". Negative lengths count as 0, lengths beyond ICU's limit of 999
+// as 999, and a maximum below the minimum as the minimum.
 struct DecimalFormatStyle {
     Locale locale;
     int minimumFractionLength = 0;
@@ -47,8 +54,11 @@ struct DecimalFormatStyle {
 // A moment written with the locale's own pattern for the fields that `skeleton` names (ICU
 // date-time skeleton letters, such as "MMMdjmm": abbreviated month, day, the locale's hour
 // with its day period where it uses a 12-hour clock, minute), in `timeZone`. English gives
-// "Jan 1, 3:00 AM" (with the locale's own space before the day period) for
-// 2026-01-01T03:00:00Z in UTC.
+// "Jan 1, 3:00 AM" (with the locale's own space before the day period, a narrow no-break space
+// U+202F) for 2026-01-01T03:00:00Z in UTC; German in Europe/Berlin gives "1. Jan., 04:00".
+//
+// A zone that ICU does not know counts as UTC. A moment that is not finite or lies outside
+// the years -32767 to 32767 has no text: the result is empty.
 struct DateFormatStyle {
     std::string skeleton;
     Locale locale;

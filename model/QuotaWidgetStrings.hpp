@@ -1,0 +1,55 @@
+#pragma once
+
+// The widget's words and percentages in one chosen language.
+
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/Locale.hpp"
+
+#include <array>
+#include <memory>
+#include <span>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace oru {
+
+class QuotaWidgetStrings {
+public:
+    static constexpr std::string_view fallbackLocalization = "en";
+    static constexpr std::string_view localizationExtension = "lproj";
+
+    // Chooses the language: `language` when given, else the user's preferred languages, matched
+    // against the localizations of `resources` ("en" when none can be chosen). The texts come
+    // from the chosen localization's folder, or from `resources` itself when that folder is
+    // missing or cannot be opened. Formatting follows `language` itself when given (fr-CA stays
+    // fr-CA though the texts are French), else the chosen localization. Never fails.
+    QuotaWidgetStrings(const std::optional<std::string>& language,
+                       std::shared_ptr<const platform::Bundle> resources,
+                       const std::vector<std::string>& preferredLanguages);
+
+    // The key's text, or the key itself when the table has no entry. Without arguments the text
+    // is returned as it is, "%" included; with them, they are put in at the text's object
+    // placeholders.
+    template <class... Arguments>
+    [[nodiscard]] std::string text(std::string_view key, const Arguments&... arguments) const {
+        const std::array<std::string_view, sizeof...(Arguments)> list{std::string_view(arguments)...};
+        return textWithArguments(key, list);
+    }
+
+    // A percentage on the scale of 0 to 100 as a whole number in the locale's percent pattern,
+    // ties to even: 37.5 gives "38%" and 12.5 "12%" in English. Not limited to 0 to 100.
+    [[nodiscard]] std::string percent(double value) const;
+
+    // The locale for formatting; it also decides the widget's reading direction.
+    platform::Locale locale;
+    // The bundle whose default table supplies the texts, shared by every copy.
+    std::shared_ptr<const platform::Bundle> bundle;
+
+private:
+    [[nodiscard]] std::string textWithArguments(std::string_view key,
+                                                std::span<const std::string_view> arguments) const;
+};
+
+}  // namespace oru

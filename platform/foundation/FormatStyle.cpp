@@ -1,0 +1,153 @@
+#include "platform/foundation/FormatStyle.hpp"
+
+#include "platform/foundation/IcuLocale.hpp"
+
+#include "platform/foundation/ISO8601DateFormatter.hpp"
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/measunit.h>
+#include <unicode/nounit.h>
+#include <unicode/numberformatter.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+namespace number = icu::number;
+
+// ICU's limit on the number of fraction digits of a number format.
+constexpr int maximumFractionDigits = 999;
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string bytes;
+    text.toUTF8String(bytes);
+    return bytes;
+}
+
+icu::UnicodeString unicode(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return {};
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+// The ICU locale to format with: the identifier read as a language tag, else as an ICU locale
+// id ("en_US"). A name that ICU has no data for formats with its root locale's conventions,
+// the default ones. The process's default locale is never used, so that the result depends on
+// `identifier` alone.
+icu::Locale formattingLocale(const Locale& locale) {
+    return icuLocale(locale.identifier).value_or(icu::Locale::getRoot());
+}
+
+// The number in plain ASCII, "-1234.50", with exactly `fractionDigits` digits after the point,
+// rounded to nearest with ties to even on the double's exact value. The formats give it when ICU
+// fails, which only happens when it cannot get memory or locale data.
+std::string plainNumber(double value, int fractionDigits) {
+    // A sign, 309 integer digits at most, the point and the fraction.
+    std::string text(static_cast<std::size_t>(std::numeric_limits<double>::max_exponent10) + 3 +
+                         static_cast<std::size_t>(fractionDigits),
+                     '\0');
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
+                                            std::chars_format::fixed, fractionDigits);
+    if (error != std::errc{}) return {};
+    text.resize(static_cast<std::size_t>(end - text.data()));
+    return text;
+}
+
+std::unique_ptr<icu::TimeZone> timeZoneNamed(const std::string& identifier) {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(identifier)));
+    icu::UnicodeString id;
+    icu::UnicodeString unknownID;
+    icu::TimeZone::getUnknown().getID(unknownID);
+    // For an identifier it does not know ICU gives its unknown zone, "Etc/Unknown". That zone
+    // keeps UTC's time; using UTC itself also names it truthfully where a pattern shows the zone.
+    if (!zone || zone->getID(id) == unknownID) {
+        zone.reset(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    }
+    return zone;
+}
+
+}  // namespace
+
+TimeZone TimeZone::current() {
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    if (!zone) return TimeZone{"UTC"};
+    icu::UnicodeString id;
+    zone->getID(id);
+    return TimeZone{utf8(id)};
+}
+
+std::string PercentFormatStyle::format(double percentage) const {
+    const int digits = std::clamp(fractionLength, 0, maximumFractionDigits);
+    // The percent unit writes the value as it is; a percent *scale* (what a plain percent style
+    // does) would multiply it by 100 first.
+    const auto formatter = number::NumberFormatter::withLocale(formattingLocale(locale))
+                               .unit(icu::NoUnit::percent())
+                               .precision(number::Precision::fixedFraction(digits))
+                               .roundingMode(UNUM_ROUND_HALFEVEN)
+                               .grouping(UNUM_GROUPING_AUTO);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatter.formatDouble(percentage, status).toString(status);
+    if (U_FAILURE(status)) return plainNumber(percentage, digits) + "%";
+    return utf8(text);
+}
+
+std::string DecimalFormatStyle::format(double value) const {
+    const int minimum = std::clamp(minimumFractionLength, 0, maximumFractionDigits);
+    const int maximum = std::clamp(maximumFractionLength, minimum, maximumFractionDigits);
+    const auto formatter = number::NumberFormatter::withLocale(formattingLocale(locale))
+                               .precision(number::Precision::minMaxFraction(minimum, maximum))
+                               .roundingMode(UNUM_ROUND_HALFEVEN)
+                               .grouping(UNUM_GROUPING_AUTO);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
+    if (U_SUCCESS(status)) return utf8(text);
+
+    // Rounded to the maximum, then trailing zeros dropped down to the minimum.
+    std::string plain = plainNumber(value, maximum);
+    const auto point = plain.find('.');
+    if (point == std::string::npos) return plain;
+    const std::size_t shortest = point + 1 + static_cast<std::size_t>(minimum);
+    while (plain.size() > shortest && plain.back() == '0') plain.pop_back();
+    if (plain.back() == '.') plain.pop_back();
+    return plain;
+}
+
+DateFormatStyle DateFormatStyle::monthDayHourMinute(Locale locale, TimeZone timeZone) {
+    return DateFormatStyle{"MMMdjmm", std::move(locale), std::move(timeZone)};
+}
+
+std::string DateFormatStyle::format(Date date) const {
+    // The moment as an internet date-time is the answer when ICU fails. ICU's calendar reaches
+    // far beyond the years that form can write (-32767 to 32767), but past its own range it
+    // writes nonsense without reporting an error, so a moment without that form (or not
+    // finite) gets no text from ICU either.
+    std::string fallback = ISO8601DateFormatter{}.string(date);
+    if (fallback.empty()) return fallback;
+
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale formatting = formattingLocale(locale);
+    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(formatting, status));
+    if (U_FAILURE(status) || !generator) return fallback;
+    const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
+    icu::SimpleDateFormat formatter(pattern, formatting, status);
+    if (U_FAILURE(status)) return fallback;
+    formatter.adoptTimeZone(timeZoneNamed(timeZone.identifier).release());
+
+    icu::UnicodeString text;
+    formatter.format(date.timeIntervalSince1970 * 1000.0, text, nullptr, status);
+    if (U_FAILURE(status)) return fallback;
+    return utf8(text);
+}
+
+}  // namespace platform

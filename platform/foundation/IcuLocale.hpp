@@ -1,0 +1,36 @@
+#pragma once
+
+// The ICU locale that a locale identifier names, for the platform's locale services.
+
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The identifier read as a language tag ("zh-Hant-TW"), else as an ICU locale id ("en_US",
+// "sr_RS@latin", a form older names and folder names take). None when it is neither or names
+// no language (a language subtag of 2 to 8 letters).
+inline std::optional<icu::Locale> icuLocale(std::string_view identifier) {
+    if (identifier.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) ||
+        identifier.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(
+        icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())), status);
+    if (U_FAILURE(status)) locale = icu::Locale(std::string(identifier).c_str());
+    const std::string_view language = locale.getLanguage();
+    const bool namesLanguage =
+        language.size() >= 2 && language.size() <= 8 &&
+        std::ranges::all_of(language, [](char c) { return c >= 'a' && c <= 'z'; });
+    if (locale.isBogus() || !namesLanguage) return std::nullopt;
+    return locale;
+}
+
+}  // namespace platform

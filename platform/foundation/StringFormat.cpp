@@ -1,0 +1,48 @@
+#include "platform/foundation/StringFormat.hpp"
+
+namespace platform {
+
+std::string formatString(std::string_view format, const Locale&,
+                         std::span<const std::string_view> arguments) {
+    std::string out;
+    out.reserve(format.size());
+    std::size_t nextArgument = 0;
+    while (!format.empty()) {
+        const std::size_t percent = format.find('%');
+        out.append(format.substr(0, percent));
+        if (percent == std::string_view::npos) break;
+        format.remove_prefix(percent);
+
+        if (format.starts_with("%%")) {
+            out += '%';
+            format.remove_prefix(2);
+            continue;
+        }
+        // "%@" or "%<position>$@"; anything else is copied as written.
+        std::size_t length = 1;
+        std::size_t position = 0;
+        while (length < format.size() && format[length] >= '0' && format[length] <= '9' &&
+               position < arguments.size() + 1) {
+            position = position * 10 + static_cast<std::size_t>(format[length] - '0');
+            ++length;
+        }
+        const bool positional = length > 1 && format.substr(length).starts_with("$@");
+        const bool sequential = length == 1 && format.substr(1).starts_with("@");
+        if (!positional && !sequential) {
+            out += '%';
+            format.remove_prefix(1);
+            continue;
+        }
+        const std::size_t placeholderLength = positional ? length + 2 : 2;
+        const std::size_t index = positional ? position - 1 : nextArgument++;
+        if ((positional && position == 0) || index >= arguments.size()) {
+            out.append(format.substr(0, placeholderLength));
+        } else {
+            out.append(arguments[index]);
+        }
+        format.remove_prefix(placeholderLength);
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+// Putting arguments into a localized text, shaped like the platform's formatting with a locale.
+
+#include "platform/foundation/Locale.hpp"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The format text with the arguments put in at its object placeholders: "%@" takes the next
+// argument in order, "%1$@", "%2$@"... the argument at that position, and "%%" is a percent
+// sign. Arguments are put in as they are, never read as formats themselves; arguments beyond
+// the placeholders are ignored. A placeholder without an argument, and any other "%" sequence,
+// stays in the text as written, so a table that asks for more than it is given shows where.
+// The locale is the one the texts are in; object placeholders take no locale conventions.
+std::string formatString(std::string_view format, const Locale& locale,
+                         std::span<const std::string_view> arguments);
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "model/QuotaWidgetStrings.hpp"
+
+#include "support/TemporaryDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+namespace oru {
+namespace {
+
+using testing::writeFile;
+
+// Resources with an English, a German and a French table, and a table of their own.
+class QuotaWidgetStringsTest : public ::testing::Test {
+protected:
+    QuotaWidgetStringsTest() {
+        writeFile(directory / "Localizable.strings", R"("title" = "Base";)");
+        writeFile(directory / "en.lproj" / "Localizable.strings",
+                  R"("title" = "Quota"; "sourceAmount" = "%@: %@ left"; "ratio" = "100% sure";)");
+        writeFile(directory / "de.lproj" / "Localizable.strings",
+                  R"("title" = "Kontingent"; "sourceAmount" = "%1$@: noch %2$@";)");
+        writeFile(directory / "fr.lproj" / "Localizable.strings", R"("title" = "Quota FR";)");
+        resources = platform::Bundle::open(platform::URL{directory.path()});
+    }
+
+    QuotaWidgetStrings strings(std::optional<std::string> language,
+                               std::vector<std::string> preferred = {"en-US"}) const {
+        return QuotaWidgetStrings(language, resources, preferred);
+    }
+
+    testing::TemporaryDirectory directory;
+    std::shared_ptr<const platform::Bundle> resources;
+};
+
+TEST_F(QuotaWidgetStringsTest, ChoosesTheTableAndTheLocale) {
+    const struct {
+        const char* name;
+        std::optional<std::string> language;
+        std::vector<std::string> preferred;
+        const char* title;
+        const char* locale;
+    } cases[] = {
+        {"given language with a table", "de", {"fr"}, "Kontingent", "de"},
+        {"regional variant: French texts, Canadian formats", "fr-CA", {"de"}, "Quota FR", "fr-CA"},
+        {"given language without a table", "ja", {"de"}, "Quota", "ja"},
+        {"no language: the preferences choose", std::nullopt, {"fr-FR", "de"}, "Quota FR", "fr"},
+        {"no language, later preference matches", std::nullopt, {"ko", "de-AT"}, "Kontingent", "de"},
+        {"no language, nothing matches", std::nullopt, {"ko"}, "Quota", "en"},
+        {"no language, no preferences", std::nullopt, {}, "Quota", "en"},
+    };
+    for (const auto& given : cases) {
+        const QuotaWidgetStrings chosen = strings(given.language, given.preferred);
+        EXPECT_EQ(chosen.text("title"), given.title) << given.name;
+        EXPECT_EQ(chosen.locale.identifier, given.locale) << given.name;
+    }
+}
+
+TEST_F(QuotaWidgetStringsTest, WithoutLocalizationsTheResourcesOwnTableSpeaks) {
+    testing::TemporaryDirectory bare;
+    writeFile(bare / "Localizable.strings", R"("title" = "Base";)");
+    const auto resourcesWithoutFolders = platform::Bundle::open(platform::URL{bare.path()});
+
+    const QuotaWidgetStrings unnamed(std::nullopt, resourcesWithoutFolders, {"de"});
+    EXPECT_EQ(unnamed.locale.identifier, "en");
+    EXPECT_EQ(unnamed.text("title"), "Base");
+    EXPECT_EQ(unnamed.bundle, resourcesWithoutFolders);
+
+    const QuotaWidgetStrings named("de", resourcesWithoutFolders, {});
+    EXPECT_EQ(named.locale.identifier, "de");
+    EXPECT_EQ(named.text("title"), "Base");
+}
+
+TEST_F(QuotaWidgetStringsTest, TextsWithAndWithoutArguments) {
+    const QuotaWidgetStrings english = strings("en");
+    EXPECT_EQ(english.text("sourceAmount", "Week", "38%"), "Week: 38% left");
+    EXPECT_EQ(english.text("sourceAmount", "Week", "38%", "ignored"), "Week: 38% left");
+    EXPECT_EQ(english.text("sourceAmount"), "%@: %@ left");
+    EXPECT_EQ(english.text("ratio"), "100% sure");
+    EXPECT_EQ(english.text("A pin notice: 50% of %@"), "A pin notice: 50% of %@");
+    EXPECT_EQ(strings("de").text("sourceAmount", std::string("Woche"), "38 %"), "Woche: noch 38 %");
+}
+
+TEST_F(QuotaWidgetStringsTest, PercentagesAsWholeNumbersTiesToEven) {
+    const struct {
+        const char* language;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"en", 0, "0%"},
+        {"en", 100, "100%"},
+        {"en", 37.5, "38%"},
+        {"en", 12.5, "12%"},
+        {"en", 19.5, "20%"},
+        {"en", 150, "150%"},
+        {"de", 42, "42\xC2\xA0%"},
+        {"ar", 42, "\xD9\xA4\xD9\xA2\xD9\xAA\xD8\x9C"},
+    };
+    for (const auto& given : cases) {
+        EXPECT_EQ(strings(given.language).percent(given.value), given.expected)
+            << given.language << " " << given.value;
+    }
+}
+
+}  // namespace
+}  // namespace oru
