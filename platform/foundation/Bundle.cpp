@@ -41,10 +41,14 @@ std::shared_ptr<const Bundle> Bundle::open(const URL& url) {
 std::shared_ptr<const Bundle> Bundle::main() {
     const auto executable = runningExecutable();
     if (!executable) return std::make_shared<const Bundle>(URL{}, StringsTable{});
-    const std::filesystem::path directory = executable->parent_path();
+    return mainForExecutable(*executable);
+}
+
+std::shared_ptr<const Bundle> Bundle::mainForExecutable(const std::filesystem::path& executable) {
+    const std::filesystem::path directory = executable.parent_path();
     const std::filesystem::path candidates[] = {
         directory / "resources",
-        directory.parent_path() / "share" / executable->filename() / "resources",
+        directory.parent_path() / "share" / executable.filename() / "resources",
     };
     for (const auto& candidate : candidates) {
         if (auto bundle = open(URL{candidate})) return bundle;

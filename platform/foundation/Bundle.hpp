@@ -26,6 +26,9 @@ public:
     // without any resource when neither exists.
     static std::shared_ptr<const Bundle> main();
 
+    // The same search for the program at `executable`.
+    static std::shared_ptr<const Bundle> mainForExecutable(const std::filesystem::path& executable);
+
     // Of the available localizations, those that best serve the preferences, best first,
     // matched with ICU's locale matcher: a regional variant chooses its language ("fr-CA"
     // chooses "fr"), and scripts are respected ("zh-Hant" does not choose "zh-Hans"). When

@@ -53,5 +53,23 @@ TEST_F(BundleTest, MissingOrBrokenTablesGiveTheKeys) {
     EXPECT_EQ(broken->localizedString("title"), "title");
 }
 
+TEST_F(BundleTest, MainBundleLiesBesideTheExecutableOrInItsInstalledPlace) {
+    const auto installed = directory / "prefix" / "bin" / "widget";
+    writeFile(directory / "prefix" / "share" / "widget" / "resources" / "en.lproj" /
+                  "Localizable.strings",
+              "");
+    EXPECT_EQ(Bundle::mainForExecutable(installed)->bundleURL(),
+              URL{directory / "prefix" / "share" / "widget" / "resources"});
+
+    // A build tree keeps the resources beside the executable, which wins.
+    writeFile(directory / "prefix" / "bin" / "resources" / "Localizable.strings", "");
+    EXPECT_EQ(Bundle::mainForExecutable(installed)->bundleURL(),
+              URL{directory / "prefix" / "bin" / "resources"});
+
+    const auto nowhere = Bundle::mainForExecutable(directory / "elsewhere" / "widget");
+    EXPECT_TRUE(nowhere->localizations().empty());
+    EXPECT_EQ(nowhere->localizedString("title"), "title");
+}
+
 }  // namespace
 }  // namespace platform
