@@ -1,0 +1,49 @@
+#pragma once
+
+// A view tree after layout: every node with its frame in widget coordinates and what it draws.
+// Renderers draw it front to back in child order after the node itself; the JSON dump prints it.
+
+#include "platform/views/Geometry.hpp"
+#include "platform/views/TextMeasurer.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::views {
+
+enum class ShapeKind { rectangle, capsule };
+
+struct LaidOutView {
+    // The kind of node, as the dump names it: "VStack", "HStack", "Spacer", "Text", "Label",
+    // "Image", "ProgressView", "GeometryReader", "Rectangle", "Capsule", "Frame", "Padding",
+    // "Background", "Clip", "Widget"...
+    std::string type;
+    Rect frame;
+
+    // Text nodes: what is drawn, how.
+    std::optional<std::string> text;
+    std::optional<Font> font;
+    std::optional<int> lineLimit;
+    LayoutDirection direction = LayoutDirection::leftToRight;
+
+    // Text colour for text nodes, fill colour for shapes.
+    std::optional<Color> color;
+    // Shapes: filled with `color`.
+    std::optional<ShapeKind> shape;
+    // Children are clipped to this shape of the node's frame.
+    std::optional<ShapeKind> clip;
+
+    std::optional<std::string> url;
+    std::optional<std::string> accessibilityLabel;
+    std::optional<std::string> accessibilityValue;
+
+    std::vector<LaidOutView> children;
+};
+
+// The tree as JSON: every node with "type", "frame" {x, y, width, height} and "children", and
+// where they apply "text", "font", "color" ("#RRGGBB"), "lineLimit", "url",
+// "accessibilityLabel" and "accessibilityValue".
+std::string dumpJson(const LaidOutView& root);
+
+}  // namespace platform::views
