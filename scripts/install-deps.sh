@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimdjson-dev libboost-json1.81-dev
   libicu-dev
+  libpango1.0-dev libcairo2-dev libfontconfig-dev
+  fonts-inter fonts-noto-core fonts-noto-cjk fonts-quicksand
   clang-16 libclang-rt-16-dev
 )
 

@@ -91,6 +91,12 @@ enum class FontDesign { standard, rounded };
 
 // A font: a standard text style, or the system font at a size; with a weight, a design and
 // optionally digits of equal width.
+//
+// The standard styles map to these sizes (points) and weights, close to the platform's desktop
+// values; the renderer may adjust them where drawing shows a better match:
+//   largeTitle 26 regular, title 22 regular, title2 17 regular, title3 15 regular,
+//   headline 13 bold, body 13 regular, callout 12 regular, subheadline 11 regular,
+//   footnote 10 regular, caption 10 regular, caption2 10 medium.
 struct Font {
     std::optional<TextStyle> style;  // none for a font of a given size
     double size = 13;

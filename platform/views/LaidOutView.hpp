@@ -43,7 +43,10 @@ struct LaidOutView {
 
 // The tree as JSON: every node with "type", "frame" {x, y, width, height} and "children", and
 // where they apply "text", "font", "color" ("#RRGGBB"), "lineLimit", "url",
-// "accessibilityLabel" and "accessibilityValue".
+// "accessibilityLabel" and "accessibilityValue". Also: texts' "direction" ("leftToRight" or
+// "rightToLeft"), "opacity" for a colour that is not opaque, "shape" and "clip" ("rectangle" or
+// "capsule"). A font is {"style" (for a text style), "size", "weight", "design",
+// "monospacedDigit"}. Keys in that order; children in drawing order.
 std::string dumpJson(const LaidOutView& root);
 
 }  // namespace platform::views

@@ -1,9 +1,15 @@
 #include "platform/widgetkit/WidgetMain.hpp"
 
 #include "platform/foundation/ISO8601DateFormatter.hpp"
+#include "platform/views/Layout.hpp"
+#include "platform/views/PangoTextMeasurer.hpp"
+#include "platform/views/Renderer.hpp"
 
 #include <boost/json.hpp>
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <span>
 
 namespace platform::detail {
@@ -38,35 +44,78 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
     if (arguments.size() < 2) return invocation;
 
     const std::string_view command = arguments[1];
+    const std::pair<std::string_view, Command> commands[] = {
+        {"placeholder", Command::placeholder}, {"snapshot", Command::snapshot},
+        {"timeline", Command::timeline},       {"render", Command::render},
+        {"describe", Command::describe},
+    };
     if (command == "--help" || command == "-h" || command == "help") {
         invocation.command = Command::help;
         return invocation;
     }
-    if (command == "placeholder") {
-        invocation.command = Command::placeholder;
-    } else if (command == "snapshot") {
-        invocation.command = Command::snapshot;
-    } else if (command == "timeline") {
-        invocation.command = Command::timeline;
-    } else {
+    const auto* named = std::find_if(std::begin(commands), std::end(commands),
+                                     [&](const auto& entry) { return entry.first == command; });
+    if (named == std::end(commands)) {
         return std::unexpected("unknown command \"" + std::string(command) + "\"");
     }
+    invocation.command = named->second;
+    const bool draws = invocation.command == Command::render || invocation.command == Command::describe;
 
+    bool familyGiven = false;
+    bool schemeGiven = false;
     for (std::size_t at = 2; at < arguments.size(); ++at) {
         const std::string_view option = arguments[at];
         if (option == "--help" || option == "-h") {
             invocation.command = Command::help;
             return invocation;
         }
-        if (option != "--now") {
-            return std::unexpected("unknown option \"" + std::string(option) + "\"");
+        const bool takesValue = option == "--now" ||
+                                (draws && (option == "--family" || option == "--scheme")) ||
+                                (invocation.command == Command::render &&
+                                 (option == "--scale" || option == "--output"));
+        if (!takesValue) {
+            return std::unexpected("unknown option \"" + std::string(option) + "\" for " +
+                                   std::string(command));
         }
-        if (++at == arguments.size()) return std::unexpected(std::string("--now needs a moment"));
-        invocation.now = readMoment(arguments[at]);
-        if (!invocation.now) {
-            return std::unexpected("--now \"" + std::string(arguments[at]) +
-                                   "\" is no RFC 3339 date-time, such as 2026-01-01T00:01:00Z");
+        if (++at == arguments.size()) {
+            return std::unexpected(std::string(option) + " needs a value");
         }
+        const std::string_view value = arguments[at];
+        if (option == "--now") {
+            invocation.now = readMoment(value);
+            if (!invocation.now) {
+                return std::unexpected("--now \"" + std::string(value) +
+                                       "\" is no RFC 3339 date-time, such as 2026-01-01T00:01:00Z");
+            }
+        } else if (option == "--family") {
+            familyGiven = value == "small" || value == "medium";
+            if (!familyGiven) return std::unexpected("--family is small or medium");
+            invocation.family = value == "small" ? WidgetFamily::systemSmall : WidgetFamily::systemMedium;
+        } else if (option == "--scheme") {
+            schemeGiven = value == "light" || value == "dark";
+            if (!schemeGiven) return std::unexpected("--scheme is light or dark");
+            invocation.scheme = value == "light" ? views::ColorScheme::light : views::ColorScheme::dark;
+        } else if (option == "--scale") {
+            double scale = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+            if (error != std::errc() || end != value.data() + value.size() || !(scale > 0) ||
+                scale > 16) {
+                return std::unexpected("--scale is a number greater than 0, at most 16");
+            }
+            invocation.scale = scale;
+        } else {
+            invocation.output = std::filesystem::path(value);
+            const auto extension = invocation.output.extension();
+            if (extension != ".png" && extension != ".svg") {
+                return std::unexpected("--output names a .png or .svg file");
+            }
+        }
+    }
+    if (draws && (!familyGiven || !schemeGiven)) {
+        return std::unexpected(std::string(command) + " needs --family and --scheme");
+    }
+    if (invocation.command == Command::render && invocation.output.empty()) {
+        return std::unexpected("render needs --output");
     }
     return invocation;
 }
@@ -78,9 +127,44 @@ std::string usage(std::string_view program) {
            "  " + name + " placeholder [--now T]   print the placeholder entry\n"
            "  " + name + " snapshot [--now T]      print the current entry\n"
            "  " + name + " timeline [--now T]      print the timeline\n"
+           "  " + name + " render --family small|medium --scheme light|dark [--now T]\n"
+           "        [--scale N] --output FILE.png|FILE.svg   draw the current entry\n"
+           "  " + name + " describe --family small|medium --scheme light|dark [--now T]\n"
+           "        print the current entry's laid-out view tree\n"
            "  " + name + " --help                  print this text\n"
            "T is an RFC 3339 date-time such as 2026-01-01T00:01:00Z; without --now the real\n"
-           "moment is used. Entries print as JSON, moments in UTC with milliseconds.\n";
+           "moment is used. Entries print as JSON, moments in UTC with milliseconds. A PNG is\n"
+           "drawn at N pixels per point (default 2).\n";
+}
+
+WidgetRenderingEnvironment renderingEnvironment(const Invocation& invocation,
+                                                const EnvironmentValues& environment) {
+    return WidgetRenderingEnvironment{
+        .widgetFamily = invocation.family,
+        .colorScheme = invocation.scheme,
+        .mainBundle = Bundle::main(),
+        .preferredLanguages = preferredLanguages(environment),
+        .timeZone = TimeZone::current(),
+    };
+}
+
+int drawEntry(std::string_view program, const Invocation& invocation, const views::View& view) {
+    constexpr int unavailable = 69;  // EX_UNAVAILABLE
+    constexpr int notWritten = 74;   // EX_IOERR
+    const auto fonts = views::FontSet::load();
+    if (!fonts) return report(program, describe(fonts.error()), unavailable);
+    const views::PangoTextMeasurer measurer(*fonts);
+    const views::LaidOutView laidOut = views::layout(view, displaySize(invocation.family), measurer);
+
+    if (invocation.command == Command::describe) {
+        std::fputs((views::dumpJson(laidOut) + "\n").c_str(), stdout);
+        return 0;
+    }
+    const auto drawn = invocation.output.extension() == ".svg"
+                           ? views::renderSvg(laidOut, invocation.output, *fonts)
+                           : views::renderPng(laidOut, invocation.scale, invocation.output, *fonts);
+    if (!drawn) return report(program, describe(drawn.error()), notWritten);
+    return 0;
 }
 
 std::string entryJson(Date date, const EntryFacts& facts) {

@@ -4,16 +4,19 @@
 //
 // The process's `main` hands its command line to `widgetMain<Widget>()`, which makes the
 // declaration, reads its configuration and serves it. Until the service proper exists, the
-// command line offers the inspection commands of a widget simulator: they ask the widget's
-// timeline provider for its placeholder, its current entry or its timeline, at the real
-// moment or a given one, and print what it answered as JSON.
+// command line offers the commands of a widget simulator: they ask the widget's timeline
+// provider for its placeholder, its current entry or its timeline, at the real moment or a
+// given one, and print what it answered as JSON; or they draw the current entry in a size and
+// an appearance, as a picture or as its laid-out view tree.
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/UserDirectories.hpp"
+#include "platform/views/View.hpp"
 #include "platform/widgetkit/Timeline.hpp"
+#include "platform/widgetkit/WidgetRendering.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,12 +35,15 @@ struct WidgetEnvironment {
     const FileManager& fileManager;
 };
 
-// A widget that takes no configuration from the user: its kind and how its timeline provider
-// is made.
+// A widget that takes no configuration from the user: its kind, how its timeline provider is
+// made, and the view that draws an entry, given what the service binds when it draws.
 template <TimelineProvider Provider>
 struct StaticConfiguration {
+    using Entry = typename Provider::Entry;
+
     std::string kind;
     std::function<Provider(const WidgetEnvironment&)> provider;
+    std::function<views::View(const Entry&, const WidgetRenderingEnvironment&)> content;
 };
 
 // What inspection prints about an entry besides its date: named lists of texts. An entry type
@@ -47,11 +53,16 @@ using EntryFacts = std::vector<std::pair<std::string, std::vector<std::string>>>
 
 namespace detail {
 
-enum class Command { service, help, placeholder, snapshot, timeline };
+enum class Command { service, help, placeholder, snapshot, timeline, render, describe };
 
 struct Invocation {
     Command command = Command::service;
     std::optional<Date> now;  // from --now; none: the real moment
+    // render and describe:
+    WidgetFamily family = WidgetFamily::systemSmall;
+    views::ColorScheme scheme = views::ColorScheme::light;
+    double scale = 2;                  // render: pixels per point of a PNG
+    std::filesystem::path output;      // render: ".png" or ".svg"
 };
 
 // The invocation the arguments ask for, or why they are not one.
@@ -72,6 +83,15 @@ EntryFacts factsOf(const Entry& entry) {
 }
 
 int report(std::string_view program, const std::string& problem, int status);
+
+// Lays the view out at the family's size and prints its tree (describe) or draws it to the
+// output file (render); the exit status.
+int drawEntry(std::string_view program, const Invocation& invocation, const views::View& view);
+
+// What the desktop binds when the service draws: the widget's resources beside the program, the
+// user's languages and time zone.
+WidgetRenderingEnvironment renderingEnvironment(const Invocation& invocation,
+                                                const EnvironmentValues& environment);
 
 }  // namespace detail
 
@@ -97,7 +117,8 @@ int widgetMain(int argc, const char* const* argv) {
         default: break;
     }
 
-    const DefaultFileManager fileManager(UserDirectories::from(EnvironmentValues::current()));
+    const EnvironmentValues environment = EnvironmentValues::current();
+    const DefaultFileManager fileManager(UserDirectories::from(environment));
     const SystemClock systemClock;
     const FixedClock fixedClock(invocation->now.value_or(Date{}));
     const Clock& clock = invocation->now ? static_cast<const Clock&>(fixedClock) : systemClock;
@@ -105,7 +126,7 @@ int widgetMain(int argc, const char* const* argv) {
     const Widget widget;
     const auto configuration = widget.body();
     const auto provider = configuration.provider(WidgetEnvironment{clock, fileManager});
-    const TimelineProviderContext context;
+    const TimelineProviderContext context{.family = invocation->family, .isPreview = false};
 
     std::string printed;
     using Entry = typename std::remove_cvref_t<decltype(provider)>::Entry;
@@ -116,6 +137,15 @@ int widgetMain(int argc, const char* const* argv) {
         provider.getSnapshot(context, [&](Entry entry) {
             printed = detail::entryJson(entry.date, detail::factsOf(entry));
         });
+    } else if (invocation->command == detail::Command::render ||
+               invocation->command == detail::Command::describe) {
+        int status = 0;
+        provider.getSnapshot(context, [&](Entry entry) {
+            const auto view = configuration.content(
+                entry, detail::renderingEnvironment(*invocation, environment));
+            status = detail::drawEntry(program, *invocation, view);
+        });
+        return status;
     } else {
         provider.getTimeline(context, [&](Timeline<Entry> timeline) {
             std::vector<Date> dates;

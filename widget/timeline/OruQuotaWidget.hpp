@@ -1,10 +1,12 @@
 #pragma once
 
-// The one widget the extension declares: its kind, and the provider that serves it.
+// The one widget the extension declares: its kind, the provider that serves it and the view
+// that draws its entries.
 
 #include "model/WidgetConfig.hpp"
 #include "platform/widgetkit/WidgetMain.hpp"
 #include "widget/timeline/QuotaTimeline.hpp"
+#include "widget/views/QuotaWidgetView.hpp"
 
 #include <string>
 
@@ -15,9 +17,17 @@ struct OruQuotaWidget {
     std::string kind{WidgetConfig::widgetKind};
 
     [[nodiscard]] platform::StaticConfiguration<QuotaTimeline> body() const {
-        return {kind, [](const platform::WidgetEnvironment& environment) {
+        return {
+            .kind = kind,
+            .provider =
+                [](const platform::WidgetEnvironment& environment) {
                     return QuotaTimeline(environment.clock, environment.fileManager);
-                }};
+                },
+            .content =
+                [](const QuotaEntry& entry, const platform::WidgetRenderingEnvironment& environment) {
+                    return QuotaWidgetView{entry}.body(environment);
+                },
+        };
     }
 };
 

@@ -1,0 +1,468 @@
+#include "platform/views/Layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numeric>
+#include <string_view>
+#include <type_traits>
+
+namespace platform::views {
+namespace {
+
+constexpr double labelSpacing = 4;
+// What shapes and readers answer for a dimension proposed none.
+constexpr double shapeIdealLength = 10;
+constexpr double defaultProgressHeight = 4;
+
+// The glyphs that stand for the system images we know, drawn in the label's font.
+std::string glyphOfSystemImage(std::string_view name) {
+    if (name == "command") return "\u2318";
+    return {};
+}
+
+View viewOf(Node node) {
+    return View(std::make_shared<const Node>(std::move(node)));
+}
+
+// The bar a progress view without a style shows: a capsule track with its leading part filled
+// in proportion, in the system's accent blue on a light grey.
+View defaultProgressBody(ProgressViewConfiguration configuration) {
+    double fraction = configuration.fractionCompleted.value_or(0);
+    fraction = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
+    return GeometryReader([fraction](Size size) {
+               return Rectangle()
+                   .fill(Color::rgb(0x0A84FF))
+                   .frame(fraction * size.width, std::nullopt)
+                   .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()});
+           })
+        .frame(std::nullopt, defaultProgressHeight)
+        .background(Capsule().fill(Color::rgb(0xE0E0E0)))
+        .clipShape(ShapeKind::capsule);
+}
+
+void moveBy(LaidOutView& node, double dx, double dy) {
+    node.frame.origin.x += dx;
+    node.frame.origin.y += dy;
+    for (LaidOutView& child : node.children) moveBy(child, dx, dy);
+}
+
+// The offset of a child of length `child` placed in `container` by the alignment; leading is
+// the right edge right to left.
+double horizontalOffset(double container, double child, HorizontalAlignment alignment,
+                        LayoutDirection direction) {
+    const bool rightToLeft = direction == LayoutDirection::rightToLeft;
+    switch (alignment) {
+        case HorizontalAlignment::leading: return rightToLeft ? container - child : 0;
+        case HorizontalAlignment::center: return (container - child) / 2;
+        case HorizontalAlignment::trailing: return rightToLeft ? 0 : container - child;
+    }
+    return 0;
+}
+
+double verticalOffset(double container, double child, VerticalAlignment alignment) {
+    switch (alignment) {
+        case VerticalAlignment::top: return 0;
+        case VerticalAlignment::center: return (container - child) / 2;
+        case VerticalAlignment::bottom: return container - child;
+    }
+    return 0;
+}
+
+// Places `child`, laid out at (0, 0), inside a frame of `size` at (0, 0) by the alignment.
+void align(LaidOutView& child, Size size, Alignment alignment, LayoutDirection direction) {
+    moveBy(child,
+           horizontalOffset(size.width, child.frame.size.width, alignment.horizontal, direction),
+           verticalOffset(size.height, child.frame.size.height, alignment.vertical));
+}
+
+// The views that stand in a stack for these children: groups give their own children.
+void flattenInto(const std::vector<View>& children, std::vector<View>& flat) {
+    for (const View& child : children) {
+        if (const auto* group = std::get_if<GroupNode>(&child.node().element)) {
+            flattenInto(group->children, flat);
+        } else {
+            flat.push_back(child);
+        }
+    }
+}
+
+std::optional<double> clampedProposal(std::optional<double> proposed, std::optional<double> min,
+                                      std::optional<double> max) {
+    if (!proposed) return std::nullopt;
+    double length = *proposed;
+    if (max) length = std::min(length, *max);
+    if (min) length = std::max(length, *min);
+    return length;
+}
+
+// A flexible frame's length along one dimension, for the content's answer `content`.
+double flexibleLength(std::optional<double> proposed, std::optional<double> min,
+                      std::optional<double> max, double content) {
+    if (!min && !max) return content;
+    const double upper = max ? *max : std::max(content, min.value_or(content));
+    const double lower = min ? *min : std::min(content, upper);
+    return std::max(lower, std::min(proposed.value_or(content), upper));
+}
+
+std::optional<double> shrunk(std::optional<double> proposed, double by) {
+    if (!proposed) return std::nullopt;
+    return std::max(0.0, *proposed - by);
+}
+
+class Layouter {
+public:
+    explicit Layouter(const TextMeasurer& measurer) : measurer_(measurer) {}
+
+    // The view proposed `proposal`, its frame at (0, 0), its descendants placed relative to it.
+    LaidOutView operator()(const View& view, ProposedSize proposal,
+                           const Environment& environment) const {
+        return std::visit(
+            [&](const auto& element) { return lay(element, proposal, environment); },
+            view.node().element);
+    }
+
+private:
+    const TextMeasurer& measurer_;
+
+    LaidOutView lay(const StackNode& stack, ProposedSize proposal,
+                    const Environment& environment) const {
+        std::vector<View> children;
+        flattenInto(stack.children, children);
+        const bool horizontal = stack.axis == Axis::horizontal;
+        const auto along = [horizontal](Size size) {
+            return horizontal ? size.width : size.height;
+        };
+        const auto across = [horizontal](Size size) {
+            return horizontal ? size.height : size.width;
+        };
+        const auto proposing = [&](std::optional<double> length) {
+            return horizontal ? ProposedSize{length, proposal.height}
+                              : ProposedSize{proposal.width, length};
+        };
+        const auto layChild = [&](std::size_t index, std::optional<double> length) {
+            const View& child = children[index];
+            if (const auto* spacer = std::get_if<SpacerNode>(&child.node().element)) {
+                const double minimum = spacer->minLength.value_or(defaultSpacerMinLength);
+                const double chosen = std::max(minimum, length.value_or(minimum));
+                LaidOutView node{.type = "Spacer"};
+                node.frame.size = horizontal ? Size{chosen, 0} : Size{0, chosen};
+                return node;
+            }
+            return (*this)(child, proposing(length), environment);
+        };
+
+        const std::size_t count = children.size();
+        const double spacing = stack.spacing.value_or(defaultStackSpacing);
+        const double totalSpacing = count > 1 ? spacing * static_cast<double>(count - 1) : 0;
+        const std::optional<double> length = horizontal ? proposal.width : proposal.height;
+
+        std::vector<LaidOutView> laidOut(count);
+        if (!length || std::isinf(*length)) {
+            for (std::size_t index = 0; index < count; ++index) {
+                laidOut[index] = layChild(index, length);
+            }
+        } else {
+            std::vector<double> flexibility(count);
+            for (std::size_t index = 0; index < count; ++index) {
+                const double difference = along(layChild(index, infinity).frame.size) -
+                                          along(layChild(index, 0.0).frame.size);
+                flexibility[index] = std::isnan(difference) ? infinity : difference;
+            }
+            std::vector<std::size_t> order(count);
+            std::iota(order.begin(), order.end(), std::size_t{0});
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return flexibility[a] < flexibility[b];
+            });
+            double remaining = *length - totalSpacing;
+            for (std::size_t visited = 0; visited < count; ++visited) {
+                const std::size_t index = order[visited];
+                const double share =
+                    std::max(0.0, remaining / static_cast<double>(count - visited));
+                laidOut[index] = layChild(index, share);
+                remaining -= along(laidOut[index].frame.size);
+            }
+        }
+
+        double total = totalSpacing;
+        double thickness = 0;
+        for (const LaidOutView& child : laidOut) {
+            total += along(child.frame.size);
+            thickness = std::max(thickness, across(child.frame.size));
+        }
+
+        LaidOutView node{.type = horizontal ? "HStack" : "VStack"};
+        node.frame.size = horizontal ? Size{total, thickness} : Size{thickness, total};
+        const bool rightToLeft = environment.layoutDirection == LayoutDirection::rightToLeft;
+        double position = 0;
+        for (LaidOutView& child : laidOut) {
+            const Size size = child.frame.size;
+            if (horizontal) {
+                const double x = rightToLeft ? total - position - size.width : position;
+                moveBy(child, x, verticalOffset(thickness, size.height, stack.verticalAlignment));
+            } else {
+                moveBy(child,
+                       horizontalOffset(thickness, size.width, stack.horizontalAlignment,
+                                        environment.layoutDirection),
+                       position);
+            }
+            position += along(size) + spacing;
+        }
+        node.children = std::move(laidOut);
+        return node;
+    }
+
+    LaidOutView lay(const SpacerNode&, ProposedSize proposal, const Environment&) const {
+        LaidOutView node{.type = "Spacer"};
+        node.frame.size = Size{proposal.width.value_or(0), proposal.height.value_or(0)};
+        return node;
+    }
+
+    LaidOutView lay(const TextNode& text, ProposedSize proposal,
+                    const Environment& environment) const {
+        std::string content;
+        if (const auto* verbatim = std::get_if<std::string>(&text.content)) {
+            content = *verbatim;
+        } else {
+            const std::string& key = std::get<LocalizedStringKey>(text.content).key;
+            content = environment.bundle ? environment.bundle->localizedString(key) : key;
+        }
+        const Font font =
+            environment.monospacedDigit ? environment.font.withMonospacedDigit() : environment.font;
+        std::optional<double> width = proposal.width;
+        if (width && std::isinf(*width)) width.reset();
+        if (width) width = std::max(0.0, *width);
+        const std::optional<int> lineLimit =
+            text.isImage ? std::nullopt : environment.lineLimit;
+
+        MeasuredText measured = measurer_.measure(TextLayoutRequest{
+            std::move(content), font, width, lineLimit, environment.layoutDirection});
+
+        LaidOutView node{.type = text.isImage ? "Image" : "Text"};
+        node.frame.size = measured.size;
+        node.text = std::move(measured.shown);
+        node.font = font;
+        node.lineLimit = lineLimit;
+        node.direction = environment.layoutDirection;
+        node.color = environment.foreground;
+        return node;
+    }
+
+    LaidOutView lay(const LabelNode& label, ProposedSize proposal,
+                    const Environment& environment) const {
+        const StackNode row{
+            .axis = Axis::horizontal,
+            .verticalAlignment = VerticalAlignment::center,
+            .spacing = labelSpacing,
+            .children = {viewOf(Node{TextNode{glyphOfSystemImage(label.systemImage), true}}),
+                         Text(label.title)},
+        };
+        LaidOutView node = lay(row, proposal, environment);
+        node.type = "Label";
+        return node;
+    }
+
+    LaidOutView lay(const ProgressNode& progress, ProposedSize proposal,
+                    const Environment& environment) const {
+        ProgressViewConfiguration configuration;
+        if (progress.total > 0) configuration.fractionCompleted = progress.value / progress.total;
+        const View body = environment.progressViewStyle
+                              ? environment.progressViewStyle(configuration)
+                              : defaultProgressBody(configuration);
+        LaidOutView content = (*this)(body, proposal, environment);
+        LaidOutView node{.type = "ProgressView"};
+        node.frame.size = content.frame.size;
+        node.children.push_back(std::move(content));
+        return node;
+    }
+
+    LaidOutView lay(const GeometryReaderNode& reader, ProposedSize proposal,
+                    const Environment& environment) const {
+        const Size size{proposal.width.value_or(shapeIdealLength),
+                        proposal.height.value_or(shapeIdealLength)};
+        LaidOutView content =
+            (*this)(reader.content(size), ProposedSize{size.width, size.height}, environment);
+        align(content, size, Alignment::topLeading(), environment.layoutDirection);
+        LaidOutView node{.type = "GeometryReader"};
+        node.frame.size = size;
+        node.children.push_back(std::move(content));
+        return node;
+    }
+
+    LaidOutView lay(const ShapeNode& shape, ProposedSize proposal,
+                    const Environment& environment) const {
+        LaidOutView node{.type = shape.kind == ShapeKind::capsule ? "Capsule" : "Rectangle"};
+        node.frame.size = Size{proposal.width.value_or(shapeIdealLength),
+                               proposal.height.value_or(shapeIdealLength)};
+        node.shape = shape.kind;
+        node.color = shape.fill.value_or(environment.foreground);
+        return node;
+    }
+
+    // A group on its own lays out like a vertical stack.
+    LaidOutView lay(const GroupNode& group, ProposedSize proposal,
+                    const Environment& environment) const {
+        return lay(StackNode{.children = group.children}, proposal, environment);
+    }
+
+    LaidOutView lay(const EnvironmentNode& modifier, ProposedSize proposal,
+                    const Environment& environment) const {
+        return (*this)(modifier.content, proposal, modifier.changes.appliedTo(environment));
+    }
+
+    LaidOutView lay(const FixedFrameNode& frame, ProposedSize proposal,
+                    const Environment& environment) const {
+        LaidOutView content = (*this)(
+            frame.content,
+            ProposedSize{frame.width ? frame.width : proposal.width,
+                         frame.height ? frame.height : proposal.height},
+            environment);
+        LaidOutView node{.type = "Frame"};
+        node.frame.size = Size{frame.width.value_or(content.frame.size.width),
+                               frame.height.value_or(content.frame.size.height)};
+        align(content, node.frame.size, frame.alignment, environment.layoutDirection);
+        node.children.push_back(std::move(content));
+        return node;
+    }
+
+    LaidOutView lay(const FlexibleFrameNode& frame, ProposedSize proposal,
+                    const Environment& environment) const {
+        const FlexibleFrame& bounds = frame.bounds;
+        const std::optional<double> width =
+            proposal.width ? proposal.width : bounds.idealWidth;
+        const std::optional<double> height =
+            proposal.height ? proposal.height : bounds.idealHeight;
+        LaidOutView content = (*this)(
+            frame.content,
+            ProposedSize{clampedProposal(width, bounds.minWidth, bounds.maxWidth),
+                         clampedProposal(height, bounds.minHeight, bounds.maxHeight)},
+            environment);
+        LaidOutView node{.type = "Frame"};
+        node.frame.size = Size{
+            flexibleLength(width, bounds.minWidth, bounds.maxWidth, content.frame.size.width),
+            flexibleLength(height, bounds.minHeight, bounds.maxHeight, content.frame.size.height)};
+        align(content, node.frame.size, bounds.alignment, environment.layoutDirection);
+        node.children.push_back(std::move(content));
+        return node;
+    }
+
+    LaidOutView lay(const PaddingNode& padding, ProposedSize proposal,
+                    const Environment& environment) const {
+        const EdgeInsets& insets = padding.insets;
+        LaidOutView content = (*this)(
+            padding.content,
+            ProposedSize{shrunk(proposal.width, insets.leading + insets.trailing),
+                         shrunk(proposal.height, insets.top + insets.bottom)},
+            environment);
+        LaidOutView node{.type = "Padding"};
+        node.frame.size = Size{content.frame.size.width + insets.leading + insets.trailing,
+                               content.frame.size.height + insets.top + insets.bottom};
+        const bool rightToLeft = environment.layoutDirection == LayoutDirection::rightToLeft;
+        moveBy(content, rightToLeft ? insets.trailing : insets.leading, insets.top);
+        node.children.push_back(std::move(content));
+        return node;
+    }
+
+    LaidOutView lay(const BackgroundNode& background, ProposedSize proposal,
+                    const Environment& environment) const {
+        LaidOutView content = (*this)(background.content, proposal, environment);
+        const Size size = content.frame.size;
+        LaidOutView behind =
+            (*this)(background.background, ProposedSize{size.width, size.height}, environment);
+        align(behind, size, Alignment::center(), environment.layoutDirection);
+        LaidOutView node{.type = "Background"};
+        node.frame.size = size;
+        node.children.push_back(std::move(behind));
+        node.children.push_back(std::move(content));
+        return node;
+    }
+
+    LaidOutView lay(const ClipNode& clip, ProposedSize proposal,
+                    const Environment& environment) const {
+        LaidOutView content = (*this)(clip.content, proposal, environment);
+        LaidOutView node{.type = "Clip"};
+        node.frame.size = content.frame.size;
+        node.clip = clip.shape;
+        node.children.push_back(std::move(content));
+        return node;
+    }
+
+    LaidOutView lay(const ContainerBackgroundNode& modifier, ProposedSize proposal,
+                    const Environment& environment) const {
+        return (*this)(modifier.content, proposal, environment);
+    }
+
+    LaidOutView lay(const WidgetURLNode& modifier, ProposedSize proposal,
+                    const Environment& environment) const {
+        LaidOutView node = (*this)(modifier.content, proposal, environment);
+        node.url = modifier.url;
+        return node;
+    }
+
+    // The outer of two accessibility modifiers replaces what the inner one set.
+    LaidOutView lay(const AccessibilityNode& modifier, ProposedSize proposal,
+                    const Environment& environment) const {
+        LaidOutView node = (*this)(modifier.content, proposal, environment);
+        if (modifier.label) node.accessibilityLabel = modifier.label;
+        if (modifier.value) node.accessibilityValue = modifier.value;
+        return node;
+    }
+};
+
+// The first container background from the root down: modifiers before their content, stack
+// children in order. Content that readers and styles make during layout is not searched.
+std::optional<Color> containerBackgroundOf(const View& view) {
+    return std::visit(
+        [](const auto& element) -> std::optional<Color> {
+            using Element = std::decay_t<decltype(element)>;
+            if constexpr (std::is_same_v<Element, ContainerBackgroundNode>) {
+                return element.color;
+            } else if constexpr (std::is_same_v<Element, StackNode> ||
+                                 std::is_same_v<Element, GroupNode>) {
+                for (const View& child : element.children) {
+                    if (auto color = containerBackgroundOf(child)) return color;
+                }
+                return std::nullopt;
+            } else if constexpr (requires { element.content.node(); }) {
+                return containerBackgroundOf(element.content);
+            } else {
+                return std::nullopt;
+            }
+        },
+        view.node().element);
+}
+
+const std::string* firstURL(const LaidOutView& node) {
+    if (node.url) return &*node.url;
+    for (const LaidOutView& child : node.children) {
+        if (const std::string* url = firstURL(child)) return url;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+LaidOutView layout(const View& root, Size widgetSize, const TextMeasurer& measurer,
+                   Environment initial) {
+    LaidOutView widget{.type = "Widget"};
+    widget.frame.size = widgetSize;
+    if (const auto color = containerBackgroundOf(root)) {
+        LaidOutView fill{.type = "Rectangle"};
+        fill.frame.size = widgetSize;
+        fill.shape = ShapeKind::rectangle;
+        fill.color = *color;
+        widget.children.push_back(std::move(fill));
+    }
+    LaidOutView content = layoutView(root, ProposedSize{widgetSize.width, widgetSize.height},
+                                     measurer, initial);
+    if (const std::string* url = firstURL(content)) widget.url = *url;
+    widget.children.push_back(std::move(content));
+    return widget;
+}
+
+LaidOutView layoutView(const View& view, ProposedSize proposal, const TextMeasurer& measurer,
+                       const Environment& environment) {
+    return Layouter(measurer)(view, proposal, environment);
+}
+
+}  // namespace platform::views

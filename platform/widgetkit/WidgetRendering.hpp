@@ -1,0 +1,37 @@
+#pragma once
+
+// What the widget service binds when it draws an entry: the size, the appearance, and the
+// desktop's settings a view may read.
+
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/FormatStyle.hpp"
+#include "platform/views/Geometry.hpp"
+#include "platform/widgetkit/Timeline.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct WidgetRenderingEnvironment {
+    WidgetFamily widgetFamily = WidgetFamily::systemSmall;
+    views::ColorScheme colorScheme = views::ColorScheme::light;
+    // The widget's own resources.
+    std::shared_ptr<const Bundle> mainBundle;
+    // The user's languages, most preferred first.
+    std::vector<std::string> preferredLanguages;
+    // The system's current time zone.
+    TimeZone timeZone{"UTC"};
+};
+
+// The size a family is drawn at, in points: close to the desktop's own widget sizes.
+inline views::Size displaySize(WidgetFamily family) {
+    switch (family) {
+        case WidgetFamily::systemSmall: return {170, 170};
+        case WidgetFamily::systemMedium: return {364, 170};
+    }
+    return {170, 170};
+}
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#include "widget/views/QuotaColumn.hpp"
+
+#include "widget/views/QuotaMeterStyle.hpp"
+
+#include <limits>
+
+namespace oru {
+
+namespace views = platform::views;
+using views::TextStyle;
+
+namespace {
+
+constexpr double columnSpacing = 3;
+constexpr double headerSpacing = 5;
+constexpr std::string_view availableStatus = "available";
+
+void append(std::vector<views::View>& to, std::vector<views::View> more) {
+    to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+// The unit beside a balance: the two currency codes upper-cased, any other unit looked up as
+// a key (and shown as written without an entry).
+std::string unitLabel(const std::string& unit, const QuotaWidgetStrings& strings) {
+    if (unit == "usd") return "USD";
+    if (unit == "cny") return "CNY";
+    return strings.text(unit);
+}
+
+}  // namespace
+
+views::View placeholderDash() {
+    return views::Text(views::LocalizedStringKey{"\u2014"}).font(views::Font::system(TextStyle::largeTitle));
+}
+
+views::View QuotaColumn::secondary(std::string text, TextStyle style) const {
+    return views::Text(std::move(text))
+        .font(views::Font::system(style))
+        .foregroundStyle(palette.color(Colors::secondaryText));
+}
+
+views::View QuotaColumn::body() const {
+    std::vector<views::View> header{
+        views::Text(report.providerName).font(views::Font::system(TextStyle::headline)).lineLimit(1)};
+    if (report.plan) header.push_back(secondary(*report.plan, TextStyle::caption2).lineLimit(1));
+
+    std::vector<views::View> rows{
+        views::HStack(views::VerticalAlignment::center, headerSpacing, std::move(header)),
+        secondary(report.hostName, TextStyle::caption2).lineLimit(1),
+    };
+    append(rows, statusSection());
+    return views::VStack(views::HorizontalAlignment::leading, columnSpacing, std::move(rows))
+        .frame(views::FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(),
+                                    .alignment = views::Alignment::leading()});
+}
+
+std::vector<views::View> QuotaColumn::statusSection() const {
+    if (stale) return {placeholderDash(), secondary(strings.text("stale"), TextStyle::caption)};
+    // Exactly "available": a status differing in case or by a space is not.
+    if (report.status != availableStatus) {
+        return {secondary(strings.text("unavailable"), TextStyle::caption)};
+    }
+    if (!report.windows.empty()) return windowSection();
+    if (!report.balances.empty()) return balanceSection();
+    return {secondary(strings.text("noQuota"), TextStyle::caption2)};
+}
+
+std::vector<views::View> QuotaColumn::windowSection() const {
+    const QuotaWindow& window = report.windows.front();
+    std::vector<views::View> children;
+
+    if (const auto remaining = window.remaining(date)) {
+        const std::string source = strings.text("sourceRemaining", window.label);
+        const std::string figure = strings.percent(*remaining);
+        const QuotaMeterStyle meter{palette};
+        children.push_back(views::Text(figure).font(
+            views::Font::system(compact ? compactFigureSize : figureSize, views::FontWeight::medium,
+                                views::FontDesign::rounded)
+                .withMonospacedDigit()));
+        children.push_back(secondary(source, TextStyle::caption2).lineLimit(1));
+        children.push_back(views::ProgressView(*remaining, 100.0)
+                               .progressViewStyle([meter](const views::ProgressViewConfiguration& c) {
+                                   return meter.makeBody(c);
+                               })
+                               .accessibilityLabel(source)
+                               .accessibilityValue(figure));
+    } else {
+        children.push_back(placeholderDash());
+        children.push_back(secondary(strings.text("remainingUnknown"), TextStyle::caption2));
+    }
+
+    const auto reset = window.resetDate();
+    if (reset && *reset > date) {
+        const std::string moment =
+            platform::DateFormatStyle::monthDayHourMinute(strings.locale, timeZone).format(*reset);
+        children.push_back(secondary(strings.text("resetsAt", moment), TextStyle::caption2).lineLimit(1));
+    } else {
+        children.push_back(secondary(strings.text("waiting"), TextStyle::caption2));
+    }
+
+    if (report.windows.size() >= 2) {
+        const QuotaWindow& second = report.windows[1];
+        if (const auto remaining = second.remaining(date)) {
+            children.push_back(
+                secondary(strings.text("sourceAmount", second.label, strings.percent(*remaining)),
+                          TextStyle::caption2)
+                    .lineLimit(1));
+        }
+    }
+    return children;
+}
+
+std::vector<views::View> QuotaColumn::balanceSection() const {
+    const QuotaBalance& balance = report.balances.front();
+    std::vector<views::View> children{
+        views::Text(balance.label).font(views::Font::system(TextStyle::caption))};
+    if (balance.remaining) {
+        const platform::DecimalFormatStyle amount{
+            .locale = strings.locale, .minimumFractionLength = 0, .maximumFractionLength = 2};
+        children.push_back(
+            views::Text(amount.format(*balance.remaining)).font(views::Font::system(TextStyle::title2)));
+        children.push_back(secondary(unitLabel(balance.unit, strings), TextStyle::caption2));
+    } else {
+        children.push_back(views::Text(strings.text("balanceUnknown"))
+                               .font(views::Font::system(TextStyle::caption)));
+    }
+    return children;
+}
+
+}  // namespace oru

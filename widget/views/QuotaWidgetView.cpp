@@ -1,0 +1,73 @@
+#include "widget/views/QuotaWidgetView.hpp"
+
+#include "widget/views/QuotaColumn.hpp"
+
+#include <algorithm>
+
+namespace oru {
+
+namespace views = platform::views;
+using views::TextStyle;
+
+views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& environment) const {
+    const QuotaPalette palette{environment.colorScheme};
+    const QuotaWidgetStrings strings(entry.snapshot.locale, environment.mainBundle,
+                                     environment.preferredLanguages);
+
+    const bool medium = environment.widgetFamily == platform::WidgetFamily::systemMedium;
+    const bool small = environment.widgetFamily == platform::WidgetFamily::systemSmall;
+    const std::size_t limit = small ? 1 : 2;
+    std::vector<QuotaReport> shown = entry.snapshot.selectedReports();
+    shown.resize(std::min(shown.size(), limit));
+
+    std::vector<views::View> rows;
+    if (medium) {
+        rows.push_back(views::HStack(
+            views::VerticalAlignment::center, std::nullopt,
+            {views::Label(views::LocalizedStringKey{"ORU"}, "command")
+                 .font(views::Font::system(TextStyle::caption).withWeight(views::FontWeight::medium)),
+             views::Spacer(),
+             views::Text(strings.text("title"))
+                 .font(views::Font::system(TextStyle::caption2))
+                 .foregroundStyle(palette.color(Colors::secondaryText))}));
+    }
+    if (!shown.empty()) {
+        rows.push_back(views::HStack(
+            views::VerticalAlignment::top, columnGap,
+            views::ForEach(shown, [](const QuotaReport& report) { return report.id; },
+                           [&](const QuotaReport& report) {
+                               return QuotaColumn{
+                                   .report = report,
+                                   .date = entry.date,
+                                   .stale = !(entry.date < entry.snapshot.expiry(report)),
+                                   .compact = medium,
+                                   .strings = strings,
+                                   .palette = palette,
+                                   .timeZone = environment.timeZone,
+                               }
+                                   .body();
+                           })));
+    } else {
+        const std::string message = entry.snapshot.emptyMessage(entry.date);
+        rows.push_back(views::Spacer());
+        rows.push_back(views::Text(strings.text(message)).font(views::Font::system(TextStyle::headline)));
+        rows.push_back(views::Text(strings.text("openPanel"))
+                           .font(views::Font::system(TextStyle::caption))
+                           .foregroundStyle(palette.color(Colors::secondaryText)));
+        rows.push_back(views::Spacer());
+    }
+
+    const bool rightToLeft = platform::Locale::characterDirection(strings.locale.languageCode()) ==
+                             platform::LanguageDirection::rightToLeft;
+    return views::VStack(views::HorizontalAlignment::leading, rowSpacing, std::move(rows))
+        .padding(views::EdgeInsets::all(inset))
+        .foregroundStyle(palette.color(Colors::primaryText))
+        .locale(strings.locale)
+        .layoutDirection(rightToLeft ? views::LayoutDirection::rightToLeft
+                                     : views::LayoutDirection::leftToRight)
+        .bundle(strings.bundle)
+        .containerBackground(palette.color(Colors::widgetBackground))
+        .widgetURL(std::string(widgetURL));
+}
+
+}  // namespace oru
