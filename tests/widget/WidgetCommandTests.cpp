@@ -43,7 +43,16 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
     }
 
     const std::vector<const char*> refused[] = {
-        {"render"},
+        {"paint"},
+        {"render", "--family", "small", "--scheme", "light"},
+        {"render", "--family", "large", "--scheme", "light", "--output", "a.png"},
+        {"render", "--family", "small", "--scheme", "sepia", "--output", "a.png"},
+        {"render", "--family", "small", "--scheme", "light", "--output", "a.jpg"},
+        {"render", "--family", "small", "--scheme", "light", "--scale", "0", "--output", "a.png"},
+        {"render", "--family", "small", "--scheme", "light", "--scale", "2x", "--output", "a.png"},
+        {"describe", "--family", "small"},
+        {"describe", "--family", "small", "--scheme", "dark", "--output", "a.png"},
+        {"timeline", "--family", "small"},
         {"Timeline"},
         {"timeline", "--now"},
         {"timeline", "--now", "2026-01-01"},
@@ -85,6 +94,41 @@ TEST_F(WidgetCommand, InspectsWhatTheBridgePublished) {
 
     auto placeholder = run(ORU_WIDGET_EXECUTABLE, {"placeholder", "--now", "2026-01-01T00:01:00Z"});
     EXPECT_EQ(placeholder.standardOutput, R"({"date":"2026-01-01T00:01:00.000Z","selected":[]})" "\n");
+}
+
+TEST_F(WidgetCommand, DrawsAndDescribesTheCurrentEntry) {
+    ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, testing::workedExample).exitStatus, 0);
+    const std::vector<std::string> entry{"--family", "medium", "--scheme", "dark", "--now",
+                                         "2026-01-01T00:01:00Z"};
+
+    auto png = entry;
+    png.insert(png.end(), {"--scale", "1", "--output", (directory / "widget.png").string()});
+    png.insert(png.begin(), "render");
+    const auto rendered = run(ORU_WIDGET_EXECUTABLE, png);
+    EXPECT_EQ(rendered.exitStatus, 0) << rendered.standardError;
+    EXPECT_EQ(testing::readFile(directory / "widget.png").substr(1, 3), "PNG");
+
+    auto svg = entry;
+    svg.insert(svg.end(), {"--output", (directory / "widget.svg").string()});
+    svg.insert(svg.begin(), "render");
+    EXPECT_EQ(run(ORU_WIDGET_EXECUTABLE, svg).exitStatus, 0);
+    EXPECT_NE(testing::readFile(directory / "widget.svg").find("oru://usage"), std::string::npos);
+
+    auto tree = entry;
+    tree.insert(tree.begin(), "describe");
+    const auto described = run(ORU_WIDGET_EXECUTABLE, tree);
+    EXPECT_EQ(described.exitStatus, 0) << described.standardError;
+    EXPECT_EQ(described.standardOutput.rfind(R"({"type":"Widget","frame":{"x":0,"y":0,"width":364,"height":170})", 0), 0U)
+        << described.standardOutput.substr(0, 200);
+    EXPECT_NE(described.standardOutput.find(R"("text":"Beta")"), std::string::npos);
+    EXPECT_NE(described.standardOutput.find("#26272B"), std::string::npos);
+
+    // Nothing is written when the picture cannot be.
+    auto nowhere = entry;
+    nowhere.insert(nowhere.end(), {"--output", (directory / "missing" / "widget.png").string()});
+    nowhere.insert(nowhere.begin(), "render");
+    EXPECT_NE(run(ORU_WIDGET_EXECUTABLE, nowhere).exitStatus, 0);
+    EXPECT_FALSE(std::filesystem::exists(directory / "missing"));
 }
 
 TEST_F(WidgetCommand, RefusesWhatItDoesNotUnderstand) {
