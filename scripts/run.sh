@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the project and publishes the example snapshot through the bridge, as a host
-# application would, shows where it landed, and asks the widget for its timeline of it.
+# The main job: builds the project, publishes the example snapshot through the bridge as a host
+# application would (its moments set relative to now, so its data are fresh), asks the widget
+# for its timeline, and draws it in both sizes and both appearances, and once in Arabic, right
+# to left. The pictures land in build/pictures/.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -9,18 +11,43 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target oru-widget-bridge oru-quota-widget
 
-build/bridge/oru-widget-bridge < examples/quota.json
+bridge=build/bridge/oru-widget-bridge
+widget=build/widget/oru-quota-widget
+
+# The example document with its moments a minute ago, in three hours and in four days.
+publish() {
+    local now_s now_ms
+    now_s=$(date -u +%s)
+    now_ms=$((now_s * 1000))
+    sed -e "s/@UPDATED_AT@/$((now_ms - 60000))/" \
+        -e "s/@OBSERVED_AT@/$((now_ms - 90000))/" \
+        -e "s/@FETCHED_AT@/$(date -u -d "@$((now_s - 90))" +%Y-%m-%dT%H:%M:%SZ)/" \
+        -e "s/@RESET_SOON@/$(date -u -d "@$((now_s + 3 * 3600))" +%Y-%m-%dT%H:%M:%S.000Z)/" \
+        -e "s/@RESET_LATER@/$(date -u -d "@$((now_s + 4 * 86400))" +%Y-%m-%dT%H:%M:%S+00:00)/" \
+        -e "s/@LOCALE@/$1/" examples/quota.template.json | "$bridge"
+}
+
+pictures=build/pictures
+mkdir -p "$pictures"
+
+publish ar
+"$widget" render --family medium --scheme light --output "$pictures/medium-light-ar.png"
+
+publish en
+for family in small medium; do
+    for scheme in light dark; do
+        "$widget" render --family "$family" --scheme "$scheme" --output "$pictures/$family-$scheme.png"
+    done
+done
 
 group=$(sed -n 's/^ORU_APP_GROUP:STRING=//p' build/CMakeCache.txt)
 data_home=${XDG_DATA_HOME:-}
 [[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
-stored="$data_home/$group/quota.json"
-echo "Published examples/quota.json to:"
-ls -l "$stored"
-cmp -s examples/quota.json "$stored" && echo "The stored file equals the example byte for byte."
-
+echo "Published the example snapshot to:"
+ls -l "$data_home/$group/quota.json"
 echo
-echo "The widget's timeline for it, a minute after its publication (2026-01-01T00:01:00Z):"
-build/widget/oru-quota-widget timeline --now 2026-01-01T00:01:00Z
-echo "And now, when its data are long stale:"
-build/widget/oru-quota-widget timeline
+echo "The widget's timeline for it:"
+"$widget" timeline
+echo
+echo "Drawn:"
+ls -1 "$pictures"/*.png
