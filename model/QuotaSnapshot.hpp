@@ -4,7 +4,9 @@
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/URL.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,8 +41,10 @@ struct QuotaSnapshot {
 
     // The reports the widget shows, as copies: with a pin, the first report carrying the pinned
     // id followed by the other available reports; without one, every available report. Ids
-    // and the status "available" compare under canonical equivalence.
-    [[nodiscard]] std::vector<QuotaReport> selectedReports() const;
+    // and the status "available" compare under canonical equivalence. With a limit, only the
+    // first `limit` of them, and only those are copied.
+    [[nodiscard]] std::vector<QuotaReport> selectedReports(
+        std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
 
     // The moment from which the report's data count as old: 300 seconds after the earlier of
     // the snapshot's publication and the report's observation.

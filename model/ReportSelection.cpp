@@ -6,7 +6,6 @@
 #include "model/TextEquality.hpp"
 
 #include <algorithm>
-#include <iterator>
 
 namespace oru {
 namespace {
@@ -19,10 +18,18 @@ bool isAvailable(const QuotaReport& report) {
 
 }  // namespace
 
-std::vector<QuotaReport> QuotaSnapshot::selectedReports() const {
+std::vector<QuotaReport> QuotaSnapshot::selectedReports(std::size_t limit) const {
     std::vector<QuotaReport> selected;
+    // Adds the available reports that `accept` lets through, in order, up to the limit.
+    auto addAvailable = [&](auto accept) {
+        for (const QuotaReport& report : reports) {
+            if (selected.size() >= limit) return;
+            if (isAvailable(report) && accept(report)) selected.push_back(report);
+        }
+    };
+    if (limit == 0) return selected;
     if (!pinnedId) {
-        std::copy_if(reports.begin(), reports.end(), std::back_inserter(selected), isAvailable);
+        addAvailable([](const QuotaReport&) { return true; });
         return selected;
     }
     // The first report carrying the pinned id comes first, whatever its status; no other
@@ -32,10 +39,7 @@ std::vector<QuotaReport> QuotaSnapshot::selectedReports() const {
     });
     if (pinned == reports.end()) return selected;
     selected.push_back(*pinned);
-    std::copy_if(reports.begin(), reports.end(), std::back_inserter(selected),
-                 [&](const QuotaReport& report) {
-                     return isAvailable(report) && !canonicallyEqual(report.id, *pinnedId);
-                 });
+    addAvailable([&](const QuotaReport& report) { return !canonicallyEqual(report.id, *pinnedId); });
     return selected;
 }
 

@@ -68,6 +68,32 @@ TEST(ReportSelection, PinnedReportFirstThenTheAvailableOnes) {
     }
 }
 
+TEST(ReportSelection, ALimitKeepsTheFirstSelected) {
+    const std::vector<QuotaReport> reports{report("a", "available"), report("b", "error"),
+                                           report("c", "available"), report("d", "available")};
+    const QuotaSnapshot unpinned{.reports = reports};
+    const QuotaSnapshot pinned{.pinnedId = "b", .reports = reports};
+    const struct {
+        const QuotaSnapshot& snapshot;
+        std::size_t limit;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {unpinned, 0, {}},
+        {unpinned, 1, {"a@h"}},
+        {unpinned, 2, {"a@h", "c@h"}},
+        {unpinned, 9, {"a@h", "c@h", "d@h"}},
+        {pinned, 1, {"b@h"}},
+        {pinned, 2, {"b@h", "a@h"}},
+    };
+    for (const auto& given : cases) {
+        std::vector<std::string> names;
+        for (const QuotaReport& selected : given.snapshot.selectedReports(given.limit)) {
+            names.push_back(selected.id + "@" + selected.hostName);
+        }
+        EXPECT_EQ(names, given.expected) << given.limit;
+    }
+}
+
 TEST(ReportSelection, ExpiryIsThreeHundredSecondsAfterTheEarlierOfPublicationAndObservation) {
     const double published = 1'767'225'600'000;
     const QuotaSnapshot snapshot{.updatedAt = published};

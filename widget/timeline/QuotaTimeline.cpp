@@ -3,7 +3,6 @@
 #include "model/Freshness.hpp"
 
 #include <algorithm>
-#include <span>
 
 namespace oru {
 
@@ -31,9 +30,7 @@ platform::Timeline<QuotaEntry> QuotaTimeline::timeline(const QuotaSnapshot& snap
     };
 
     appendIfLater(staleFrom(snapshot.updatedAt));
-    const std::vector<QuotaReport> selected = snapshot.selectedReports();
-    const std::size_t scanned = std::min(selected.size(), reportsScanned);
-    for (const QuotaReport& report : std::span(selected).first(scanned)) {
+    for (const QuotaReport& report : snapshot.selectedReports(reportsScanned)) {
         const platform::Date expiry = snapshot.expiry(report);
         appendIfLater(expiry);
         for (const QuotaWindow& window : report.windows) {

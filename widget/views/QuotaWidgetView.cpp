@@ -2,7 +2,6 @@
 
 #include "widget/views/QuotaColumn.hpp"
 
-#include <algorithm>
 
 namespace oru {
 
@@ -17,8 +16,7 @@ views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& en
     const bool medium = environment.widgetFamily == platform::WidgetFamily::systemMedium;
     const bool small = environment.widgetFamily == platform::WidgetFamily::systemSmall;
     const std::size_t limit = small ? 1 : 2;
-    std::vector<QuotaReport> shown = entry.snapshot.selectedReports();
-    shown.resize(std::min(shown.size(), limit));
+    const std::vector<QuotaReport> shown = entry.snapshot.selectedReports(limit);
 
     std::vector<views::View> rows;
     if (medium) {
