@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release, runs them and prints the decoder's cost relative to a bare
-# simdjson parse of the same document, from the median of the repetitions.
+# simdjson parse of the same document, from the median of the repetitions. Then it times drawing
+# one medium entry (view and layout, pixels in memory, a PNG file) for snapshots of 1 to 4,000
+# reports (oru_render_bench) and prints that benchmark's table of medians and spreads.
 #
-# Usage: bench/run.sh [extra benchmark flags...]
+# Usage: bench/run.sh [extra benchmark flags...]   (the flags go to both benchmarks)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,7 +12,7 @@ cd "$root"
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORU_BUILD_TESTS=OFF \
   -DORU_BUILD_BENCHMARKS=ON
-cmake --build build-bench --target oru_snapshot_bench
+cmake --build build-bench --target oru_snapshot_bench oru_render_bench
 
 results="$(mktemp "${TMPDIR:-/tmp}/oru-bench.XXXXXX.json")"
 trap 'rm -f "$results"' EXIT
@@ -71,3 +73,12 @@ ratio("decodeWithCompleteParser / simdjson parse (parser outside loop)",
 ratio("decodeWithCompleteParser / Boost.JSON parse",
       "BM_DecodeWithCompleteParser", "BM_BoostJsonParse")
 EOF
+
+# Drawing an entry: from 2 reports on, the cost should stay flat up to 4,000, since only the
+# first two selected reports are drawn (a single report draws one column, so costs less).
+echo
+build-bench/bench/oru_render_bench \
+  --benchmark_repetitions=5 \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
+  "$@"
