@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ inline Finished runProgram(const std::string& program, const std::vector<std::st
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environmentTexts;
     for (const auto& [name, value] : environment) environmentTexts.push_back(name + "=" + value);
+    // A sanitizer build's programs need the sanitizers' settings (leak suppressions) too.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) environmentTexts.push_back(std::string(name) + "=" + value);
+    }
     auto pointers = [](std::vector<std::string>& texts) {
         std::vector<char*> list;
         for (auto& text : texts) list.push_back(text.data());
