@@ -45,7 +45,8 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
 
     const std::string_view command = arguments[1];
     const std::pair<std::string_view, Command> commands[] = {
-        {"placeholder", Command::placeholder}, {"snapshot", Command::snapshot},
+        {"gallery", Command::gallery},         {"placeholder", Command::placeholder},
+        {"snapshot", Command::snapshot},
         {"timeline", Command::timeline},       {"render", Command::render},
         {"describe", Command::describe},
     };
@@ -124,6 +125,7 @@ std::string usage(std::string_view program) {
     const std::string name(program);
     return "usage:\n"
            "  " + name + "                         run as the widget service (not yet available)\n"
+           "  " + name + " gallery                 print what a widget gallery shows\n"
            "  " + name + " placeholder [--now T]   print the placeholder entry\n"
            "  " + name + " snapshot [--now T]      print the current entry\n"
            "  " + name + " timeline [--now T]      print the timeline\n"
@@ -186,6 +188,27 @@ std::string timelineJson(const std::vector<Date>& dates, const TimelineReloadPol
         object["reloadAfter"] = nullptr;
     }
     addFacts(object, facts);
+    return boost::json::serialize(object);
+}
+
+std::string galleryJson(std::string_view kind, std::string_view displayNameKey,
+                        std::string_view descriptionKey, const std::vector<WidgetFamily>& families,
+                        const std::vector<std::string>& preferredLanguages) {
+    // The gallery speaks the user's language: the best of the widget's own localizations.
+    std::shared_ptr<const Bundle> texts = Bundle::main();
+    const auto chosen = Bundle::preferredLocalizations(texts->localizations(), preferredLanguages);
+    if (!chosen.empty()) {
+        if (auto folder = texts->url(chosen.front(), "lproj")) {
+            if (auto localized = Bundle::open(*folder)) texts = std::move(localized);
+        }
+    }
+    boost::json::object object;
+    object["kind"] = boost::json::string(kind);
+    object["displayName"] = boost::json::string(texts->localizedString(displayNameKey));
+    object["description"] = boost::json::string(texts->localizedString(descriptionKey));
+    boost::json::array offered;
+    for (WidgetFamily family : families) offered.emplace_back(boost::json::string(name(family)));
+    object["families"] = std::move(offered);
     return boost::json::serialize(object);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <expected>
@@ -37,6 +38,9 @@ struct WidgetEnvironment {
 
 // A widget that takes no configuration from the user: its kind, how its timeline provider is
 // made, and the view that draws an entry, given what the service binds when it draws.
+// What the gallery shows of it comes from the modifiers: a display name and a description
+// (keys looked up in the widget's own tables), the families it is offered in, and whether the
+// service adds margins of its own around the content.
 template <TimelineProvider Provider>
 struct StaticConfiguration {
     using Entry = typename Provider::Entry;
@@ -44,6 +48,32 @@ struct StaticConfiguration {
     std::string kind;
     std::function<Provider(const WidgetEnvironment&)> provider;
     std::function<views::View(const Entry&, const WidgetRenderingEnvironment&)> content;
+
+    std::string displayNameKey;
+    std::string descriptionKey;
+    std::vector<WidgetFamily> families{WidgetFamily::systemSmall, WidgetFamily::systemMedium};
+    bool contentMargins = true;
+
+    [[nodiscard]] StaticConfiguration configurationDisplayName(std::string key) const {
+        StaticConfiguration changed = *this;
+        changed.displayNameKey = std::move(key);
+        return changed;
+    }
+    [[nodiscard]] StaticConfiguration description(std::string key) const {
+        StaticConfiguration changed = *this;
+        changed.descriptionKey = std::move(key);
+        return changed;
+    }
+    [[nodiscard]] StaticConfiguration supportedFamilies(std::vector<WidgetFamily> offered) const {
+        StaticConfiguration changed = *this;
+        changed.families = std::move(offered);
+        return changed;
+    }
+    [[nodiscard]] StaticConfiguration contentMarginsDisabled() const {
+        StaticConfiguration changed = *this;
+        changed.contentMargins = false;
+        return changed;
+    }
 };
 
 // What inspection prints about an entry besides its date: named lists of texts. An entry type
@@ -53,7 +83,7 @@ using EntryFacts = std::vector<std::pair<std::string, std::vector<std::string>>>
 
 namespace detail {
 
-enum class Command { service, help, placeholder, snapshot, timeline, render, describe };
+enum class Command { service, help, gallery, placeholder, snapshot, timeline, render, describe };
 
 struct Invocation {
     Command command = Command::service;
@@ -83,6 +113,12 @@ EntryFacts factsOf(const Entry& entry) {
 }
 
 int report(std::string_view program, const std::string& problem, int status);
+
+// What a gallery shows of a widget, in the user's language: its kind, display name,
+// description and families, as JSON.
+std::string galleryJson(std::string_view kind, std::string_view displayNameKey,
+                        std::string_view descriptionKey, const std::vector<WidgetFamily>& families,
+                        const std::vector<std::string>& preferredLanguages);
 
 // Lays the view out at the family's size and prints its tree (describe) or draws it to the
 // output file (render); the exit status.
@@ -125,6 +161,21 @@ int widgetMain(int argc, const char* const* argv) {
 
     const Widget widget;
     const auto configuration = widget.body();
+    if (invocation->command == detail::Command::gallery) {
+        std::fputs((detail::galleryJson(configuration.kind, configuration.displayNameKey,
+                                        configuration.descriptionKey, configuration.families,
+                                        preferredLanguages(environment)) +
+                    "\n")
+                       .c_str(),
+                   stdout);
+        return 0;
+    }
+    if ((invocation->command == detail::Command::render ||
+         invocation->command == detail::Command::describe) &&
+        std::find(configuration.families.begin(), configuration.families.end(),
+                  invocation->family) == configuration.families.end()) {
+        return detail::report(program, "the widget is not offered in that size", usageError);
+    }
     const auto provider = configuration.provider(WidgetEnvironment{clock, fileManager});
     const TimelineProviderContext context{.family = invocation->family, .isPreview = false};
 

@@ -131,6 +131,20 @@ TEST_F(WidgetCommand, DrawsAndDescribesTheCurrentEntry) {
     EXPECT_FALSE(std::filesystem::exists(directory / "missing"));
 }
 
+TEST_F(WidgetCommand, GalleryInTheUsersLanguage) {
+    const auto english = run(ORU_WIDGET_EXECUTABLE, {"gallery"});
+    EXPECT_EQ(english.exitStatus, 0);
+    EXPECT_EQ(english.standardOutput.rfind(R"({"kind":"OruQuota","displayName":"Oru Quota",)", 0), 0U)
+        << english.standardOutput;
+    EXPECT_NE(english.standardOutput.find(R"("families":["systemSmall","systemMedium"]})"),
+              std::string::npos);
+
+    const auto german = testing::runProgram(ORU_WIDGET_EXECUTABLE, {"gallery"},
+                                            {{"LANGUAGE", "de_AT"}, {"LANG", "C"}}, "");
+    EXPECT_NE(german.standardOutput.find(R"("displayName":"Oru-Kontingent")"), std::string::npos)
+        << german.standardOutput;
+}
+
 TEST_F(WidgetCommand, RefusesWhatItDoesNotUnderstand) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"bogus"}, {"timeline", "--now", "yesterday"}}) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The one widget the extension declares: its kind, the provider that serves it and the view
-// that draws its entries.
+// The one widget the extension declares: its kind, the provider that serves it, the view that
+// draws its entries, and what the gallery shows of it. The view's own 12-point inset is the
+// only margin: the service adds none.
 
 #include "model/WidgetConfig.hpp"
 #include "platform/widgetkit/WidgetMain.hpp"
@@ -17,7 +18,7 @@ struct OruQuotaWidget {
     std::string kind{WidgetConfig::widgetKind};
 
     [[nodiscard]] platform::StaticConfiguration<QuotaTimeline> body() const {
-        return {
+        return platform::StaticConfiguration<QuotaTimeline>{
             .kind = kind,
             .provider =
                 [](const platform::WidgetEnvironment& environment) {
@@ -27,7 +28,11 @@ struct OruQuotaWidget {
                 [](const QuotaEntry& entry, const platform::WidgetRenderingEnvironment& environment) {
                     return QuotaWidgetView{entry}.body(environment);
                 },
-        };
+        }
+            .configurationDisplayName("widgetName")
+            .description("widgetDescription")
+            .supportedFamilies({platform::WidgetFamily::systemSmall, platform::WidgetFamily::systemMedium})
+            .contentMarginsDisabled();
     }
 };
 
