@@ -16,10 +16,7 @@ QuotaWidgetStrings::QuotaWidgetStrings(const std::optional<std::string>& languag
 
     locale = platform::Locale{language.value_or(localization)};
 
-    std::shared_ptr<const platform::Bundle> folder;
-    if (auto location = resources->url(localization, localizationExtension)) {
-        folder = platform::Bundle::open(*location);
-    }
+    auto folder = resources->localizationBundle(localization);
     bundle = folder ? std::move(folder) : std::move(resources);
 }
 

@@ -18,7 +18,6 @@ namespace oru {
 class QuotaWidgetStrings {
 public:
     static constexpr std::string_view fallbackLocalization = "en";
-    static constexpr std::string_view localizationExtension = "lproj";
 
     // Chooses the language: `language` when given, else the user's preferred languages, matched
     // against the localizations of `resources` ("en" when none can be chosen). The texts come

@@ -80,6 +80,11 @@ std::optional<URL> Bundle::url(std::string_view forResource, std::string_view wi
     return resource;
 }
 
+std::shared_ptr<const Bundle> Bundle::localizationBundle(std::string_view localization) const {
+    const auto folder = url(localization, localizationExtension.substr(1));
+    return folder ? open(*folder) : nullptr;
+}
+
 std::string Bundle::localizedString(std::string_view key) const {
     const auto found = table_.find(key);
     return found == table_.end() ? std::string(key) : found->second;

@@ -6,8 +6,6 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 
 namespace platform {
 namespace {

@@ -198,9 +198,7 @@ std::string galleryJson(std::string_view kind, std::string_view displayNameKey,
     std::shared_ptr<const Bundle> texts = Bundle::main();
     const auto chosen = Bundle::preferredLocalizations(texts->localizations(), preferredLanguages);
     if (!chosen.empty()) {
-        if (auto folder = texts->url(chosen.front(), "lproj")) {
-            if (auto localized = Bundle::open(*folder)) texts = std::move(localized);
-        }
+        if (auto localized = texts->localizationBundle(chosen.front())) texts = std::move(localized);
     }
     boost::json::object object;
     object["kind"] = boost::json::string(kind);
