@@ -6,9 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  dbus-daemon
   libsimdjson-dev libboost-json1.81-dev
   libicu-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev
+  libgtk-4-dev libx11-dev xvfb xdotool
   fonts-inter fonts-noto-core fonts-noto-cjk fonts-quicksand
   clang-16 libclang-rt-16-dev
 )

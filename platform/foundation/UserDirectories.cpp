@@ -33,6 +33,17 @@ std::optional<std::filesystem::path> absolutePath(const std::optional<std::strin
     return std::filesystem::path(*value);
 }
 
+// The XDG variable when it is an absolute path, else the home's `fallback` subdirectory.
+std::optional<std::filesystem::path> baseDirectory(const std::optional<std::string>& variable,
+                                                   const EnvironmentValues& values,
+                                                   const std::filesystem::path& fallback) {
+    if (auto given = absolutePath(variable)) return given;
+    auto home = absolutePath(values.home);
+    if (!home) home = absolutePath(values.userDatabaseHome);
+    if (!home) return std::nullopt;
+    return *home / fallback;
+}
+
 }  // namespace
 
 EnvironmentValues EnvironmentValues::current() {
@@ -45,17 +56,14 @@ EnvironmentValues EnvironmentValues::current() {
         .lcAll = environmentValue("LC_ALL"),
         .lcMessages = environmentValue("LC_MESSAGES"),
         .lang = environmentValue("LANG"),
+        .xdgStateHome = environmentValue("XDG_STATE_HOME"),
     };
 }
 
 UserDirectories UserDirectories::from(const EnvironmentValues& values) {
     UserDirectories directories;
-    directories.dataHome = absolutePath(values.xdgDataHome);
-    if (!directories.dataHome) {
-        auto home = absolutePath(values.home);
-        if (!home) home = absolutePath(values.userDatabaseHome);
-        if (home) directories.dataHome = *home / ".local" / "share";
-    }
+    directories.dataHome = baseDirectory(values.xdgDataHome, values, ".local/share");
+    directories.stateHome = baseDirectory(values.xdgStateHome, values, ".local/state");
     directories.runtimeDir = absolutePath(values.xdgRuntimeDir);
     return directories;
 }

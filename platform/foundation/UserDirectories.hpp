@@ -22,6 +22,7 @@ struct EnvironmentValues {
     std::optional<std::string> lcAll;             // LC_ALL
     std::optional<std::string> lcMessages;        // LC_MESSAGES
     std::optional<std::string> lang;              // LANG
+    std::optional<std::string> xdgStateHome;      // XDG_STATE_HOME
 
     // The values of the running process: its environment and its real user's entry.
     static EnvironmentValues current();
@@ -32,6 +33,10 @@ struct UserDirectories {
     // <home>/.local/share with the home from HOME, or from the user database when HOME is not
     // an absolute path; none when no absolute home can be had.
     std::optional<std::filesystem::path> dataHome;
+    // Where per-user state lives (what outlasts a restart but is not worth keeping):
+    // XDG_STATE_HOME when it is an absolute path, else <home>/.local/state, the home found as
+    // for `dataHome`; none when no absolute home can be had.
+    std::optional<std::filesystem::path> stateHome;
     // Where per-user sockets live: XDG_RUNTIME_DIR when it is an absolute path, else none.
     std::optional<std::filesystem::path> runtimeDir;
 

@@ -188,6 +188,14 @@ Result<void> writeFile(std::string_view bytes, const std::filesystem::path& file
 
 }  // namespace
 
+Result<void> drawInContext(cairo_t* context, const LaidOutView& root, const FontSet& fonts) {
+    cairo_save(context);
+    cairo_translate(context, -root.frame.minX(), -root.frame.minY());
+    draw(context, root, fonts);
+    cairo_restore(context);
+    return checkStatus(cairo_status(context), "draw the view tree");
+}
+
 Result<Image> renderImage(const LaidOutView& root, double scale, const FontSet& fonts) {
     auto surface = drawImageSurface(root, scale, fonts);
     if (!surface) return std::unexpected(surface.error());

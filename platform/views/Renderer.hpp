@@ -50,6 +50,11 @@ struct Image {
     }
 };
 
+// Draws the tree into a Cairo context that belongs to someone else (a window's, say): the root's
+// frame at the origin of the context's current user space, one point to one unit. The
+// context's state is left as it was found.
+Result<void> drawInContext(cairo_t* context, const LaidOutView& root, const FontSet& fonts);
+
 // The tree drawn at `scale` pixels per point; the image is the root's frame size times the
 // scale, rounded up to whole pixels.
 Result<Image> renderImage(const LaidOutView& root, double scale, const FontSet& fonts);

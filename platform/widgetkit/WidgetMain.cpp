@@ -41,38 +41,52 @@ void addFacts(boost::json::object& object, const EntryFacts& facts) {
 std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv) {
     const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
     Invocation invocation;
-    if (arguments.size() < 2) return invocation;
 
-    const std::string_view command = arguments[1];
-    const std::pair<std::string_view, Command> commands[] = {
-        {"gallery", Command::gallery},         {"placeholder", Command::placeholder},
-        {"snapshot", Command::snapshot},
-        {"timeline", Command::timeline},       {"render", Command::render},
-        {"describe", Command::describe},
-    };
-    if (command == "--help" || command == "-h" || command == "help") {
-        invocation.command = Command::help;
-        return invocation;
+    // The command, when the first argument names one; without, the options are the service's.
+    std::size_t at = 1;
+    std::string_view command = "the service";
+    if (arguments.size() > 1 && !std::string_view(arguments[1]).starts_with("-")) {
+        command = arguments[1];
+        const std::pair<std::string_view, Command> commands[] = {
+            {"help", Command::help},         {"gallery", Command::gallery},
+            {"placeholder", Command::placeholder}, {"snapshot", Command::snapshot},
+            {"timeline", Command::timeline}, {"render", Command::render},
+            {"describe", Command::describe},
+        };
+        const auto* named = std::find_if(std::begin(commands), std::end(commands),
+                                         [&](const auto& entry) { return entry.first == command; });
+        if (named == std::end(commands)) {
+            return std::unexpected("unknown command \"" + std::string(command) + "\"");
+        }
+        invocation.command = named->second;
+        at = 2;
     }
-    const auto* named = std::find_if(std::begin(commands), std::end(commands),
-                                     [&](const auto& entry) { return entry.first == command; });
-    if (named == std::end(commands)) {
-        return std::unexpected("unknown command \"" + std::string(command) + "\"");
-    }
-    invocation.command = named->second;
-    const bool draws = invocation.command == Command::render || invocation.command == Command::describe;
+    const Command chosen = invocation.command;
+    const bool service = chosen == Command::service;
+    const bool draws = chosen == Command::render || chosen == Command::describe;
+    const bool inspects = chosen == Command::placeholder || chosen == Command::snapshot ||
+                          chosen == Command::timeline || draws;
 
     bool familyGiven = false;
     bool schemeGiven = false;
-    for (std::size_t at = 2; at < arguments.size(); ++at) {
+    bool appearancesGiven = false;
+    for (; at < arguments.size(); ++at) {
         const std::string_view option = arguments[at];
         if (option == "--help" || option == "-h") {
             invocation.command = Command::help;
             return invocation;
         }
-        const bool takesValue = option == "--now" ||
-                                (draws && (option == "--family" || option == "--scheme")) ||
-                                (invocation.command == Command::render &&
+        // Switches, which take no value.
+        if (service && (option == "--svg" || option == "--window" || option == "--once")) {
+            bool& flag = option == "--svg"      ? invocation.service.svg
+                         : option == "--window" ? invocation.service.window
+                                                : invocation.service.once;
+            flag = true;
+            continue;
+        }
+        const bool takesValue = (inspects && option == "--now") ||
+                                ((draws || service) && (option == "--family" || option == "--scheme")) ||
+                                ((chosen == Command::render || service) &&
                                  (option == "--scale" || option == "--output"));
         if (!takesValue) {
             return std::unexpected("unknown option \"" + std::string(option) + "\" for " +
@@ -89,13 +103,32 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
                                        "\" is no RFC 3339 date-time, such as 2026-01-01T00:01:00Z");
             }
         } else if (option == "--family") {
-            familyGiven = value == "small" || value == "medium";
-            if (!familyGiven) return std::unexpected("--family is small or medium");
+            const bool all = service && value == "all";
+            familyGiven = value == "small" || value == "medium" || all;
+            if (!familyGiven) {
+                return std::unexpected(service ? "--family is small, medium or all"
+                                               : "--family is small or medium");
+            }
+            if (all) {
+                invocation.service.families = {WidgetFamily::systemSmall, WidgetFamily::systemMedium};
+                continue;
+            }
             invocation.family = value == "small" ? WidgetFamily::systemSmall : WidgetFamily::systemMedium;
+            invocation.service.families.push_back(invocation.family);
         } else if (option == "--scheme") {
-            schemeGiven = value == "light" || value == "dark";
-            if (!schemeGiven) return std::unexpected("--scheme is light or dark");
-            invocation.scheme = value == "light" ? views::ColorScheme::light : views::ColorScheme::dark;
+            const bool automatic = service && value == "auto";
+            schemeGiven = value == "light" || value == "dark" || automatic;
+            if (!schemeGiven) {
+                return std::unexpected(service ? "--scheme is light, dark or auto"
+                                               : "--scheme is light or dark");
+            }
+            invocation.scheme = value == "dark" ? views::ColorScheme::dark : views::ColorScheme::light;
+            // The first --scheme replaces the default appearance; later ones add to it.
+            if (!appearancesGiven) invocation.service.appearances.clear();
+            appearancesGiven = true;
+            invocation.service.appearances.push_back(
+                automatic ? Appearance::automatic
+                          : (value == "dark" ? Appearance::dark : Appearance::light));
         } else if (option == "--scale") {
             double scale = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
@@ -104,6 +137,10 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
                 return std::unexpected("--scale is a number greater than 0, at most 16");
             }
             invocation.scale = scale;
+            invocation.service.scale = scale;
+        } else if (service) {
+            if (value.empty()) return std::unexpected("--output names a directory");
+            invocation.service.outputDirectory = std::filesystem::path(value);
         } else {
             invocation.output = std::filesystem::path(value);
             const auto extension = invocation.output.extension();
@@ -115,8 +152,11 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
     if (draws && (!familyGiven || !schemeGiven)) {
         return std::unexpected(std::string(command) + " needs --family and --scheme");
     }
-    if (invocation.command == Command::render && invocation.output.empty()) {
+    if (chosen == Command::render && invocation.output.empty()) {
         return std::unexpected("render needs --output");
+    }
+    if (invocation.service.once && invocation.service.window) {
+        return std::unexpected("--once and --window do not go together");
     }
     return invocation;
 }
@@ -124,7 +164,15 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
 std::string usage(std::string_view program) {
     const std::string name(program);
     return "usage:\n"
-           "  " + name + "                         run as the widget service (not yet available)\n"
+           "  " + name + " [--family small|medium|all] [--scheme light|dark|auto]\n"
+           "        [--output DIR] [--scale N] [--svg] [--window | --once]\n"
+           "        run the widget service: keep the current entry drawn in each size and\n"
+           "        appearance, as DIR/<size>-<appearance>.png (and .svg with --svg), and with\n"
+           "        --window in a window on the desktop; --once draws once and ends. Both\n"
+           "        options may be repeated; the defaults are all and auto, auto following the\n"
+           "        desktop's light or dark style. Without --output, DIR is\n"
+           "        $XDG_RUNTIME_DIR/" + name + " (or $XDG_STATE_HOME/" + name + ").\n"
+           "        Ends on SIGINT or SIGTERM.\n"
            "  " + name + " gallery                 print what a widget gallery shows\n"
            "  " + name + " placeholder [--now T]   print the placeholder entry\n"
            "  " + name + " snapshot [--now T]      print the current entry\n"
@@ -194,16 +242,12 @@ std::string timelineJson(const std::vector<Date>& dates, const TimelineReloadPol
 std::string galleryJson(std::string_view kind, std::string_view displayNameKey,
                         std::string_view descriptionKey, const std::vector<WidgetFamily>& families,
                         const std::vector<std::string>& preferredLanguages) {
-    // The gallery speaks the user's language: the best of the widget's own localizations.
-    std::shared_ptr<const Bundle> texts = Bundle::main();
-    const auto chosen = Bundle::preferredLocalizations(texts->localizations(), preferredLanguages);
-    if (!chosen.empty()) {
-        if (auto localized = texts->localizationBundle(chosen.front())) texts = std::move(localized);
-    }
+    // The gallery speaks the user's language.
+    const std::shared_ptr<const Bundle> resources = Bundle::main();
     boost::json::object object;
     object["kind"] = boost::json::string(kind);
-    object["displayName"] = boost::json::string(texts->localizedString(displayNameKey));
-    object["description"] = boost::json::string(texts->localizedString(descriptionKey));
+    object["displayName"] = boost::json::string(widgetText(*resources, displayNameKey, preferredLanguages));
+    object["description"] = boost::json::string(widgetText(*resources, descriptionKey, preferredLanguages));
     boost::json::array offered;
     for (WidgetFamily family : families) offered.emplace_back(boost::json::string(name(family)));
     object["families"] = std::move(offered);

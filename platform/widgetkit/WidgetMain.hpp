@@ -3,11 +3,12 @@
 // The widget service's entry into a widget process, for one widget declaration.
 //
 // The process's `main` hands its command line to `widgetMain<Widget>()`, which makes the
-// declaration, reads its configuration and serves it. Until the service proper exists, the
-// command line offers the commands of a widget simulator: they ask the widget's timeline
-// provider for its placeholder, its current entry or its timeline, at the real moment or a
-// given one, and print what it answered as JSON; or they draw the current entry in a size and
-// an appearance, as a picture or as its laid-out view tree.
+// declaration, reads its configuration and serves it: without a command it runs the widget
+// service (`runWidgetService`) for the life of the process. The commands are those of a widget
+// simulator: they show what a gallery shows of the widget; ask the widget's timeline provider
+// for its placeholder, its current entry or its timeline, at the real moment or a given one,
+// and print what it answered as JSON; or draw the current entry in a size and an appearance,
+// as a picture or as its laid-out view tree.
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"
@@ -16,7 +17,9 @@
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/views/View.hpp"
 #include "platform/widgetkit/Timeline.hpp"
+#include "platform/widgetkit/WidgetCenter.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
+#include "platform/widgetkit/WidgetService.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +32,13 @@
 #include <vector>
 
 namespace platform {
+
+// What the widget process is entitled to, as its signature would grant it: the one app group
+// whose container it shares with its host program, and on whose reload socket the service
+// listens.
+struct Entitlements {
+    std::string applicationGroup;
+};
 
 // What the service lends a widget's code: where "now" comes from and the file manager.
 struct WidgetEnvironment {
@@ -93,6 +103,7 @@ struct Invocation {
     views::ColorScheme scheme = views::ColorScheme::light;
     double scale = 2;                  // render: pixels per point of a PNG
     std::filesystem::path output;      // render: ".png" or ".svg"
+    ServiceOptions service;            // the service's own options
 };
 
 // The invocation the arguments ask for, or why they are not one.
@@ -114,6 +125,37 @@ EntryFacts factsOf(const Entry& entry) {
 
 int report(std::string_view program, const std::string& problem, int status);
 
+// The service's view of a configuration: its timelines with the entries' type put aside.
+template <class Configuration, class Provider>
+ServedWidget servedWidget(const Configuration& configuration, const Provider& provider) {
+    using Entry = typename Provider::Entry;
+    ServedWidget served{
+        .kind = configuration.kind,
+        .displayNameKey = configuration.displayNameKey,
+        .families = configuration.families,
+        .contentMargins = configuration.contentMargins,
+        .timeline = {},
+    };
+    served.timeline = [&provider, content = configuration.content,
+                       family = configuration.families.empty() ? WidgetFamily::systemSmall
+                                                               : configuration.families.front()] {
+        ServedTimeline timeline;
+        provider.getTimeline(
+            TimelineProviderContext{.family = family, .isPreview = false},
+            [&](Timeline<Entry> given) {
+                auto entries = std::make_shared<const std::vector<Entry>>(std::move(given.entries));
+                for (const Entry& entry : *entries) timeline.entryDates.push_back(entry.date);
+                timeline.policy = given.policy;
+                timeline.view = [entries, content](std::size_t index,
+                                                   const WidgetRenderingEnvironment& environment) {
+                    return content((*entries)[index], environment);
+                };
+            });
+        return timeline;
+    };
+    return served;
+}
+
 // What a gallery shows of a widget, in the user's language: its kind, display name,
 // description and families, as JSON.
 std::string galleryJson(std::string_view kind, std::string_view displayNameKey,
@@ -132,9 +174,8 @@ WidgetRenderingEnvironment renderingEnvironment(const Invocation& invocation,
 }  // namespace detail
 
 template <class Widget>
-int widgetMain(int argc, const char* const* argv) {
+int widgetMain(int argc, const char* const* argv, const Entitlements& entitlements) {
     constexpr int usageError = 64;   // EX_USAGE
-    constexpr int unavailable = 69;  // EX_UNAVAILABLE
     const std::string program =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "widget";
 
@@ -145,11 +186,6 @@ int widgetMain(int argc, const char* const* argv) {
     }
     switch (invocation->command) {
         case detail::Command::help: std::fputs(detail::usage(program).c_str(), stdout); return 0;
-        case detail::Command::service:
-            return detail::report(program,
-                                  "the widget service cannot run yet; the inspection commands "
-                                  "can (see --help)",
-                                  unavailable);
         default: break;
     }
 
@@ -177,6 +213,17 @@ int widgetMain(int argc, const char* const* argv) {
         return detail::report(program, "the widget is not offered in that size", usageError);
     }
     const auto provider = configuration.provider(WidgetEnvironment{clock, fileManager});
+    if (invocation->command == detail::Command::service) {
+        const ServiceContext context{
+            .program = program,
+            .clock = clock,
+            .environment = environment,
+            .reloadSocket = reloadSocketPath(UserDirectories::from(environment),
+                                             entitlements.applicationGroup),
+        };
+        return runWidgetService(detail::servedWidget(configuration, provider), invocation->service,
+                                context);
+    }
     const TimelineProviderContext context{.family = invocation->family, .isPreview = false};
 
     std::string printed;

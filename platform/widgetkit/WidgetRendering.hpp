@@ -25,6 +25,11 @@ struct WidgetRenderingEnvironment {
     TimeZone timeZone{"UTC"};
 };
 
+// The text of one of the widget's own keys (a display name, a description) in the user's
+// language: from the best of the widget's localizations, the key itself where it has none.
+std::string widgetText(const Bundle& resources, std::string_view key,
+                       const std::vector<std::string>& preferredLanguages);
+
 // The size a family is drawn at, in points: close to the desktop's own widget sizes.
 inline views::Size displaySize(WidgetFamily family) {
     switch (family) {

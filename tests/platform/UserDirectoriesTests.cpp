@@ -26,6 +26,18 @@ TEST(UserDirectories, DataHomeFollowsTheBaseDirectoryRules) {
     }
 }
 
+TEST(UserDirectories, StateHomeFollowsTheSameRulesUnderItsOwnVariable) {
+    EXPECT_EQ(UserDirectories::from({.home = "/home/u", .xdgStateHome = "/state"}).stateHome,
+              std::filesystem::path("/state"));
+    EXPECT_EQ(UserDirectories::from({.xdgDataHome = "/xdg", .home = "/home/u",
+                                     .xdgStateHome = "state"})
+                  .stateHome,
+              std::filesystem::path("/home/u/.local/state"));
+    EXPECT_EQ(UserDirectories::from({.userDatabaseHome = "/db"}).stateHome,
+              std::filesystem::path("/db/.local/state"));
+    EXPECT_EQ(UserDirectories::from({.xdgStateHome = "rel"}).stateHome, std::nullopt);
+}
+
 TEST(UserDirectories, RuntimeDirectoryOnlyFromAnAbsoluteXdgRuntimeDir) {
     EXPECT_EQ(UserDirectories::from({.xdgRuntimeDir = "/run/user/7"}).runtimeDir,
               std::filesystem::path("/run/user/7"));

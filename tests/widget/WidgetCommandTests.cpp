@@ -59,8 +59,54 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         {"timeline", "--now", "2026-02-29T00:00:00Z"},
         {"timeline", "--at", "2026-01-01T00:01:00Z"},
         {"timeline", "extra"},
+        {"gallery", "--now", "2026-01-01T00:01:00Z"},
+        {"--family", "large"},
+        {"--scheme", "sepia"},
+        {"--output"},
+        {"--output", ""},
+        {"--once", "--window"},
+        {"--now", "2026-01-01T00:01:00Z"},
+        {"render", "--family", "all", "--scheme", "light", "--output", "a.png"},
+        {"render", "--family", "small", "--scheme", "auto", "--output", "a.png"},
+        {"render", "--family", "small", "--scheme", "light", "--output", "a.png", "--svg"},
     };
-    for (const auto& arguments : refused) EXPECT_FALSE(parse(arguments).has_value());
+    for (const auto& arguments : refused) {
+        EXPECT_FALSE(parse(arguments).has_value()) << arguments.front();
+    }
+}
+
+TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
+    using platform::Appearance;
+    using platform::WidgetFamily;
+    const struct {
+        std::vector<const char*> arguments;
+        std::vector<WidgetFamily> families;  // none: every offered family
+        std::vector<Appearance> appearances;
+    } cases[] = {
+        {{}, {}, {Appearance::automatic}},
+        {{"--family", "medium"}, {WidgetFamily::systemMedium}, {Appearance::automatic}},
+        {{"--family", "all", "--scheme", "dark"},
+         {WidgetFamily::systemSmall, WidgetFamily::systemMedium},
+         {Appearance::dark}},
+        {{"--scheme", "light", "--scheme", "dark", "--family", "small"},
+         {WidgetFamily::systemSmall},
+         {Appearance::light, Appearance::dark}},
+    };
+    for (const auto& given : cases) {
+        auto invocation = parse(given.arguments);
+        ASSERT_TRUE(invocation.has_value()) << invocation.error();
+        EXPECT_EQ(invocation->command, Command::service);
+        EXPECT_EQ(invocation->service.families, given.families);
+        EXPECT_EQ(invocation->service.appearances, given.appearances);
+    }
+
+    auto everything = parse({"--output", "/tmp/pictures", "--svg", "--scale", "1.5", "--window"});
+    ASSERT_TRUE(everything.has_value()) << everything.error();
+    EXPECT_EQ(everything->service.outputDirectory, std::filesystem::path("/tmp/pictures"));
+    EXPECT_TRUE(everything->service.svg);
+    EXPECT_TRUE(everything->service.window);
+    EXPECT_FALSE(everything->service.once);
+    EXPECT_EQ(everything->service.scale, 1.5);
 }
 
 class WidgetCommand : public ::testing::Test {
@@ -153,9 +199,6 @@ TEST_F(WidgetCommand, RefusesWhatItDoesNotUnderstand) {
         EXPECT_EQ(refused.standardOutput, "");
         EXPECT_NE(refused.standardError.find("usage:"), std::string::npos);
     }
-    auto service = run(ORU_WIDGET_EXECUTABLE, {});
-    EXPECT_NE(service.exitStatus, 0);
-    EXPECT_NE(service.standardError.find("--help"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,382 @@
+#include "platform/widgetkit/WidgetService.hpp"
+
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/DefaultFileManager.hpp"
+#include "platform/foundation/Error.hpp"
+#include "platform/foundation/FormatStyle.hpp"
+#include "platform/foundation/Locale.hpp"
+#include "platform/views/FontSet.hpp"
+#include "platform/views/Layout.hpp"
+#include "platform/views/PangoTextMeasurer.hpp"
+#include "platform/views/Renderer.hpp"
+#include "platform/widgetkit/DesktopAppearance.hpp"
+#include "platform/widgetkit/DesktopWindow.hpp"
+#include "platform/widgetkit/TimelineSchedule.hpp"
+#include "platform/widgetkit/WidgetCenter.hpp"
+
+#include <glib-unix.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+namespace platform {
+namespace {
+
+constexpr int unavailable = 69;  // EX_UNAVAILABLE
+constexpr int cannotCreate = 73;  // EX_CANTCREAT
+constexpr int notWritten = 74;   // EX_IOERR
+
+// The longest the service sleeps between two looks at the clock. Its timers run on the
+// monotonic clock, which stands still while the machine is suspended; waking at least this
+// often keeps a resumed machine from showing an old entry for longer.
+constexpr double longestSleep = 60;
+
+// "small" or "medium", as the command line and the pictures name the sizes.
+std::string_view shortName(WidgetFamily family) {
+    return family == WidgetFamily::systemSmall ? "small" : "medium";
+}
+
+void complain(const std::string& program, const std::string& problem) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
+}
+
+struct MainLoopRelease {
+    void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
+};
+
+// The service's state between two wake-ups. It lives on the stack of `runWidgetService`; GLib's
+// sources point at it and are removed before it goes.
+class WidgetService {
+public:
+    WidgetService(const ServedWidget& widget, const ServiceOptions& options,
+                  const ServiceContext& context, std::vector<Placement> placements,
+                  views::FontSet fonts, std::filesystem::path outputDirectory)
+        : widget_(widget),
+          options_(options),
+          context_(context),
+          placements_(std::move(placements)),
+          fonts_(fonts),
+          measurer_(std::move(fonts)),
+          outputDirectory_(std::move(outputDirectory)),
+          bundle_(Bundle::main()),
+          languages_(preferredLanguages(context.environment)),
+          timeZone_(TimeZone::current()) {}
+
+    WidgetService(const WidgetService&) = delete;
+    WidgetService& operator=(const WidgetService&) = delete;
+    ~WidgetService() { removeSources(); }
+
+    // Draws every placement once for the entry shown now; whether every picture was written.
+    bool drawOnce() {
+        readAppearance();
+        fetchTimeline();
+        return drawShownEntry(context_.clock.now());
+    }
+
+    // Serves until a signal, or until every window has been closed; the exit status.
+    int serve() {
+        loop_.reset(g_main_loop_new(nullptr, FALSE));
+        if (!openWindows()) return unavailable;
+        listen();
+        for (int signal : {SIGINT, SIGTERM}) {
+            sources_.push_back(g_unix_signal_add(signal, &WidgetService::onSignal, this));
+        }
+        if (std::any_of(placements_.begin(), placements_.end(), [](const Placement& placement) {
+                return placement.appearance == Appearance::automatic;
+            })) {
+            appearance_ = DesktopAppearance::connect();
+            appearance_->observeChanges([this] { appearanceChanged(); });
+        }
+        readAppearance();
+        fetchTimeline();
+        update();
+        g_main_loop_run(loop_.get());
+        removeSources();
+        return 0;
+    }
+
+private:
+    bool openWindows() {
+        if (!options_.window) return true;
+        const std::string displayName = widgetText(*bundle_, widget_.displayNameKey, languages_);
+        for (const Placement& placement : placements_) {
+            auto window = DesktopWindow::open(displayName + " (" + std::string(shortName(placement.family)) +
+                                                  " " + std::string(name(placement.appearance)) + ")",
+                                              displaySize(placement.family), fonts_);
+            if (!window) {
+                complain(context_.program, "cannot open a window: " + describe(window.error()));
+                return false;
+            }
+            (*window)->observeClose([this] {
+                if (++closedWindows_ == windows_.size()) g_main_loop_quit(loop_.get());
+            });
+            windows_.push_back(std::move(*window));
+        }
+        return true;
+    }
+
+    void listen() {
+        if (!context_.reloadSocket) {
+            complain(context_.program,
+                     "no runtime directory (XDG_RUNTIME_DIR): reload requests cannot reach the "
+                     "service; it follows its timelines alone");
+            return;
+        }
+        auto listener = ReloadRequestListener::bind(*context_.reloadSocket);
+        if (!listener) {
+            complain(context_.program, "reload requests cannot reach the service: " +
+                                           describe(listener.error()));
+            return;
+        }
+        listener_ = std::move(*listener);
+        sources_.push_back(
+            g_unix_fd_add(listener_->fileDescriptor(), G_IO_IN, &WidgetService::onRequest, this));
+    }
+
+    static gboolean onSignal(gpointer self) {
+        g_main_loop_quit(static_cast<WidgetService*>(self)->loop_.get());
+        return G_SOURCE_CONTINUE;
+    }
+
+    static gboolean onRequest(gint, GIOCondition, gpointer self) {
+        auto& service = *static_cast<WidgetService*>(self);
+        bool requested = false;
+        while (auto kind = service.listener_->receive(std::chrono::milliseconds(0))) {
+            // Kinds are compared exactly: a request differing in letter case is another kind's.
+            requested = requested || *kind == service.widget_.kind;
+        }
+        if (requested) {
+            service.fetchTimeline();
+            service.shown_.reset();
+            service.update();
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    static gboolean onTimer(gpointer self) {
+        auto& service = *static_cast<WidgetService*>(self);
+        service.timer_ = 0;
+        service.update();
+        return G_SOURCE_REMOVE;
+    }
+
+    void appearanceChanged() {
+        const auto before = preferred_;
+        readAppearance();
+        if (preferred_ == before) return;
+        shown_.reset();
+        update();
+    }
+
+    void readAppearance() {
+        if (!appearance_ && std::any_of(placements_.begin(), placements_.end(),
+                                        [](const Placement& placement) {
+                                            return placement.appearance == Appearance::automatic;
+                                        })) {
+            appearance_ = DesktopAppearance::connect();
+        }
+        preferred_ = appearance_ ? appearance_->preferredColorScheme() : std::nullopt;
+    }
+
+    void fetchTimeline() {
+        timeline_ = widget_.timeline();
+        schedule_ = TimelineSchedule{
+            .entryDates = timeline_.entryDates,
+            .policy = timeline_.policy,
+            .receivedAt = context_.clock.now(),
+        };
+        generation_ += 1;
+    }
+
+    // Brings everything up to the present: asks for a timeline when its reload is due, draws
+    // when the shown entry changed, and sets the timer for the next moment.
+    void update() {
+        Date now = context_.clock.now();
+        if (const auto reload = schedule_.reloadDate(); reload && *reload <= now) {
+            fetchTimeline();
+            now = context_.clock.now();
+        }
+        const Shown shown{generation_, schedule_.shownEntry(now)};
+        if (shown_ != shown) {
+            drawShownEntry(now);
+            shown_ = shown;
+        }
+        setTimer(schedule_.nextMoment(now), now);
+    }
+
+    void setTimer(std::optional<Date> moment, Date now) {
+        if (timer_ != 0) g_source_remove(timer_);
+        const double seconds =
+            std::clamp(moment ? moment->timeIntervalSince1970 - now.timeIntervalSince1970 : longestSleep,
+                       0.0, longestSleep);
+        // Rounded up, so that the service wakes when the moment has come and not just before.
+        const auto milliseconds = static_cast<guint>(std::ceil(seconds * 1000));
+        timer_ = g_timeout_add(milliseconds, &WidgetService::onTimer, this);
+    }
+
+    bool drawShownEntry(Date now) {
+        const auto entry = schedule_.shownEntry(now);
+        if (!entry) return true;  // a timeline without entries leaves the pictures as they are
+        bool written = true;
+        for (std::size_t index = 0; index < placements_.size(); ++index) {
+            const Placement& placement = placements_[index];
+            views::View view = timeline_.view(*entry, renderingEnvironment(placement));
+            if (widget_.contentMargins) {
+                view = view.padding(views::EdgeInsets::all(serviceContentMargin));
+            }
+            const views::LaidOutView tree =
+                views::layout(view, displaySize(placement.family), measurer_);
+            written = writePictures(placement, tree) && written;
+            if (index < windows_.size()) windows_[index]->show(tree);
+        }
+        return written;
+    }
+
+    bool writePictures(const Placement& placement, const views::LaidOutView& tree) const {
+        const auto base = outputDirectory_ / fileBaseName(placement);
+        auto drawn = views::renderPng(tree, options_.scale, base.string() + ".png", fonts_);
+        if (drawn && options_.svg) drawn = views::renderSvg(tree, base.string() + ".svg", fonts_);
+        if (!drawn) {
+            complain(context_.program,
+                     "cannot draw " + fileBaseName(placement) + ": " + describe(drawn.error()));
+        }
+        return drawn.has_value();
+    }
+
+    WidgetRenderingEnvironment renderingEnvironment(const Placement& placement) const {
+        views::ColorScheme scheme = views::ColorScheme::light;
+        switch (placement.appearance) {
+            case Appearance::light: break;
+            case Appearance::dark: scheme = views::ColorScheme::dark; break;
+            case Appearance::automatic: scheme = preferred_.value_or(views::ColorScheme::light); break;
+        }
+        return WidgetRenderingEnvironment{
+            .widgetFamily = placement.family,
+            .colorScheme = scheme,
+            .mainBundle = bundle_,
+            .preferredLanguages = languages_,
+            .timeZone = timeZone_,
+        };
+    }
+
+    void removeSources() {
+        if (timer_ != 0) g_source_remove(timer_);
+        timer_ = 0;
+        for (guint source : sources_) g_source_remove(source);
+        sources_.clear();
+    }
+
+    // What is on display: the entry of which timeline.
+    struct Shown {
+        unsigned long generation = 0;
+        std::optional<std::size_t> entry;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+
+    const ServedWidget& widget_;
+    const ServiceOptions& options_;
+    const ServiceContext& context_;
+    const std::vector<Placement> placements_;
+    const views::FontSet fonts_;
+    const views::PangoTextMeasurer measurer_;
+    const std::filesystem::path outputDirectory_;
+    const std::shared_ptr<const Bundle> bundle_;
+    const std::vector<std::string> languages_;
+    const TimeZone timeZone_;
+
+    std::unique_ptr<GMainLoop, MainLoopRelease> loop_;
+    std::vector<guint> sources_;
+    guint timer_ = 0;
+    std::optional<ReloadRequestListener> listener_;
+    std::optional<DesktopAppearance> appearance_;
+    std::optional<views::ColorScheme> preferred_;
+    std::vector<std::unique_ptr<DesktopWindow>> windows_;
+    std::size_t closedWindows_ = 0;
+
+    ServedTimeline timeline_;
+    TimelineSchedule schedule_;
+    unsigned long generation_ = 0;
+    std::optional<Shown> shown_;
+};
+
+}  // namespace
+
+std::string_view name(Appearance appearance) {
+    switch (appearance) {
+        case Appearance::light: return "light";
+        case Appearance::dark: return "dark";
+        case Appearance::automatic: return "auto";
+    }
+    return "auto";
+}
+
+std::string fileBaseName(const Placement& placement) {
+    return std::string(shortName(placement.family)) + "-" + std::string(name(placement.appearance));
+}
+
+std::optional<std::filesystem::path> defaultOutputDirectory(const UserDirectories& directories,
+                                                            std::string_view program) {
+    if (directories.runtimeDir) return *directories.runtimeDir / program;
+    if (directories.stateHome) return *directories.stateHome / program;
+    return std::nullopt;
+}
+
+std::vector<Placement> placements(const ServiceOptions& options,
+                                  const std::vector<WidgetFamily>& offered) {
+    const auto& families = options.families.empty() ? offered : options.families;
+    std::vector<Placement> result;
+    for (WidgetFamily family : families) {
+        if (std::find(offered.begin(), offered.end(), family) == offered.end()) continue;
+        for (Appearance appearance : options.appearances) {
+            const Placement placement{family, appearance};
+            if (std::find(result.begin(), result.end(), placement) == result.end()) {
+                result.push_back(placement);
+            }
+        }
+    }
+    return result;
+}
+
+int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
+                     const ServiceContext& context) {
+    const auto directories = UserDirectories::from(context.environment);
+    const auto outputDirectory =
+        options.outputDirectory ? options.outputDirectory
+                                : defaultOutputDirectory(directories, context.program);
+    if (!outputDirectory) {
+        complain(context.program,
+                 "no directory for the pictures: give --output, or set XDG_RUNTIME_DIR or HOME");
+        return cannotCreate;
+    }
+    const DefaultFileManager fileManager(directories);
+    if (auto created = fileManager.createDirectory(URL{*outputDirectory}, true); !created) {
+        complain(context.program, describe(created.error()));
+        return cannotCreate;
+    }
+    auto fonts = views::FontSet::load();
+    if (!fonts) {
+        complain(context.program, describe(fonts.error()));
+        return unavailable;
+    }
+
+    auto chosen = placements(options, widget.families);
+    for (const Placement& placement : chosen) {
+        std::printf("%s\n", (*outputDirectory / (fileBaseName(placement) + ".png")).c_str());
+        if (options.svg) {
+            std::printf("%s\n", (*outputDirectory / (fileBaseName(placement) + ".svg")).c_str());
+        }
+    }
+    std::fflush(stdout);
+
+    WidgetService service(widget, options, context, std::move(chosen), std::move(*fonts),
+                          *outputDirectory);
+    if (options.once) return service.drawOnce() ? 0 : notWritten;
+    return service.serve();
+}
+
+}  // namespace platform
