@@ -2,7 +2,9 @@
 # Builds the benchmarks in Release, runs them and prints the decoder's cost relative to a bare
 # simdjson parse of the same document, from the median of the repetitions. Then it times drawing
 # one medium entry (view and layout, pixels in memory, a PNG file) for snapshots of 1 to 4,000
-# reports (oru_render_bench) and prints that benchmark's table of medians and spreads.
+# reports (oru_render_bench) and prints that benchmark's table of medians and spreads. Last, it
+# times how long a publish takes to reach the pictures on disk: from the bridge's exit to the
+# widget service's replaced pictures (oru_publish_bench).
 #
 # Usage: bench/run.sh [extra benchmark flags...]   (the flags go to both benchmarks)
 set -euo pipefail
@@ -12,7 +14,7 @@ cd "$root"
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORU_BUILD_TESTS=OFF \
   -DORU_BUILD_BENCHMARKS=ON
-cmake --build build-bench --target oru_snapshot_bench oru_render_bench
+cmake --build build-bench --target oru_snapshot_bench oru_render_bench oru_publish_bench
 
 results="$(mktemp "${TMPDIR:-/tmp}/oru-bench.XXXXXX.json")"
 trap 'rm -f "$results"' EXIT
@@ -80,5 +82,13 @@ echo
 build-bench/bench/oru_render_bench \
   --benchmark_repetitions=5 \
   --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
+  "$@"
+
+# A publish reaching the pictures: the service is woken by the bridge's reload request, reads
+# the snapshot, lays out and draws both sizes and replaces their files.
+echo
+build-bench/bench/oru_publish_bench \
+  --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true \
   "$@"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds the project, publishes the example snapshot through the bridge as a host
 # application would (its moments set relative to now, so its data are fresh), asks the widget
-# for its timeline, and draws it in both sizes and both appearances, and once in Arabic, right
-# to left. The pictures land in build/pictures/.
+# for its timeline, and has the widget service draw its current entry once in both sizes and
+# both appearances, and once in Arabic, right to left. The pictures land in build/pictures/.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -31,14 +31,12 @@ pictures=build/pictures
 mkdir -p "$pictures"
 
 publish ar
-"$widget" render --family medium --scheme light --output "$pictures/medium-light-ar.png"
+"$widget" --once --family medium --scheme light --output "$pictures/ar" >/dev/null
+mv "$pictures/ar/medium-light.png" "$pictures/medium-light-ar.png"
+rmdir "$pictures/ar"
 
 publish en
-for family in small medium; do
-    for scheme in light dark; do
-        "$widget" render --family "$family" --scheme "$scheme" --output "$pictures/$family-$scheme.png"
-    done
-done
+"$widget" --once --family all --scheme light --scheme dark --output "$pictures" >/dev/null
 
 group=$(sed -n 's/^ORU_APP_GROUP:STRING=//p' build/CMakeCache.txt)
 data_home=${XDG_DATA_HOME:-}
