@@ -3,6 +3,7 @@
 // one appearance), with the real executables. The service runs beside the benchmark for its whole
 // length; each iteration publishes a snapshot that changes what the widget shows.
 
+#include "support/Documents.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
 
@@ -20,20 +21,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string snapshot(long long updatedAt, int usedPct) {
-    return R"({"updatedAt":)" + std::to_string(updatedAt) +
-           R"(,"hostCount":1,"reports":[{"id":"studio/alpha","hostName":"studio",)"
-           R"("providerName":"Alpha","status":"available","balances":[],)"
-           R"("windows":[{"id":"5h","label":"5 hours","usedPct":)" +
-           std::to_string(usedPct) + "}]}]}";
-}
-
-long long millisecondsNow() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // Waits until every named file has been moved into the watched directory (the last step of an
 // atomic replacement); false after ten seconds without them.
@@ -81,7 +68,9 @@ void BM_PublishToPicture(benchmark::State& state) {
     int usedPct = 0;
     for (auto _ : state) {
         usedPct = (usedPct + 7) % 100;
-        oru::testing::writeFile(directory / "document", snapshot(millisecondsNow(), usedPct));
+        oru::testing::writeFile(
+            directory / "document",
+            oru::testing::oneReportDocument(oru::testing::millisecondsNow(), usedPct));
         const pid_t bridge = oru::testing::spawnProgram(ORU_BRIDGE_EXECUTABLE, {}, environment,
                                                         directory / "document",
                                                         directory / "out", directory / "err");

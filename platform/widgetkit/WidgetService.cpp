@@ -73,6 +73,7 @@ public:
 
     // Draws every placement once for the entry shown now; whether every picture was written.
     bool drawOnce() {
+        connectAppearance();
         readAppearance();
         fetchTimeline();
         return drawShownEntry(context_.clock.now());
@@ -81,17 +82,13 @@ public:
     // Serves until a signal, or until every window has been closed; the exit status.
     int serve() {
         loop_.reset(g_main_loop_new(nullptr, FALSE));
-        if (!openWindows()) return unavailable;
-        listen();
         for (int signal : {SIGINT, SIGTERM}) {
             sources_.push_back(g_unix_signal_add(signal, &WidgetService::onSignal, this));
         }
-        if (std::any_of(placements_.begin(), placements_.end(), [](const Placement& placement) {
-                return placement.appearance == Appearance::automatic;
-            })) {
-            appearance_ = DesktopAppearance::connect();
-            appearance_->observeChanges([this] { appearanceChanged(); });
-        }
+        if (!openWindows()) return unavailable;
+        listen();
+        connectAppearance();
+        if (appearance_) appearance_->observeChanges([this] { appearanceChanged(); });
         readAppearance();
         fetchTimeline();
         update();
@@ -152,7 +149,6 @@ private:
         }
         if (requested) {
             service.fetchTimeline();
-            service.shown_.reset();
             service.update();
         }
         return G_SOURCE_CONTINUE;
@@ -173,13 +169,16 @@ private:
         update();
     }
 
+    // The desktop is asked for its appearance only when a placement follows it.
+    void connectAppearance() {
+        const bool follows =
+            std::any_of(placements_.begin(), placements_.end(), [](const Placement& placement) {
+                return placement.appearance == Appearance::automatic;
+            });
+        if (follows) appearance_ = DesktopAppearance::connect();
+    }
+
     void readAppearance() {
-        if (!appearance_ && std::any_of(placements_.begin(), placements_.end(),
-                                        [](const Placement& placement) {
-                                            return placement.appearance == Appearance::automatic;
-                                        })) {
-            appearance_ = DesktopAppearance::connect();
-        }
         preferred_ = appearance_ ? appearance_->preferredColorScheme() : std::nullopt;
     }
 

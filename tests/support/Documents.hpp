@@ -2,6 +2,7 @@
 
 // Snapshot documents that several tests share.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -14,6 +15,23 @@ inline std::string paddedDocument(std::size_t size) {
     std::string document = minimalDocument;
     document.resize(size, ' ');
     return document;
+}
+
+// A snapshot of one available report, updated at `updatedAt` (milliseconds since 1970), whose
+// only window has `usedPct` used: what the widget shows changes with either.
+inline std::string oneReportDocument(long long updatedAt, int usedPct) {
+    return R"({"updatedAt":)" + std::to_string(updatedAt) +
+           R"(,"hostCount":1,"reports":[{"id":"studio/alpha","hostName":"studio",)"
+           R"("providerName":"Alpha","status":"available","balances":[],)"
+           R"("windows":[{"id":"5h","label":"5 hours","usedPct":)" +
+           std::to_string(usedPct) + "}]}]}";
+}
+
+// The real moment, in milliseconds since 1970, as snapshots write it.
+inline long long millisecondsNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace oru::testing

@@ -5,6 +5,7 @@
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
 
+#include "support/Documents.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
 
@@ -25,22 +26,6 @@ using namespace std::chrono_literals;
 // Long enough for a sanitizer build on a busy machine; the waits end as soon as the awaited
 // thing happens.
 constexpr auto patience = 20s;
-
-// A snapshot of one report, last updated `updatedAt` (milliseconds since 1970), whose only
-// window has `usedPct` used.
-std::string snapshot(long long updatedAt, int usedPct) {
-    return R"({"updatedAt":)" + std::to_string(updatedAt) +
-           R"(,"hostCount":1,"reports":[{"id":"studio/alpha","hostName":"studio",)"
-           R"("providerName":"Alpha","status":"available","balances":[],)"
-           R"("windows":[{"id":"5h","label":"5 hours","usedPct":)" +
-           std::to_string(usedPct) + "}]}]}";
-}
-
-long long millisecondsNow() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 class WidgetService : public ::testing::Test {
 protected:
@@ -124,7 +109,7 @@ TEST_F(WidgetService, PicturesFollowWhatTheBridgePublishes) {
 
     for (int usedPct : {40, 75}) {
         const auto before = current(names);
-        publish(snapshot(millisecondsNow(), usedPct));
+        publish(testing::oneReportDocument(testing::millisecondsNow(), usedPct));
         EXPECT_TRUE(changed(before)) << "no new pictures after publishing " << usedPct;
     }
     EXPECT_EQ(testing::readFile(picture("small-light.png")).substr(1, 3), "PNG");
@@ -132,13 +117,13 @@ TEST_F(WidgetService, PicturesFollowWhatTheBridgePublishes) {
 }
 
 TEST_F(WidgetService, ReloadsOnlyForItsOwnKindSpelledExactly) {
-    publish(snapshot(millisecondsNow(), 40));
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
     auto service = startService({"--family", "small", "--scheme", "dark"});
     ASSERT_TRUE(changed({{"small-dark.png", std::nullopt}})) << service->standardError();
 
     // A new snapshot lands without a reload request of its own.
     testing::writeFile(directory / "data" / WidgetConfig::appGroup / "quota.json",
-                       snapshot(millisecondsNow(), 90));
+                       testing::oneReportDocument(testing::millisecondsNow(), 90));
     const platform::SocketWidgetCenter center(socket());
     const auto before = current({"small-dark.png"});
     for (const char* otherKind : {"oruquota", "ORUQUOTA", "OruQuota ", "Other"}) {
@@ -154,20 +139,20 @@ TEST_F(WidgetService, ReloadsOnlyForItsOwnKindSpelledExactly) {
 
 TEST_F(WidgetService, RedrawsWhenAnEntryComesDueWithoutAnyPublish) {
     // The data turn stale five minutes after they were updated: here five seconds from now.
-    const long long startedAt = millisecondsNow();
-    publish(snapshot(startedAt - 295'000, 40));
+    const long long startedAt = testing::millisecondsNow();
+    publish(testing::oneReportDocument(startedAt - 295'000, 40));
     auto service = startService({"--family", "medium", "--scheme", "light"});
     ASSERT_TRUE(changed({{"medium-light.png", std::nullopt}})) << service->standardError();
-    ASSERT_LT(millisecondsNow(), startedAt + 5'000)
+    ASSERT_LT(testing::millisecondsNow(), startedAt + 5'000)
         << "the machine was too slow to see the fresh entry first";
 
     EXPECT_TRUE(changed(current({"medium-light.png"}))) << "the stale entry was not drawn";
-    EXPECT_GE(millisecondsNow(), startedAt + 5'000);
+    EXPECT_GE(testing::millisecondsNow(), startedAt + 5'000);
     stop(*service);
 }
 
 TEST_F(WidgetService, OnceDrawsEveryPlacementAndEnds) {
-    publish(snapshot(millisecondsNow(), 40));
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
     const auto once = testing::runProgram(
         ORU_WIDGET_EXECUTABLE,
         {"--once", "--svg", "--scheme", "light", "--scheme", "dark", "--output",
