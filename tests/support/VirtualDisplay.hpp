@@ -1,0 +1,84 @@
+#pragma once
+
+// An X server of the test's own: Xvfb on a display number it picks itself, with no window
+// manager, so that windows keep the size and place their program asks for. The test finds a
+// window on it by its class, reads the screen's pixels and clicks (with xdotool). Xlib stays in
+// VirtualDisplay.cpp: its macros (None, Bool, Status...) clash with other headers.
+
+#include "support/Process.hpp"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _XDisplay;  // Xlib's Display
+
+namespace oru::testing {
+
+// Where `program` is found on the PATH, if anywhere.
+inline std::optional<std::filesystem::path> findProgram(std::string_view program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string directory; std::getline(directories, directory, ':');) {
+        if (directory.empty()) continue;
+        const auto candidate = std::filesystem::path(directory) / program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
+}
+
+// A rectangle of the screen, in pixels.
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Pixels as 0xRRGGBB, row by row from the top left.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    [[nodiscard]] std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+
+class VirtualDisplay {
+public:
+    // Starts the server and connects to it; throws when it does not come up within 20 s.
+    explicit VirtualDisplay(const std::filesystem::path& xvfb);
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    ~VirtualDisplay();
+
+    // The display's name, for DISPLAY: ":N".
+    [[nodiscard]] const std::string& name() const { return name_; }
+
+    // Where the viewable top-level window whose class (the instance part of WM_CLASS) is
+    // `className` is on the screen, if there is one.
+    [[nodiscard]] std::optional<ScreenArea> findWindow(std::string_view className) const;
+
+    // What the screen shows in `area`, which lies within the screen.
+    [[nodiscard]] Screenshot capture(ScreenArea area) const;
+
+    // Presses and releases the first mouse button at a point of the screen (with xdotool).
+    void click(int x, int y) const;
+
+private:
+    BackgroundProcess server_;
+    std::string name_;
+    _XDisplay* connection_ = nullptr;
+};
+
+}  // namespace oru::testing
