@@ -239,8 +239,9 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
                invocation->command == detail::Command::describe) {
         int status = 0;
         provider.getSnapshot(context, [&](Entry entry) {
-            const auto view = configuration.content(
-                entry, detail::renderingEnvironment(*invocation, environment));
+            const auto view = placedContent(
+                configuration.content(entry, detail::renderingEnvironment(*invocation, environment)),
+                configuration.contentMargins);
             status = detail::drawEntry(program, *invocation, view);
         });
         return status;

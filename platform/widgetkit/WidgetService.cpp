@@ -102,9 +102,10 @@ private:
         if (!options_.window) return true;
         const std::string displayName = widgetText(*bundle_, widget_.displayNameKey, languages_);
         for (const Placement& placement : placements_) {
-            auto window = DesktopWindow::open(displayName + " (" + std::string(shortName(placement.family)) +
-                                                  " " + std::string(name(placement.appearance)) + ")",
-                                              displaySize(placement.family), fonts_);
+            // Such as "Oru Quota (small dark)".
+            const std::string title = displayName + " (" + std::string(shortName(placement.family)) +
+                                      " " + std::string(name(placement.appearance)) + ")";
+            auto window = DesktopWindow::open(title, displaySize(placement.family), fonts_);
             if (!window) {
                 complain(context_.program, "cannot open a window: " + describe(window.error()));
                 return false;
@@ -224,10 +225,8 @@ private:
         bool written = true;
         for (std::size_t index = 0; index < placements_.size(); ++index) {
             const Placement& placement = placements_[index];
-            views::View view = timeline_.view(*entry, renderingEnvironment(placement));
-            if (widget_.contentMargins) {
-                view = view.padding(views::EdgeInsets::all(serviceContentMargin));
-            }
+            const views::View view = placedContent(
+                timeline_.view(*entry, renderingEnvironment(placement)), widget_.contentMargins);
             const views::LaidOutView tree =
                 views::layout(view, displaySize(placement.family), measurer_);
             written = writePictures(placement, tree) && written;
@@ -316,6 +315,11 @@ std::string_view name(Appearance appearance) {
 
 std::string fileBaseName(const Placement& placement) {
     return std::string(shortName(placement.family)) + "-" + std::string(name(placement.appearance));
+}
+
+views::View placedContent(views::View content, bool contentMargins) {
+    if (!contentMargins) return content;
+    return content.padding(views::EdgeInsets::all(serviceContentMargin));
 }
 
 std::optional<std::filesystem::path> defaultOutputDirectory(const UserDirectories& directories,

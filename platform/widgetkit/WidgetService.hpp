@@ -88,6 +88,10 @@ struct ServiceContext {
 // points on every edge.
 inline constexpr double serviceContentMargin = 16;
 
+// The widget's content as the service places it: inside the service's margin, or filling the
+// widget when the widget has disabled content margins.
+views::View placedContent(views::View content, bool contentMargins);
+
 // <runtime directory>/<program>, or without a runtime directory <state home>/<program>; none
 // when neither is known.
 std::optional<std::filesystem::path> defaultOutputDirectory(const UserDirectories& directories,

@@ -1,6 +1,13 @@
 #include "widget/timeline/OruQuotaWidget.hpp"
 
+#include "platform/widgetkit/WidgetService.hpp"
+
+#include "support/LaidOutTexts.hpp"
+#include "support/ViewFixtures.hpp"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace oru {
 namespace {
@@ -16,6 +23,35 @@ TEST(OruQuotaWidget, DeclaresItsKindGalleryTextsAndSizes) {
                                           platform::WidgetFamily::systemSmall,
                                           platform::WidgetFamily::systemMedium}));
     EXPECT_FALSE(configuration.contentMargins);
+}
+
+// The leftmost edge of any text the widget shows.
+double leftmostText(const platform::views::LaidOutView& root) {
+    double leftmost = root.frame.size.width;
+    for (const auto* text : testing::nodesOfType(root, "Text")) {
+        leftmost = std::min(leftmost, text->frame.minX());
+    }
+    return leftmost;
+}
+
+TEST(OruQuotaWidget, ContentKeepsItsOwnInsetWithNoMarginFromTheService) {
+    const auto configuration = OruQuotaWidget().body();
+    const testing::KeyNamingResources resources;
+    const platform::WidgetRenderingEnvironment environment{
+        .widgetFamily = platform::WidgetFamily::systemSmall,
+        .colorScheme = platform::views::ColorScheme::light,
+        .mainBundle = resources.bundle(),
+        .preferredLanguages = {"en"},
+    };
+    const auto content = configuration.content(QuotaEntry{platform::Date{0}, QuotaSnapshot::empty()},
+                                               environment);
+    const auto size = platform::displaySize(platform::WidgetFamily::systemSmall);
+
+    const auto asDeclared =
+        testing::laidOut(platform::placedContent(content, configuration.contentMargins), size);
+    EXPECT_EQ(leftmostText(asDeclared), 12);
+    const auto withMargins = testing::laidOut(platform::placedContent(content, true), size);
+    EXPECT_EQ(leftmostText(withMargins), 12 + platform::serviceContentMargin);
 }
 
 }  // namespace
