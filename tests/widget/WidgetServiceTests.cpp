@@ -1,22 +1,30 @@
 // The widget service run for real beside the real bridge: pictures that follow what the bridge
-// publishes, reload requests by kind, entries that come due, and a clean end.
+// publishes and the desktop's appearance, reload requests by kind, entries that come due, and a
+// clean end.
 
 #include "model/WidgetConfig.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
 
 #include "support/Documents.hpp"
+#include "support/FakePortal.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace oru {
 namespace {
@@ -26,6 +34,14 @@ using namespace std::chrono_literals;
 // Long enough for a sanitizer build on a busy machine; the waits end as soon as the awaited
 // thing happens.
 constexpr auto patience = 20s;
+
+// The widget's background in an opaque picture, as cairo reads its pixels (0xAARRGGBB).
+constexpr std::uint32_t lightBackground = 0xFFFAFAFA;
+constexpr std::uint32_t darkBackground = 0xFF26272B;
+
+struct CairoSurfaceRelease {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
 
 class WidgetService : public ::testing::Test {
 protected:
@@ -60,10 +76,27 @@ protected:
         return testing::readFile(picture(name));
     }
 
-    std::unique_ptr<testing::BackgroundProcess> startService(std::vector<std::string> arguments) {
+    // The pixel near the picture's top left corner, where only the background shows; none
+    // while there is no picture.
+    [[nodiscard]] std::optional<std::uint32_t> background(const std::string& name) const {
+        const std::unique_ptr<cairo_surface_t, CairoSurfaceRelease> surface(
+            cairo_image_surface_create_from_png(picture(name).c_str()));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+        cairo_surface_flush(surface.get());
+        const unsigned char* row = cairo_image_surface_get_data(surface.get()) +
+                                   4 * cairo_image_surface_get_stride(surface.get());
+        return reinterpret_cast<const std::uint32_t*>(row)[4];
+    }
+
+    // The service, with `moreEnvironment` added to the test's environment.
+    std::unique_ptr<testing::BackgroundProcess> startService(
+        std::vector<std::string> arguments,
+        const std::map<std::string, std::string>& moreEnvironment = {}) {
         arguments.insert(arguments.end(), {"--output", (directory / "pictures").string()});
+        auto serviceEnvironment = environment();
+        for (const auto& [name, value] : moreEnvironment) serviceEnvironment[name] = value;
         return std::make_unique<testing::BackgroundProcess>(ORU_WIDGET_EXECUTABLE, arguments,
-                                                            environment());
+                                                            serviceEnvironment);
     }
 
     void publish(const std::string& document) {
@@ -149,6 +182,48 @@ TEST_F(WidgetService, RedrawsWhenAnEntryComesDueWithoutAnyPublish) {
     EXPECT_TRUE(changed(current({"medium-light.png"}))) << "the stale entry was not drawn";
     EXPECT_GE(testing::millisecondsNow(), startedAt + 5'000);
     stop(*service);
+}
+
+TEST_F(WidgetService, AutoFollowsTheDesktopsAppearance) {
+    // Declared in this order so that the service ends before the portal, and the portal before
+    // the bus, however the test ends.
+    const testing::PrivateBus bus;
+    testing::FakePortal portal(bus.address(), g_variant_new_uint32(1));  // prefers dark
+    auto service = startService({"--family", "small", "--scheme", "auto"},
+                                {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    ASSERT_TRUE(changed({{"small-auto.png", std::nullopt}})) << service->standardError();
+    EXPECT_EQ(background("small-auto.png"), darkBackground);
+
+    // The service listens for changes before it first asks the portal, and draws only once
+    // answered: by now the announcement cannot pass it by.
+    portal.setColorScheme(g_variant_new_uint32(2));  // prefers light
+    portal.emitSettingChanged("org.freedesktop.appearance", "color-scheme",
+                              g_variant_new_uint32(2));
+    EXPECT_TRUE(testing::eventually(
+        patience, [&] { return background("small-auto.png") == lightBackground; }))
+        << "still " << std::hex << background("small-auto.png").value_or(0) << "\n"
+        << service->standardError();
+    stop(*service);
+}
+
+TEST_F(WidgetService, AutoIsLightWhereNoPreferenceCanBeRead) {
+    const testing::PrivateBus bus;  // with no portal on it
+    const struct {
+        const char* name;
+        std::string busAddress;
+    } cases[] = {
+        {"no portal on the bus", bus.address()},
+        {"no bus at the address", "unix:path=" + (directory / "no-bus").string()},
+    };
+    for (const auto& [name, busAddress] : cases) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(directory / "pictures");
+        auto service = startService({"--family", "small", "--scheme", "auto"},
+                                    {{"DBUS_SESSION_BUS_ADDRESS", busAddress}});
+        ASSERT_TRUE(changed({{"small-auto.png", std::nullopt}})) << service->standardError();
+        EXPECT_EQ(background("small-auto.png"), lightBackground);
+        stop(*service);
+    }
 }
 
 TEST_F(WidgetService, OnceDrawsEveryPlacementAndEnds) {
