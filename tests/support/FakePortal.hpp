@@ -128,43 +128,26 @@ private:
     static constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
     static constexpr const char* settingsInterface = "org.freedesktop.portal.Settings";
 
-    // The Settings interface of a current portal, and of one older than version 2, which has no
+    // The Settings interface of a current portal, or of one older than version 2, which has no
     // ReadOne (GDBus answers calls to it with org.freedesktop.DBus.Error.UnknownMethod).
-    static constexpr const char* settingsXml = R"(
-<node>
-  <interface name='org.freedesktop.portal.Settings'>
-    <method name='ReadOne'>
+    static std::string settingsXml(bool hasReadOne) {
+        auto method = [](const char* name) {
+            return std::string("    <method name='") + name + R"('>
       <arg type='s' name='namespace' direction='in'/>
       <arg type='s' name='key' direction='in'/>
       <arg type='v' name='value' direction='out'/>
     </method>
-    <method name='Read'>
-      <arg type='s' name='namespace' direction='in'/>
-      <arg type='s' name='key' direction='in'/>
-      <arg type='v' name='value' direction='out'/>
-    </method>
-    <signal name='SettingChanged'>
+)";
+        };
+        return "<node>\n  <interface name='org.freedesktop.portal.Settings'>\n" +
+               (hasReadOne ? method("ReadOne") : std::string()) + method("Read") + R"(    <signal name='SettingChanged'>
       <arg type='s' name='namespace'/>
       <arg type='s' name='key'/>
       <arg type='v' name='value'/>
     </signal>
   </interface>
 </node>)";
-    static constexpr const char* oldSettingsXml = R"(
-<node>
-  <interface name='org.freedesktop.portal.Settings'>
-    <method name='Read'>
-      <arg type='s' name='namespace' direction='in'/>
-      <arg type='s' name='key' direction='in'/>
-      <arg type='v' name='value' direction='out'/>
-    </method>
-    <signal name='SettingChanged'>
-      <arg type='s' name='namespace'/>
-      <arg type='s' name='key'/>
-      <arg type='v' name='value'/>
-    </signal>
-  </interface>
-</node>)";
+    }
 
     void serve() {
         g_main_context_push_thread_default(context_);
@@ -178,7 +161,7 @@ private:
         guint registration = 0;
         guint ownership = 0;
         if (connection_) {
-            node = g_dbus_node_info_new_for_xml(hasReadOne_ ? settingsXml : oldSettingsXml,
+            node = g_dbus_node_info_new_for_xml(settingsXml(hasReadOne_).c_str(),
                                                 nullptr);
             static const GDBusInterfaceVTable vtable{&FakePortal::onMethodCall, nullptr,
                                                      nullptr, {}};
