@@ -5,6 +5,8 @@
 #include "model/SnapshotStore.hpp"
 #include "model/WidgetConfig.hpp"
 
+#include <sysexits.h>
+
 namespace oru {
 namespace {
 
@@ -20,8 +22,8 @@ std::string describe(const BridgeError& error) {
 }
 
 int exitStatus(const BridgeError& error) {
-    constexpr int inputRefused = 65;   // EX_DATAERR
-    constexpr int notStored = 74;      // EX_IOERR
+    constexpr int inputRefused = EX_DATAERR;
+    constexpr int notStored = EX_IOERR;
     const auto* platformError = std::get_if<platform::Error>(&error);
     bool tooLarge = platformError != nullptr &&
                     platformError->domain == platform::CocoaError::domain &&

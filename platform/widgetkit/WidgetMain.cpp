@@ -199,10 +199,8 @@ WidgetRenderingEnvironment renderingEnvironment(const Invocation& invocation,
 }
 
 int drawEntry(std::string_view program, const Invocation& invocation, const views::View& view) {
-    constexpr int unavailable = 69;  // EX_UNAVAILABLE
-    constexpr int notWritten = 74;   // EX_IOERR
     const auto fonts = views::FontSet::load();
-    if (!fonts) return report(program, describe(fonts.error()), unavailable);
+    if (!fonts) return report(program, describe(fonts.error()), EX_UNAVAILABLE);
     const views::PangoTextMeasurer measurer(*fonts);
     const views::LaidOutView laidOut = views::layout(view, displaySize(invocation.family), measurer);
 
@@ -213,7 +211,7 @@ int drawEntry(std::string_view program, const Invocation& invocation, const view
     const auto drawn = invocation.output.extension() == ".svg"
                            ? views::renderSvg(laidOut, invocation.output, *fonts)
                            : views::renderPng(laidOut, invocation.scale, invocation.output, *fonts);
-    if (!drawn) return report(program, describe(drawn.error()), notWritten);
+    if (!drawn) return report(program, describe(drawn.error()), EX_IOERR);
     return 0;
 }
 

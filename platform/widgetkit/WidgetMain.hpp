@@ -21,6 +21,8 @@
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "platform/widgetkit/WidgetService.hpp"
 
+#include <sysexits.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -175,14 +177,13 @@ WidgetRenderingEnvironment renderingEnvironment(const Invocation& invocation,
 
 template <class Widget>
 int widgetMain(int argc, const char* const* argv, const Entitlements& entitlements) {
-    constexpr int usageError = 64;   // EX_USAGE
     const std::string program =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "widget";
 
     auto invocation = detail::parseCommandLine(argc, argv);
     if (!invocation) {
         return detail::report(program, invocation.error() + "\n" + detail::usage(program),
-                              usageError);
+                              EX_USAGE);
     }
     switch (invocation->command) {
         case detail::Command::help: std::fputs(detail::usage(program).c_str(), stdout); return 0;
@@ -210,7 +211,7 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
          invocation->command == detail::Command::describe) &&
         std::find(configuration.families.begin(), configuration.families.end(),
                   invocation->family) == configuration.families.end()) {
-        return detail::report(program, "the widget is not offered in that size", usageError);
+        return detail::report(program, "the widget is not offered in that size", EX_USAGE);
     }
     const auto provider = configuration.provider(WidgetEnvironment{clock, fileManager});
     if (invocation->command == detail::Command::service) {

@@ -16,6 +16,7 @@
 
 #include <glib-unix.h>
 #include <glib.h>
+#include <sysexits.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,10 +27,6 @@
 
 namespace platform {
 namespace {
-
-constexpr int unavailable = 69;  // EX_UNAVAILABLE
-constexpr int cannotCreate = 73;  // EX_CANTCREAT
-constexpr int notWritten = 74;   // EX_IOERR
 
 // The longest the service sleeps between two looks at the clock. Its timers run on the
 // monotonic clock, which stands still while the machine is suspended; waking at least this
@@ -85,7 +82,7 @@ public:
         for (int signal : {SIGINT, SIGTERM}) {
             sources_.push_back(g_unix_signal_add(signal, &WidgetService::onSignal, this));
         }
-        if (!openWindows()) return unavailable;
+        if (!openWindows()) return EX_UNAVAILABLE;
         listen();
         connectAppearance();
         if (appearance_) appearance_->observeChanges([this] { appearanceChanged(); });
@@ -184,10 +181,11 @@ private:
     }
 
     void fetchTimeline() {
-        timeline_ = widget_.timeline();
+        ServedTimeline timeline = widget_.timeline();
+        entryView_ = std::move(timeline.view);
         schedule_ = TimelineSchedule{
-            .entryDates = timeline_.entryDates,
-            .policy = timeline_.policy,
+            .entryDates = std::move(timeline.entryDates),
+            .policy = timeline.policy,
             .receivedAt = context_.clock.now(),
         };
         generation_ += 1;
@@ -226,7 +224,7 @@ private:
         for (std::size_t index = 0; index < placements_.size(); ++index) {
             const Placement& placement = placements_[index];
             const views::View view = placedContent(
-                timeline_.view(*entry, renderingEnvironment(placement)), widget_.contentMargins);
+                entryView_(*entry, renderingEnvironment(placement)), widget_.contentMargins);
             const views::LaidOutView tree =
                 views::layout(view, displaySize(placement.family), measurer_);
             written = writePictures(placement, tree) && written;
@@ -296,7 +294,8 @@ private:
     std::vector<std::unique_ptr<DesktopWindow>> windows_;
     std::size_t closedWindows_ = 0;
 
-    ServedTimeline timeline_;
+    // The current timeline: its entries' views, and its dates and policy as scheduled.
+    decltype(ServedTimeline::view) entryView_;
     TimelineSchedule schedule_;
     unsigned long generation_ = 0;
     std::optional<Shown> shown_;
@@ -354,17 +353,17 @@ int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
     if (!outputDirectory) {
         complain(context.program,
                  "no directory for the pictures: give --output, or set XDG_RUNTIME_DIR or HOME");
-        return cannotCreate;
+        return EX_CANTCREAT;
     }
     const DefaultFileManager fileManager(directories);
     if (auto created = fileManager.createDirectory(URL{*outputDirectory}, true); !created) {
         complain(context.program, describe(created.error()));
-        return cannotCreate;
+        return EX_CANTCREAT;
     }
     auto fonts = views::FontSet::load();
     if (!fonts) {
         complain(context.program, describe(fonts.error()));
-        return unavailable;
+        return EX_UNAVAILABLE;
     }
 
     auto chosen = placements(options, widget.families);
@@ -378,7 +377,7 @@ int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
 
     WidgetService service(widget, options, context, std::move(chosen), std::move(*fonts),
                           *outputDirectory);
-    if (options.once) return service.drawOnce() ? 0 : notWritten;
+    if (options.once) return service.drawOnce() ? 0 : EX_IOERR;
     return service.serve();
 }
 

@@ -57,12 +57,12 @@ std::optional<ScreenArea> VirtualDisplay::findWindow(std::string_view className)
     return found;
 }
 
-Screenshot VirtualDisplay::capture(ScreenArea area) const {
+Pixels VirtualDisplay::capture(ScreenArea area) const {
     XImage* image = XGetImage(connection_, DefaultRootWindow(connection_), area.x, area.y,
                               static_cast<unsigned int>(area.width),
                               static_cast<unsigned int>(area.height), AllPlanes, ZPixmap);
     if (image == nullptr) throw std::runtime_error("cannot read the screen of " + name_);
-    Screenshot shot{area.width, area.height, {}};
+    Pixels shot{area.width, area.height, {}};
     shot.pixels.reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
     for (int y = 0; y < area.height; ++y) {
         for (int x = 0; x < area.width; ++x) {

@@ -5,6 +5,7 @@
 // window on it by its class, reads the screen's pixels and clicks (with xdotool). Xlib stays in
 // VirtualDisplay.cpp: its macros (None, Bool, Status...) clash with other headers.
 
+#include "support/Pixels.hpp"
 #include "support/Process.hpp"
 
 #include <unistd.h>
@@ -42,17 +43,6 @@ struct ScreenArea {
     int height = 0;
 };
 
-// Pixels as 0xRRGGBB, row by row from the top left.
-struct Screenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    [[nodiscard]] std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
 
 class VirtualDisplay {
 public:
@@ -69,8 +59,8 @@ public:
     // `className` is on the screen, if there is one.
     [[nodiscard]] std::optional<ScreenArea> findWindow(std::string_view className) const;
 
-    // What the screen shows in `area`, which lies within the screen.
-    [[nodiscard]] Screenshot capture(ScreenArea area) const;
+    // What the screen shows in `area`, which lies within the screen, as 0xRRGGBB.
+    [[nodiscard]] Pixels capture(ScreenArea area) const;
 
     // Presses and releases the first mouse button at a point of the screen (with xdotool).
     void click(int x, int y) const;

@@ -8,10 +8,10 @@
 
 #include "support/Documents.hpp"
 #include "support/FakePortal.hpp"
+#include "support/Pixels.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -38,10 +38,6 @@ constexpr auto patience = 20s;
 // The widget's background in an opaque picture, as cairo reads its pixels (0xAARRGGBB).
 constexpr std::uint32_t lightBackground = 0xFFFAFAFA;
 constexpr std::uint32_t darkBackground = 0xFF26272B;
-
-struct CairoSurfaceRelease {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
 
 class WidgetService : public ::testing::Test {
 protected:
@@ -79,13 +75,9 @@ protected:
     // The pixel near the picture's top left corner, where only the background shows; none
     // while there is no picture.
     [[nodiscard]] std::optional<std::uint32_t> background(const std::string& name) const {
-        const std::unique_ptr<cairo_surface_t, CairoSurfaceRelease> surface(
-            cairo_image_surface_create_from_png(picture(name).c_str()));
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-        cairo_surface_flush(surface.get());
-        const unsigned char* row = cairo_image_surface_get_data(surface.get()) +
-                                   4 * cairo_image_surface_get_stride(surface.get());
-        return reinterpret_cast<const std::uint32_t*>(row)[4];
+        const auto pixels = testing::readPng(picture(name));
+        if (!pixels) return std::nullopt;
+        return pixels->at(4, 4);
     }
 
     // The service, with `moreEnvironment` added to the test's environment.

@@ -4,11 +4,11 @@
 // SIGTERM.
 
 #include "platform/widgetkit/DesktopWindow.hpp"
+#include "support/Pixels.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
 #include "support/VirtualDisplay.hpp"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,28 +30,6 @@ using namespace std::chrono_literals;
 constexpr auto limit = std::chrono::milliseconds(30s);  // generous: sanitizer builds are slow
 constexpr std::uint32_t darkBackground = 0x26272B;
 constexpr std::string_view widgetClass = "oru-quota-widget";  // the executable's name
-
-struct CairoSurfaceRelease {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceRelease>;
-
-// A PNG file's pixels as 0xRRGGBB; none when it cannot be read. The widget's picture is opaque,
-// so its premultiplied pixels are its colours.
-std::optional<Screenshot> readPng(const std::filesystem::path& file) {
-    CairoSurfacePtr surface(cairo_image_surface_create_from_png(file.c_str()));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-    cairo_surface_flush(surface.get());
-    Screenshot image{cairo_image_surface_get_width(surface.get()),
-                     cairo_image_surface_get_height(surface.get()), {}};
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < image.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-        for (int x = 0; x < image.width; ++x) image.pixels.push_back(row[x] & 0xFFFFFFu);
-    }
-    return image;
-}
 
 // How far apart two colours are: the largest difference of a component.
 int distance(std::uint32_t first, std::uint32_t second) {
@@ -142,8 +120,8 @@ protected:
     }
 
     // The window's pixels once it has drawn the widget: its corners have the background colour.
-    Screenshot drawnWindow() const {
-        Screenshot shot;
+    Pixels drawnWindow() const {
+        Pixels shot;
         eventually(limit, [&] {
             shot = display_->capture(*window_);
             return shot.at(0, 0) == darkBackground &&
@@ -162,12 +140,12 @@ TEST_F(WidgetWindowTest, ShowsTheWidgetAsItsPictureShowsIt) {
     EXPECT_EQ(window_->width, 170);
     EXPECT_EQ(window_->height, 170);
 
-    const Screenshot shown = drawnWindow();
+    const Pixels shown = drawnWindow();
     for (const auto& [x, y] : {std::pair{0, 0}, {169, 0}, {0, 169}, {169, 169}, {85, 2}, {2, 85}}) {
         EXPECT_EQ(shown.at(x, y), darkBackground) << "at " << x << "," << y;
     }
 
-    std::optional<Screenshot> drawn;
+    std::optional<Pixels> drawn;
     ASSERT_TRUE(eventually(limit, [&] { return (drawn = readPng(picture())).has_value(); }))
         << "no picture at " << picture() << "; the widget wrote:\n" << widget_->standardError();
     ASSERT_EQ(drawn->width, shown.width);
