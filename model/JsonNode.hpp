@@ -14,16 +14,15 @@ namespace oru::detail {
 enum class JsonKind { null, boolean, number, string, array, object };
 
 // A node gives its kind and, for the kind it has: its text; its number as a double (none when
-// the number lies beyond the double range) or as a signed 64-bit integer (none when it is not
-// a whole number within that range); its fields in document order; its number of elements
-// and its elements in order, stopping when the visitor returns false.
+// the number lies beyond the double range) or as a signed 64-bit integer (none when the number
+// as written is not a whole number within that range); its fields in document order; and its
+// elements in order, stopping when the visitor returns false.
 template <class Node>
 concept JsonNode = requires(const Node& node) {
     { node.kind() } -> std::same_as<JsonKind>;
     { node.string() } -> std::convertible_to<std::string_view>;
     { node.number() } -> std::same_as<std::optional<double>>;
     { node.integer() } -> std::same_as<std::optional<std::int64_t>>;
-    { node.size() } -> std::convertible_to<std::size_t>;
     node.forEachField([](std::string_view, const Node&) {});
     node.forEachElement([](const Node&) { return true; });
 };

@@ -2,40 +2,87 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace oru::detail {
 namespace {
 
+// A number's parts as written: "-12.50e3" is negative, "12", "50" and 3. The exponent
+// saturates far beyond any exponent that matters, so that no text can overflow it.
+struct WrittenNumber {
+    bool negative;
+    std::string_view whole;     // the digits before the point
+    std::string_view fraction;  // the digits after it, if any
+    long long exponent;
+
+    explicit WrittenNumber(std::string_view number)
+        : negative(number.starts_with('-')), exponent(0) {
+        if (negative) number.remove_prefix(1);
+        const std::size_t exponentAt = number.find_first_of("eE");
+        if (exponentAt != std::string_view::npos) {
+            std::string_view digits = number.substr(exponentAt + 1);
+            const bool negativeExponent = digits.starts_with('-');
+            if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
+            for (char digit : digits) {
+                exponent = std::min(exponent * 10 + (digit - '0'), 1LL << 40);
+            }
+            if (negativeExponent) exponent = -exponent;
+        }
+        const std::string_view mantissa = number.substr(0, exponentAt);
+        const std::size_t point = mantissa.find('.');
+        whole = mantissa.substr(0, point);
+        if (point != std::string_view::npos) fraction = mantissa.substr(point + 1);
+    }
+};
+
 // The decimal exponent of a number's leading significant digit, saturated: for "0.00123e5" it
 // is 2. Only its sign is needed, to tell an overflow from an underflow.
 long long leadingDigitExponent(std::string_view number) {
-    std::size_t exponentAt = number.find_first_of("eE");
-    std::string_view mantissa = number.substr(0, exponentAt);
-    long long exponent = 0;
-    if (exponentAt != std::string_view::npos) {
-        std::string_view digits = number.substr(exponentAt + 1);
-        bool negative = !digits.empty() && digits.front() == '-';
-        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
-            digits.remove_prefix(1);
-        }
-        for (char digit : digits) {
-            exponent = std::min(exponent * 10 + (digit - '0'), 1LL << 40);
-        }
-        if (negative) exponent = -exponent;
-    }
-    if (!mantissa.empty() && mantissa.front() == '-') mantissa.remove_prefix(1);
-    std::size_t point = mantissa.find('.');
-    std::string_view whole = mantissa.substr(0, point);
-    std::size_t firstSignificant = whole.find_first_not_of('0');
+    const WrittenNumber written(number);
+    std::size_t firstSignificant = written.whole.find_first_not_of('0');
     if (firstSignificant != std::string_view::npos) {
-        return exponent + static_cast<long long>(whole.size() - firstSignificant) - 1;
+        return written.exponent + static_cast<long long>(written.whole.size() - firstSignificant) - 1;
     }
-    std::string_view fraction = point == std::string_view::npos ? "" : mantissa.substr(point + 1);
-    std::size_t leadingZeros = fraction.find_first_not_of('0');
+    std::size_t leadingZeros = written.fraction.find_first_not_of('0');
     if (leadingZeros == std::string_view::npos) return 0;  // the number is zero
-    return exponent - static_cast<long long>(leadingZeros) - 1;
+    return written.exponent - static_cast<long long>(leadingZeros) - 1;
+}
+
+// The value of a number as a signed 64-bit integer when the number as written is whole and
+// within range, decided on its digits rather than on a rounded conversion: "2.50e1" is 25 and
+// "9007199254740993.0" is exactly that, while "2.0000000000000001" and "1e-400" have a
+// fractional part. Zero in any form, "-0" included, is 0.
+std::optional<std::int64_t> exactWholeNumber(std::string_view number) {
+    const WrittenNumber written(number);
+    // The significant digits, from the first non-zero one to the last: the number is their
+    // integer times ten to `exponent`.
+    std::string digits;
+    digits.reserve(written.whole.size() + written.fraction.size());
+    digits.append(written.whole).append(written.fraction);
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return 0;
+    const std::size_t last = digits.find_last_not_of('0');
+    long long exponent = written.exponent - static_cast<long long>(written.fraction.size()) +
+                         static_cast<long long>(digits.size() - 1 - last);
+    digits = digits.substr(first, last + 1 - first);
+    // With a non-zero last digit, a negative exponent leaves a fraction.
+    if (exponent < 0) return std::nullopt;
+    // Beyond 19 digits lies beyond 64 bits; within them the magnitude fits an unsigned 64-bit
+    // integer, which the range check below can compare.
+    constexpr long long mostDigits = std::numeric_limits<std::int64_t>::digits10 + 1;
+    if (static_cast<long long>(digits.size()) + exponent > mostDigits) return std::nullopt;
+    digits.append(static_cast<std::size_t>(exponent), '0');
+    std::uint64_t magnitude = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    constexpr std::uint64_t largest = std::numeric_limits<std::int64_t>::max();
+    if (magnitude > largest + (written.negative ? 1 : 0)) return std::nullopt;
+    if (!written.negative) return static_cast<std::int64_t>(magnitude);
+    // Negated in unsigned arithmetic, which also reaches the lowest value, -2^63.
+    return static_cast<std::int64_t>(~magnitude + 1);
 }
 
 // The parser works a number's decimal exponent out as a machine integer and fails on a valid
@@ -109,9 +156,9 @@ public:
     bool on_document_end(boost::json::error_code&) { return true; }
 
     bool on_object_begin(boost::json::error_code&) { return open(JsonKind::object); }
-    bool on_object_end(std::size_t count, boost::json::error_code&) { return close(count); }
+    bool on_object_end(std::size_t, boost::json::error_code&) { return close(); }
     bool on_array_begin(boost::json::error_code&) { return open(JsonKind::array); }
-    bool on_array_end(std::size_t count, boost::json::error_code&) { return close(count); }
+    bool on_array_end(std::size_t, boost::json::error_code&) { return close(); }
 
     bool on_key_part(boost::json::string_view part, std::size_t, boost::json::error_code&) {
         return appendText(part);
@@ -154,10 +201,8 @@ private:
         open_.push_back(tape_.entries_.size());
         return push(kind);
     }
-    bool close(std::size_t count) {
-        JsonTape::Entry& container = tape_.entries_[open_.back()];
-        container.end = tape_.entries_.size();
-        container.length = count;
+    bool close() {
+        tape_.entries_[open_.back()].end = tape_.entries_.size();
         open_.pop_back();
         return true;
     }
@@ -208,10 +253,7 @@ std::optional<double> JsonTape::Node::number() const {
 }
 
 std::optional<std::int64_t> JsonTape::Node::integer() const {
-    std::string_view text = string();
-    if (isIntegerForm(text)) return integer64(text);
-    auto value = number();
-    return value ? wholeNumber(*value) : std::nullopt;
+    return exactWholeNumber(string());
 }
 
 }  // namespace oru::detail

@@ -24,7 +24,7 @@ public:
         JsonKind kind;
         std::size_t end;     // containers: the index just past their last entry
         std::size_t offset;  // strings, keys and numbers: their text in the text buffer
-        std::size_t length;  // ... and its length; arrays: their number of elements
+        std::size_t length;  // ... and its length
     };
 
     // None when the bytes are not one well-formed JSON value, or nest deeper than
@@ -39,7 +39,6 @@ public:
         [[nodiscard]] std::string_view string() const { return tape_->textOf(entry()); }
         [[nodiscard]] std::optional<double> number() const;
         [[nodiscard]] std::optional<std::int64_t> integer() const;
-        [[nodiscard]] std::size_t size() const { return entry().length; }
 
         template <class Visitor>
         void forEachField(Visitor&& visit) const {

@@ -103,6 +103,9 @@ public:
     }
 
     // A required list whose elements `readElement` reads into place, each at its own position.
+    // The list grows as its elements are read and nothing is reserved ahead: an array's count
+    // says nothing about how many of its elements are records, and a 2 MB array of zeros
+    // would otherwise claim hundreds of megabytes before its first element is looked at.
     template <class Element, class ElementReader>
     void list(std::string_view key, std::vector<Element>& out, ElementReader readElement) {
         const std::optional<Node>& value = valueOf(key);
@@ -113,7 +116,6 @@ public:
             rejection_ = rejectionAt(RejectionKind::wrongType, path);
             return;
         }
-        out.reserve(value->size());
         value->forEachElement([&](const Node& element) {
             const std::size_t position = out.size();
             rejection_ = readElement(element, path.element(position), out.emplace_back());

@@ -5,6 +5,8 @@
 
 #include <simdjson.h>
 
+#include <cmath>
+
 namespace oru {
 namespace detail {
 namespace {
@@ -42,6 +44,8 @@ public:
         }
     }
 
+    // A number kept as a double reaches here only with a fraction (see hostCountRoundedToWhole), so it
+    // had one as written too.
     [[nodiscard]] std::optional<std::int64_t> integer() const {
         switch (type_) {
             case simdjson::dom::element_type::INT64: return element_.get_int64().value_unsafe();
@@ -49,8 +53,6 @@ public:
             default: return wholeNumber(element_.get_double().value_unsafe());
         }
     }
-
-    [[nodiscard]] std::size_t size() const { return element_.get_array().value_unsafe().size(); }
 
     template <class Visitor>
     void forEachField(Visitor&& visit) const {
@@ -77,6 +79,25 @@ private:
 static_assert(JsonNode<SimdjsonNode>);
 static_assert(JsonNode<JsonTape::Node>);
 
+// Whether the document's hostCount, the one integer field, is a number that simdjson kept as a
+// whole double. simdjson keeps a number written with a fraction or an exponent only as its
+// nearest double, which can make a fraction whole ("2.0000000000000001" is 2) or move a whole
+// number ("9007199254740993.0" is 9007199254740992). A double with a fraction had one as
+// written, since every integer rounds to a whole double; a whole double decides nothing.
+bool hostCountRoundedToWhole(simdjson::dom::element root) {
+    simdjson::dom::object object;
+    if (root.get(object) != simdjson::SUCCESS) return false;
+    std::optional<double> rounded;
+    for (auto field : object) {
+        if (field.key != "hostCount") continue;  // the last occurrence counts
+        rounded.reset();
+        if (field.value.type() == simdjson::dom::element_type::DOUBLE) {
+            rounded = field.value.get_double().value_unsafe();
+        }
+    }
+    return rounded && std::trunc(*rounded) == *rounded;
+}
+
 }  // namespace
 
 std::optional<std::expected<QuotaSnapshot, SnapshotRejection>> decodeWithFastParser(
@@ -87,6 +108,8 @@ std::optional<std::expected<QuotaSnapshot, SnapshotRejection>> decodeWithFastPar
         parser.parse(document.data(), document.size()).get(root) != simdjson::SUCCESS) {
         return std::nullopt;
     }
+    // Whether such a hostCount is whole is for the complete parser to decide, on its digits.
+    if (hostCountRoundedToWhole(root)) return std::nullopt;
     return readSnapshot(SimdjsonNode(root));
 }
 

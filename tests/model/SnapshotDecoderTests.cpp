@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace oru {
 namespace {
@@ -27,6 +28,10 @@ std::expected<QuotaSnapshot, SnapshotRejection> decodeBothWays(const std::string
 
 std::string nested(std::size_t depth) {
     return std::string(depth, '[') + std::string(depth, ']');
+}
+
+std::string withHostCount(std::string_view written) {
+    return std::string(R"({"updatedAt":0,"reports":[],"hostCount":)").append(written) + "}";
 }
 
 // A document with one report whose windows, balances and extra keys are given.
@@ -174,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                       wrongType, "reports[0]"},
         RejectionCase{"BalanceThatIsNoObject", withReport(R"("windows":[],"balances":[[]])"),
                       wrongType, "reports[0].balances[0]"},
+        // Nearly 2 MB of elements, refused at the first one (without room for all of them).
+        RejectionCase{"ReportsThatAreAllZeros", testing::reportsOfZeros(999'970), wrongType, "reports[0]"},
         // Numbers that do not fit their field.
         RejectionCase{"FractionalHostCount", R"({"updatedAt":0,"reports":[],"hostCount":2.5})",
                       numberDoesNotFit, "hostCount"},
@@ -230,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                       numberDoesNotFit, "hostCount"}),
     [](const ::testing::TestParamInfo<RejectionCase>& test) { return test.param.name; });
 
+// Whether hostCount is whole, and within range, is decided on the number as written, not on
+// the double nearest to it.
 TEST(SnapshotDecoder, HostCountTakesWholeNumbersWithinSigned64Bits) {
     const struct {
         const char* written;
@@ -238,17 +247,57 @@ TEST(SnapshotDecoder, HostCountTakesWholeNumbersWithinSigned64Bits) {
         {"2", 2},
         {"2.0", 2},
         {"2e3", 2000},
+        {"2.50e1", 25},
+        {"0.5e1", 5},
+        {"20e-1", 2},
+        {"1E+2", 100},
+        {"1e18", 1'000'000'000'000'000'000},
         {"-0", 0},
+        {"-0.0e-7", 0},
+        {"0e2147483648", 0},
+        {"0.000e-99999999999", 0},
         {"-7", -7},
+        {"9007199254740993.0", 9'007'199'254'740'993},  // no double is this number
+        {"9007199254740993e0", 9'007'199'254'740'993},
         {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"9223372036854775807.000", std::numeric_limits<std::int64_t>::max()},
+        {"922337203685477580.7e1", std::numeric_limits<std::int64_t>::max()},
         {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"-9223372036854775808.0", std::numeric_limits<std::int64_t>::min()},
+        {"-92233720368547758080e-1", std::numeric_limits<std::int64_t>::min()},
     };
     for (const auto& given : cases) {
-        std::string document =
-            std::string(R"({"updatedAt":0,"reports":[],"hostCount":)") + given.written + "}";
-        auto decoded = decodeBothWays(document);
+        auto decoded = decodeBothWays(withHostCount(given.written));
         ASSERT_TRUE(decoded.has_value()) << given.written << ": " << decoded.error().describe();
         EXPECT_EQ(decoded->hostCount, given.value) << given.written;
+    }
+}
+
+TEST(SnapshotDecoder, HostCountRefusesFractionsAndNumbersBeyondSigned64Bits) {
+    for (const char* written : {
+             "2.5",
+             "25e-1",
+             "0.1",
+             "-0.5",
+             "2.0000000000000001",  // the nearest double is 2
+             "1.000000000000000000000000000001e2",
+             "1e-400",              // the nearest double is 0
+             "-1e-400",
+             "1e-2147483648",
+             "9007199254740993.5",  // the nearest double is whole
+             "9223372036854775807.5",
+             "-9223372036854775808.1",
+             "9223372036854775808",
+             "9223372036854775808.0",  // the nearest double of INT64_MAX too
+             "-9223372036854775809",
+             "1e19",
+             "1e2147483648",
+             "123e99999999999",
+         }) {
+        auto decoded = decodeBothWays(withHostCount(written));
+        ASSERT_FALSE(decoded.has_value()) << "accepted " << written;
+        EXPECT_EQ(decoded.error(), (SnapshotRejection{numberDoesNotFit, "hostCount"}))
+            << written << ": " << decoded.error().describe();
     }
 }
 

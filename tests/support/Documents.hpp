@@ -17,6 +17,14 @@ inline std::string paddedDocument(std::size_t size) {
     return document;
 }
 
+// A document whose reports are `count` zeros: an array that announces far more elements than
+// could ever be reports, and whose first element is already no report.
+inline std::string reportsOfZeros(std::size_t count) {
+    std::string zeros;
+    for (std::size_t index = 0; index < count; ++index) zeros += index == 0 ? "0" : ",0";
+    return R"({"updatedAt":0,"reports":[)" + zeros + R"(],"hostCount":0})";
+}
+
 // A snapshot of one available report, updated at `updatedAt` (milliseconds since 1970), whose
 // only window has `usedPct` used: what the widget shows changes with either.
 inline std::string oneReportDocument(long long updatedAt, int usedPct) {

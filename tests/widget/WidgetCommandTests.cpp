@@ -1,8 +1,10 @@
 // The widget executable's command line, and its inspection of a snapshot that the real bridge
 // published.
 
+#include "model/WidgetConfig.hpp"
 #include "platform/widgetkit/WidgetMain.hpp"
 
+#include "support/Documents.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
 #include "support/WorkedExample.hpp"
@@ -199,6 +201,40 @@ TEST_F(WidgetCommand, RefusesWhatItDoesNotUnderstand) {
         EXPECT_EQ(refused.standardOutput, "");
         EXPECT_NE(refused.standardError.find("usage:"), std::string::npos);
     }
+}
+
+// A document of nearly 2 MB whose reports are zeros is refused at its first element, by both
+// programs, within an address space of 300,000 KiB: room for what a document within the bound
+// can hold, not for what its arrays announce.
+TEST_F(WidgetCommand, AListOfZerosIsRefusedWithinALimitedAddressSpace) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, "
+                    "so its programs cannot start under an address-space limit";
+#endif
+    const std::string zeros = testing::reportsOfZeros(999'970);
+    auto limited = [&](const char* program, const std::vector<std::string>& arguments,
+                       std::string_view input = {}) {
+        std::vector<std::string> command{"--as=307200000", "--", program};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return run("/usr/bin/prlimit", command, input);
+    };
+    const std::vector<std::string> timeline{"timeline", "--now", "2026-01-01T00:01:00Z"};
+    const auto withoutSnapshot = run(ORU_WIDGET_EXECUTABLE, timeline);
+    ASSERT_NE(withoutSnapshot.standardOutput.find(R"("selected":[])"), std::string::npos)
+        << withoutSnapshot.standardOutput;
+
+    const auto bridged = limited(ORU_BRIDGE_EXECUTABLE, {}, zeros);
+    EXPECT_EQ(bridged.exitStatus, 65) << bridged.standardError;
+    EXPECT_NE(bridged.standardError.find("wrong type at reports[0]"), std::string::npos)
+        << bridged.standardError;
+    EXPECT_EQ(std::count(bridged.standardError.begin(), bridged.standardError.end(), '\n'), 1);
+
+    // Stored by other means than the bridge, it shows as no snapshot at all.
+    ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, testing::minimalDocument).exitStatus, 0);
+    testing::writeFile(directory / "data" / WidgetConfig::appGroup / "quota.json", zeros);
+    const auto shown = limited(ORU_WIDGET_EXECUTABLE, timeline);
+    EXPECT_EQ(shown.exitStatus, 0) << shown.standardError;
+    EXPECT_EQ(shown.standardOutput, withoutSnapshot.standardOutput);
 }
 
 }  // namespace
