@@ -45,7 +45,8 @@ long long leadingDigitExponent(std::string_view number) {
     const WrittenNumber written(number);
     std::size_t firstSignificant = written.whole.find_first_not_of('0');
     if (firstSignificant != std::string_view::npos) {
-        return written.exponent + static_cast<long long>(written.whole.size() - firstSignificant) - 1;
+        const auto wholeDigits = static_cast<long long>(written.whole.size() - firstSignificant);
+        return written.exponent + wholeDigits - 1;
     }
     std::size_t leadingZeros = written.fraction.find_first_not_of('0');
     if (leadingZeros == std::string_view::npos) return 0;  // the number is zero

@@ -44,8 +44,8 @@ public:
         }
     }
 
-    // A number kept as a double reaches here only with a fraction (see hostCountRoundedToWhole), so it
-    // had one as written too.
+    // A number kept as a double reaches here only with a fraction, which it then had as
+    // written too: whole doubles go to the complete parser (see hostCountRoundedToWhole).
     [[nodiscard]] std::optional<std::int64_t> integer() const {
         switch (type_) {
             case simdjson::dom::element_type::INT64: return element_.get_int64().value_unsafe();
