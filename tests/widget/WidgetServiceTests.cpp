@@ -1,6 +1,6 @@
 // The widget service run for real beside the real bridge: pictures that follow what the bridge
-// publishes and the desktop's appearance, reload requests by kind, entries that come due, and a
-// clean end.
+// publishes, the desktop's appearance and the system's time zone, reload requests by kind,
+// entries that come due, files and folders that change under it, and a clean end.
 
 #include "model/WidgetConfig.hpp"
 #include "platform/foundation/ISO8601DateFormatter.hpp"
