@@ -16,8 +16,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace platform {
@@ -76,9 +79,36 @@ std::unique_ptr<icu::TimeZone> timeZoneNamed(const std::string& identifier) {
     return zone;
 }
 
+// The zone of the file that TZ names by its path, as the C library reads it (":/etc/localtime",
+// "/usr/share/zoneinfo/Europe/Berlin"): the name of the file it leads to under a zoneinfo
+// directory, symbolic links followed, so that repointing a link is followed too. None when TZ
+// names no such file: ICU would take the path itself for the zone's name and know no zone by it.
+std::optional<std::string> zoneOfNamedFile() {
+    const char* value = std::getenv("TZ");  // NOLINT(concurrency-mt-unsafe): read, never set
+    if (value == nullptr) return std::nullopt;
+    std::string_view named(value);
+    if (named.starts_with(':')) named.remove_prefix(1);
+    if (!named.starts_with('/')) return std::nullopt;
+    std::error_code error;
+    const std::string file = std::filesystem::canonical(std::filesystem::path(named), error).string();
+    constexpr std::string_view zoneinfo = "/zoneinfo/";
+    const auto at = file.rfind(zoneinfo);
+    if (error || at == std::string::npos) return std::nullopt;
+    std::string_view identifier = std::string_view(file).substr(at + zoneinfo.size());
+    for (std::string_view variant : {"posix/", "right/"}) {
+        if (identifier.starts_with(variant)) identifier.remove_prefix(variant.size());
+    }
+    // A zone ICU does not know comes back as UTC, under another name.
+    std::string name(identifier);
+    icu::UnicodeString id;
+    if (utf8(timeZoneNamed(name)->getID(id)) != name) return std::nullopt;
+    return name;
+}
+
 }  // namespace
 
 TimeZone TimeZone::current() {
+    if (auto named = zoneOfNamedFile()) return TimeZone{std::move(*named)};
     const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
     if (!zone) return TimeZone{"UTC"};
     icu::UnicodeString id;

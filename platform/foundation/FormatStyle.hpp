@@ -20,7 +20,8 @@ struct TimeZone {
     std::string identifier;
 
     // The zone the system is set to (TZ, else the host's configuration), named as ICU names
-    // it. ICU's unknown zone, "Etc/Unknown", when the system names none.
+    // it; a TZ that names a zone file by its path gives that file's zone. ICU's unknown zone,
+    // "Etc/Unknown", when the system names none. Read anew at every call.
     static TimeZone current();
 
     friend bool operator==(const TimeZone&, const TimeZone&) = default;

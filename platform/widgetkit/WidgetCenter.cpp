@@ -33,6 +33,21 @@ const sockaddr* asSocketAddress(const sockaddr_un& address) {
     return reinterpret_cast<const sockaddr*>(&address);  // NOLINT: the sockets API's own cast
 }
 
+// Why the socket's directory, as lstat() describes it, cannot be trusted with the socket; none
+// when it can. It must be a directory of this user's (no symbolic link to one) that nobody
+// else can write to: whoever can write to it can put a socket of their own in the service's
+// place, and take the requests (the sticky bit does not help: the name is free while no
+// service listens).
+std::optional<std::string_view> untrustedDirectory(const struct stat& status) {
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
+        return "refusing a directory not owned by this user for";
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "refusing a directory that others can write to for";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> reloadSocketPath(const UserDirectories& directories,
@@ -50,6 +65,11 @@ void SocketWidgetCenter::reloadTimelines(std::string_view kind) const {
     if (!socketPath_) return;
     auto address = socketAddress(*socketPath_);
     if (!address) return;
+    // A request goes only into a directory that the listener would accept as well.
+    struct stat status {};
+    if (::lstat(socketPath_->parent_path().c_str(), &status) != 0 || untrustedDirectory(status)) {
+        return;
+    }
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
     // The request has no result: a missing listener or a full queue is not the sender's
@@ -97,16 +117,14 @@ Result<ReloadRequestListener> ReloadRequestListener::bind(const std::filesystem:
     if (!address) return failure(ENAMETOOLONG, "cannot listen on");
 
     // The socket's directory is private to the user: create it so, and refuse one that is a
-    // symbolic link or belongs to somebody else.
+    // symbolic link, belongs to somebody else or lets others write to it.
     const std::filesystem::path directory = socketPath.parent_path();
     if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
         return failure(errno, "cannot create the directory of");
     }
     struct stat status {};
     if (::lstat(directory.c_str(), &status) != 0) return failure(errno, "cannot inspect");
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
-        return failure(EPERM, "refusing a directory not owned by this user for");
-    }
+    if (const auto untrusted = untrustedDirectory(status)) return failure(EPERM, *untrusted);
 
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return failure(errno, "cannot create a socket for");

@@ -36,7 +36,8 @@ public:
     virtual void reloadTimelines(std::string_view kind) const = 0;
 };
 
-// Sends reload requests as datagrams to the service's socket.
+// Sends reload requests as datagrams to the service's socket, and only where the listener
+// would bind it: into a directory of this user's that nobody else can write to.
 class SocketWidgetCenter final : public WidgetCenter {
 public:
     explicit SocketWidgetCenter(std::optional<std::filesystem::path> socketPath);
@@ -52,7 +53,8 @@ private:
 class ReloadRequestListener {
 public:
     // Binds the socket, creating its directory (owner-only) when needed and replacing a socket
-    // left behind by an earlier listener.
+    // left behind by an earlier listener. A directory that is no directory of this user's, or
+    // that others can write to, is refused.
     static Result<ReloadRequestListener> bind(const std::filesystem::path& socketPath);
 
     ReloadRequestListener(ReloadRequestListener&& other) noexcept;

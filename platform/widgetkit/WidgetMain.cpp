@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <limits>
 #include <span>
 
 namespace platform::detail {
@@ -35,6 +36,21 @@ void addFacts(boost::json::object& object, const EntryFacts& facts) {
         object[name] = std::move(list);
     }
 }
+
+// The shortest side of any family's picture, in points.
+int smallestSide() {
+    double side = std::numeric_limits<double>::infinity();
+    for (WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium}) {
+        const views::Size size = displaySize(family);
+        side = std::min({side, size.width, size.height});
+    }
+    return static_cast<int>(side);
+}
+
+// The largest scale a picture is drawn at, in pixels per point: there the medium widget is
+// already 5824 by 2720 pixels (63 MB of pixels in memory). The smallest gives one pixel across
+// the smallest widget; below that there is nothing to draw.
+constexpr double maximumScale = 16;
 
 }  // namespace
 
@@ -132,9 +148,13 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
         } else if (option == "--scale") {
             double scale = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
-            if (error != std::errc() || end != value.data() + value.size() || !(scale > 0) ||
-                scale > 16) {
-                return std::unexpected("--scale is a number greater than 0, at most 16");
+            const int side = smallestSide();
+            if (error != std::errc() || end != value.data() + value.size() || !(scale * side >= 1) ||
+                scale > maximumScale) {
+                return std::unexpected(
+                    "--scale is pixels per point, from 1/" + std::to_string(side) +
+                    " (one pixel across the smallest widget) to " +
+                    std::to_string(static_cast<int>(maximumScale)));
             }
             invocation.scale = scale;
             invocation.service.scale = scale;
@@ -172,7 +192,7 @@ std::string usage(std::string_view program) {
            "        options may be repeated; the defaults are all and auto, auto following the\n"
            "        desktop's light or dark style. Without --output, DIR is\n"
            "        $XDG_RUNTIME_DIR/" + name + " (or $XDG_STATE_HOME/" + name + ").\n"
-           "        Ends on SIGINT or SIGTERM.\n"
+           "        Ends on SIGHUP, SIGINT or SIGTERM.\n"
            "  " + name + " gallery                 print what a widget gallery shows\n"
            "  " + name + " placeholder [--now T]   print the placeholder entry\n"
            "  " + name + " snapshot [--now T]      print the current entry\n"
@@ -184,7 +204,7 @@ std::string usage(std::string_view program) {
            "  " + name + " --help                  print this text\n"
            "T is an RFC 3339 date-time such as 2026-01-01T00:01:00Z; without --now the real\n"
            "moment is used. Entries print as JSON, moments in UTC with milliseconds. A PNG is\n"
-           "drawn at N pixels per point (default 2).\n";
+           "drawn at N pixels per point (default 2; from 1/170 to 16).\n";
 }
 
 WidgetRenderingEnvironment renderingEnvironment(const Invocation& invocation,

@@ -12,6 +12,7 @@
 #include "platform/widgetkit/DesktopAppearance.hpp"
 #include "platform/widgetkit/DesktopWindow.hpp"
 #include "platform/widgetkit/TimelineSchedule.hpp"
+#include "platform/widgetkit/WallClockTimer.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
 
 #include <glib-unix.h>
@@ -20,18 +21,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
 namespace platform {
 namespace {
-
-// The longest the service sleeps between two looks at the clock. Its timers run on the
-// monotonic clock, which stands still while the machine is suspended; waking at least this
-// often keeps a resumed machine from showing an old entry for longer.
-constexpr double longestSleep = 60;
 
 // "small" or "medium", as the command line and the pictures name the sizes.
 std::string_view shortName(WidgetFamily family) {
@@ -52,7 +47,8 @@ class WidgetService {
 public:
     WidgetService(const ServedWidget& widget, const ServiceOptions& options,
                   const ServiceContext& context, std::vector<Placement> placements,
-                  views::FontSet fonts, std::filesystem::path outputDirectory)
+                  views::FontSet fonts, std::filesystem::path outputDirectory,
+                  const FileManager& fileManager)
         : widget_(widget),
           options_(options),
           context_(context),
@@ -60,9 +56,9 @@ public:
           fonts_(fonts),
           measurer_(std::move(fonts)),
           outputDirectory_(std::move(outputDirectory)),
+          fileManager_(fileManager),
           bundle_(Bundle::main()),
-          languages_(preferredLanguages(context.environment)),
-          timeZone_(TimeZone::current()) {}
+          languages_(preferredLanguages(context.environment)) {}
 
     WidgetService(const WidgetService&) = delete;
     WidgetService& operator=(const WidgetService&) = delete;
@@ -73,15 +69,24 @@ public:
         connectAppearance();
         readAppearance();
         fetchTimeline();
-        return drawShownEntry(context_.clock.now());
+        return drawShownEntry(context_.clock.now(), TimeZone::current());
     }
 
     // Serves until a signal, or until every window has been closed; the exit status.
     int serve() {
         loop_.reset(g_main_loop_new(nullptr, FALSE));
-        for (int signal : {SIGINT, SIGTERM}) {
+        // SIGHUP is the terminal going away: an end like any other, with the socket removed.
+        for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
             sources_.push_back(g_unix_signal_add(signal, &WidgetService::onSignal, this));
         }
+        auto timer = WallClockTimer::create();
+        if (!timer) {
+            complain(context_.program, describe(timer.error()));
+            return EX_OSERR;
+        }
+        timer_ = std::move(*timer);
+        sources_.push_back(
+            g_unix_fd_add(timer_->fileDescriptor(), G_IO_IN, &WidgetService::onTimer, this));
         if (!openWindows()) return EX_UNAVAILABLE;
         listen();
         connectAppearance();
@@ -152,11 +157,13 @@ private:
         return G_SOURCE_CONTINUE;
     }
 
-    static gboolean onTimer(gpointer self) {
+    static gboolean onTimer(gint, GIOCondition, gpointer self) {
         auto& service = *static_cast<WidgetService*>(self);
-        service.timer_ = 0;
+        // A timeline's moments were planned on the clock as it was: once it has been set, the
+        // provider is asked anew for the present.
+        if (service.timer_->take() == WallClockTimer::Event::clockChanged) service.fetchTimeline();
         service.update();
-        return G_SOURCE_REMOVE;
+        return G_SOURCE_CONTINUE;
     }
 
     void appearanceChanged() {
@@ -192,39 +199,39 @@ private:
     }
 
     // Brings everything up to the present: asks for a timeline when its reload is due, draws
-    // when the shown entry changed, and sets the timer for the next moment.
+    // when the shown entry or the system's time zone changed, and sets the timer for the next
+    // moment.
     void update() {
         Date now = context_.clock.now();
         if (const auto reload = schedule_.reloadDate(); reload && *reload <= now) {
             fetchTimeline();
             now = context_.clock.now();
         }
-        const Shown shown{generation_, schedule_.shownEntry(now)};
+        // The zone is looked up at every wake: a laptop that travels changes it while the
+        // service runs.
+        Shown shown{generation_, schedule_.shownEntry(now), TimeZone::current()};
         if (shown_ != shown) {
-            drawShownEntry(now);
-            shown_ = shown;
+            drawShownEntry(now, shown.timeZone);
+            shown_ = std::move(shown);
         }
-        setTimer(schedule_.nextMoment(now), now);
+        if (auto set = timer_->wakeAt(schedule_.nextMoment(now)); !set) {
+            complain(context_.program, describe(set.error()));
+        }
     }
 
-    void setTimer(std::optional<Date> moment, Date now) {
-        if (timer_ != 0) g_source_remove(timer_);
-        const double seconds =
-            std::clamp(moment ? moment->timeIntervalSince1970 - now.timeIntervalSince1970 : longestSleep,
-                       0.0, longestSleep);
-        // Rounded up, so that the service wakes when the moment has come and not just before.
-        const auto milliseconds = static_cast<guint>(std::ceil(seconds * 1000));
-        timer_ = g_timeout_add(milliseconds, &WidgetService::onTimer, this);
-    }
-
-    bool drawShownEntry(Date now) {
+    bool drawShownEntry(Date now, const TimeZone& timeZone) {
         const auto entry = schedule_.shownEntry(now);
         if (!entry) return true;  // a timeline without entries leaves the pictures as they are
+        // The directory is made again when it went away while the service ran.
+        if (auto created = fileManager_.createDirectory(URL{outputDirectory_}, true); !created) {
+            complain(context_.program, describe(created.error()));
+            return false;
+        }
         bool written = true;
         for (std::size_t index = 0; index < placements_.size(); ++index) {
             const Placement& placement = placements_[index];
             const views::View view = placedContent(
-                entryView_(*entry, renderingEnvironment(placement)), widget_.contentMargins);
+                entryView_(*entry, renderingEnvironment(placement, timeZone)), widget_.contentMargins);
             const views::LaidOutView tree =
                 views::layout(view, displaySize(placement.family), measurer_);
             written = writePictures(placement, tree) && written;
@@ -244,7 +251,8 @@ private:
         return drawn.has_value();
     }
 
-    WidgetRenderingEnvironment renderingEnvironment(const Placement& placement) const {
+    WidgetRenderingEnvironment renderingEnvironment(const Placement& placement,
+                                                    const TimeZone& timeZone) const {
         views::ColorScheme scheme = views::ColorScheme::light;
         switch (placement.appearance) {
             case Appearance::light: break;
@@ -256,21 +264,20 @@ private:
             .colorScheme = scheme,
             .mainBundle = bundle_,
             .preferredLanguages = languages_,
-            .timeZone = timeZone_,
+            .timeZone = timeZone,
         };
     }
 
     void removeSources() {
-        if (timer_ != 0) g_source_remove(timer_);
-        timer_ = 0;
         for (guint source : sources_) g_source_remove(source);
         sources_.clear();
     }
 
-    // What is on display: the entry of which timeline.
+    // What is on display: the entry of which timeline, in which time zone.
     struct Shown {
         unsigned long generation = 0;
         std::optional<std::size_t> entry;
+        TimeZone timeZone;
         friend bool operator==(const Shown&, const Shown&) = default;
     };
 
@@ -281,13 +288,14 @@ private:
     const views::FontSet fonts_;
     const views::PangoTextMeasurer measurer_;
     const std::filesystem::path outputDirectory_;
+    const FileManager& fileManager_;
     const std::shared_ptr<const Bundle> bundle_;
     const std::vector<std::string> languages_;
-    const TimeZone timeZone_;
 
     std::unique_ptr<GMainLoop, MainLoopRelease> loop_;
     std::vector<guint> sources_;
-    guint timer_ = 0;
+    // Wakes the service at the next moment of its timeline, on the wall clock.
+    std::optional<WallClockTimer> timer_;
     std::optional<ReloadRequestListener> listener_;
     std::optional<DesktopAppearance> appearance_;
     std::optional<views::ColorScheme> preferred_;
@@ -346,6 +354,9 @@ std::vector<Placement> placements(const ServiceOptions& options,
 
 int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
                      const ServiceContext& context) {
+    // A closed standard output or error (the terminal's reader gone) must not end the service:
+    // its writes fail instead.
+    std::signal(SIGPIPE, SIG_IGN);
     const auto directories = UserDirectories::from(context.environment);
     const auto outputDirectory =
         options.outputDirectory ? options.outputDirectory
@@ -376,7 +387,7 @@ int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
     std::fflush(stdout);
 
     WidgetService service(widget, options, context, std::move(chosen), std::move(*fonts),
-                          *outputDirectory);
+                          *outputDirectory, fileManager);
     if (options.once) return service.drawOnce() ? 0 : EX_IOERR;
     return service.serve();
 }

@@ -8,8 +8,10 @@
 // says so, and at once when a reload request for the widget's kind arrives on the reload
 // socket. Each placement's picture is a PNG file (and an SVG file on request) in the output
 // directory, replaced in one step whenever it changes, and, on request, a window on the desktop.
-// Everything happens on one thread, in GLib's main loop: it sleeps until the next moment, a
-// request, a change of the desktop's appearance or SIGINT/SIGTERM, which end the service.
+// Everything happens on one thread, in GLib's main loop: it sleeps until the next moment (on
+// the wall clock, so that it wakes in time after the machine slept), a request, a change of
+// the desktop's appearance, a setting of the wall clock, or SIGHUP/SIGINT/SIGTERM, which end
+// the service. The system's time zone is looked up at every wake, so that dates follow it.
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"
@@ -102,7 +104,8 @@ std::optional<std::filesystem::path> defaultOutputDirectory(const UserDirectorie
 std::vector<Placement> placements(const ServiceOptions& options,
                                   const std::vector<WidgetFamily>& offered);
 
-// Runs the service until SIGINT or SIGTERM (with `once`: draws and returns); the exit status.
+// Runs the service until SIGHUP, SIGINT or SIGTERM (with `once`: draws and returns); the exit
+// status.
 int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
                      const ServiceContext& context);
 

@@ -1,8 +1,11 @@
 #include "platform/foundation/FormatStyle.hpp"
 
+#include "support/TemporaryDirectory.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -129,11 +132,38 @@ TEST(TimeZone, CurrentIsTheZoneThatTZNames) {
     const std::optional<std::string> previous =
         saved == nullptr ? std::nullopt : std::optional<std::string>(saved);
 
-    for (const char* given : {"Europe/Berlin", ":America/New_York"}) {
-        setenv("TZ", given, 1);  // NOLINT(concurrency-mt-unsafe)
-        const std::string expected = given[0] == ':' ? given + 1 : given;
-        EXPECT_EQ(TimeZone::current(), TimeZone{expected}) << given;
+    // A zone file named by its path, through a link as /etc/localtime is one; the zone is the
+    // name of the file under zoneinfo, read anew when the link is repointed.
+    const oru::testing::TemporaryDirectory files;
+    for (const char* zone : {"Asia/Tokyo", "America/New_York", "posix/Europe/Paris", "Nowhere/Atlantis"}) {
+        oru::testing::writeFile(files / "zoneinfo" / zone, "");
     }
+    auto pointAt = [&](const char* zone) {
+        std::filesystem::remove(files / "localtime");
+        std::filesystem::create_symlink(files / "zoneinfo" / zone, files / "localtime");
+    };
+    const std::string link = (files / "localtime").string();
+    const struct {
+        std::string given;
+        const char* linkedZone;  // where the link points, if anywhere
+        const char* expected;
+    } cases[] = {
+        {"Europe/Berlin", nullptr, "Europe/Berlin"},
+        {":America/New_York", nullptr, "America/New_York"},
+        {(files / "zoneinfo" / "Asia/Tokyo").string(), nullptr, "Asia/Tokyo"},
+        {link, "Asia/Tokyo", "Asia/Tokyo"},
+        {":" + link, "America/New_York", "America/New_York"},
+        {link, "posix/Europe/Paris", "Europe/Paris"},
+    };
+    for (const auto& given : cases) {
+        if (given.linkedZone != nullptr) pointAt(given.linkedZone);
+        setenv("TZ", given.given.c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
+        EXPECT_EQ(TimeZone::current(), TimeZone{given.expected}) << given.given;
+    }
+    // A file that is no zone ICU knows is left to ICU, which gives UTC's time under some name.
+    pointAt("Nowhere/Atlantis");
+    setenv("TZ", link.c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
+    EXPECT_NE(TimeZone::current().identifier, "Nowhere/Atlantis");
 
     if (previous) {
         setenv("TZ", previous->c_str(), 1);  // NOLINT(concurrency-mt-unsafe)

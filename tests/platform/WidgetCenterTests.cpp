@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +70,40 @@ TEST_F(ReloadRequests, ListenerLeavesAnyOtherFileAtItsName) {
     EXPECT_EQ(oru::testing::readFile(socketPath), "not a socket");
 }
 
+TEST_F(ReloadRequests, OnlyAFolderNobodyElseCanWriteIsUsed) {
+    // Whoever can write to the socket's folder can replace the socket and take the requests;
+    // the sticky bit does not stop them while no service listens.
+    const auto folder = socketPath.parent_path();
+    const struct {
+        mode_t mode;
+        bool used;
+    } cases[] = {
+        {0700, true}, {0750, true}, {0755, true},
+        {0770, false}, {0777, false}, {01777, false}, {0702, false},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(std::to_string(given.mode));
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), given.mode), 0);
+        auto listener = ReloadRequestListener::bind(socketPath);
+        EXPECT_EQ(listener.has_value(), given.used);
+        EXPECT_EQ(std::filesystem::exists(socketPath), given.used);
+        EXPECT_EQ(permissionsOf(folder), given.mode) << "the folder was changed";
+        if (!listener) {
+            EXPECT_NE(listener.error().description.find("others can write"), std::string::npos)
+                << listener.error().description;
+        }
+
+        // The sending side, given a listener bound before the folder was opened up.
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        auto bound = ReloadRequestListener::bind(socketPath);
+        ASSERT_TRUE(bound.has_value());
+        ASSERT_EQ(::chmod(folder.c_str(), given.mode), 0);
+        SocketWidgetCenter(socketPath).reloadTimelines("OruQuota");
+        EXPECT_EQ(bound->receive(given.used ? 1000ms : 100ms).has_value(), given.used);
+    }
+}
+
 TEST_F(ReloadRequests, RequestsFromAnotherUserAreDropped) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to send as another user";
     auto listener = ReloadRequestListener::bind(socketPath);
@@ -81,8 +117,13 @@ TEST_F(ReloadRequests, RequestsFromAnotherUserAreDropped) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        SocketWidgetCenter(socketPath).reloadTimelines("OruQuota");
-        ::_exit(0);
+        // Sent directly: the widget center itself sends into no folder of another user's.
+        sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+        socketPath.native().copy(address.sun_path, sizeof(address.sun_path) - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+        const ssize_t sent = ::sendto(fd, "OruQuota", 8, 0, reinterpret_cast<sockaddr*>(&address),
+                                      sizeof(address));
+        ::_exit(sent == 8 ? 0 : 3);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -52,6 +52,13 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         {"render", "--family", "small", "--scheme", "light", "--output", "a.jpg"},
         {"render", "--family", "small", "--scheme", "light", "--scale", "0", "--output", "a.png"},
         {"render", "--family", "small", "--scheme", "light", "--scale", "2x", "--output", "a.png"},
+        // Less than a pixel across the smallest widget, or pictures of hundreds of megabytes.
+        {"render", "--family", "small", "--scheme", "light", "--scale", "1e-300", "--output", "a.png"},
+        {"render", "--family", "small", "--scheme", "light", "--scale", "0.0058", "--output", "a.png"},
+        {"--scale", "1e-300"},
+        {"--scale", "16.01"},
+        {"--scale", "inf"},
+        {"--scale", "nan"},
         {"describe", "--family", "small"},
         {"describe", "--family", "small", "--scheme", "dark", "--output", "a.png"},
         {"timeline", "--family", "small"},
@@ -109,6 +116,15 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
     EXPECT_TRUE(everything->service.window);
     EXPECT_FALSE(everything->service.once);
     EXPECT_EQ(everything->service.scale, 1.5);
+
+    // From one pixel across the smallest widget (170 points) to 16 pixels a point.
+    for (const char* scale : {"0.0059", "16"}) {
+        auto accepted = parse({"--scale", scale});
+        ASSERT_TRUE(accepted.has_value()) << scale << ": " << accepted.error();
+        EXPECT_EQ(accepted->service.scale, std::stod(scale));
+    }
+    EXPECT_EQ(parse({"--scale", "1e-300"}).error(),
+              "--scale is pixels per point, from 1/170 (one pixel across the smallest widget) to 16");
 }
 
 class WidgetCommand : public ::testing::Test {
@@ -195,7 +211,11 @@ TEST_F(WidgetCommand, GalleryInTheUsersLanguage) {
 
 TEST_F(WidgetCommand, RefusesWhatItDoesNotUnderstand) {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"bogus"}, {"timeline", "--now", "yesterday"}}) {
+         {std::vector<std::string>{"bogus"},
+          {"timeline", "--now", "yesterday"},
+          {"--once", "--scale", "1e-300", "--output", (directory / "pictures").string()},
+          {"render", "--family", "small", "--scheme", "light", "--scale", "1e-300", "--output",
+           (directory / "widget.png").string()}}) {
         auto refused = run(ORU_WIDGET_EXECUTABLE, arguments);
         EXPECT_EQ(refused.exitStatus, 64);
         EXPECT_EQ(refused.standardOutput, "");

@@ -1,8 +1,9 @@
 // The widget service run for real beside the real bridge: pictures that follow what the bridge
-// publishes and the desktop's appearance, reload requests by kind, entries that come due, and a
-// clean end.
+// publishes, the desktop's appearance and the system's time zone, reload requests by kind,
+// entries that come due, files and folders that change under it, and a clean end.
 
 #include "model/WidgetConfig.hpp"
+#include "platform/foundation/ISO8601DateFormatter.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
 
@@ -113,11 +114,12 @@ protected:
         return pictures;
     }
 
-    // Ends the service as a session manager would, and checks it went cleanly.
-    void stop(testing::BackgroundProcess& service) {
-        service.signal(SIGTERM);
+    // Ends the service as a session manager would (or a closing terminal, or Ctrl-C), and
+    // checks it went cleanly.
+    void stop(testing::BackgroundProcess& service, int signal = SIGTERM) {
+        service.signal(signal);
         const auto finished = service.waitForExit(patience);
-        ASSERT_TRUE(finished.has_value()) << "the service did not end on SIGTERM";
+        ASSERT_TRUE(finished.has_value()) << "the service did not end on signal " << signal;
         EXPECT_EQ(finished->exitStatus, 0) << finished->standardError;
         EXPECT_FALSE(std::filesystem::exists(socket()));
     }
@@ -216,6 +218,115 @@ TEST_F(WidgetService, AutoIsLightWhereNoPreferenceCanBeRead) {
         EXPECT_EQ(background("small-auto.png"), lightBackground);
         stop(*service);
     }
+}
+
+TEST_F(WidgetService, EndsCleanlyOnEachEndingSignal) {
+    for (int signal : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove_all(directory / "pictures");
+        auto service = startService({"--family", "small", "--scheme", "light"});
+        ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service->standardError();
+        ASSERT_TRUE(std::filesystem::exists(socket()));
+        stop(*service, signal);
+    }
+}
+
+TEST_F(WidgetService, KeepsDrawingWhenNobodyReadsItsOutput) {
+    // Standard output is a pipe whose reader has gone before the service starts, as when the
+    // terminal or the program reading it has closed: the shell opens the pipe (a FIFO here)
+    // for writing while it holds it open for reading too, then lets go of the reading side.
+    // SIGPIPE starts with its default action, as from a terminal; the test process may have
+    // come to ignore it (GDBus does), and children inherit that.
+    const auto fifo = directory / "output";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> arguments{
+        "--default-signal=PIPE", "/bin/sh", "-c", R"(exec 5<>"$1" 1>"$1" 5<&-; shift; exec "$@")",
+        "sh", fifo.string(), ORU_WIDGET_EXECUTABLE, "--family", "small", "--scheme", "light",
+        "--output", (directory / "pictures").string()};
+    testing::BackgroundProcess service("/usr/bin/env", arguments, environment());
+    ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service.standardError();
+
+    const auto before = current({"small-light.png"});
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
+    EXPECT_TRUE(changed(before)) << service.standardError();
+    stop(service);
+}
+
+TEST_F(WidgetService, MakesItsOutputDirectoryAgainWhenItWasRemoved) {
+    auto service = startService({"--family", "small", "--scheme", "light"});
+    ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service->standardError();
+
+    std::filesystem::remove_all(directory / "pictures");
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
+    EXPECT_TRUE(changed({{"small-light.png", std::nullopt}})) << service->standardError();
+    stop(*service);
+}
+
+TEST_F(WidgetService, RefusesASocketDirectoryThatOthersCanWrite) {
+    // The user's own folder, left open to everyone: another user could put a socket of their
+    // own in the service's place.
+    const auto folder = socket().parent_path();
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+
+    auto service = startService({"--family", "small", "--scheme", "light"});
+    ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service->standardError();
+    EXPECT_FALSE(std::filesystem::exists(socket()));
+    EXPECT_NE(service->standardError().find("reload requests cannot reach the service: refusing "
+                                            "a directory that others can write to"),
+              std::string::npos)
+        << service->standardError();
+    stop(*service);
+}
+
+TEST_F(WidgetService, DatesFollowTheSystemsTimeZoneWhileItRuns) {
+    // TZ names a zone file through a link, as /etc/localtime is one, and the zone changes
+    // by repointing the link. Only the files' names matter: the zones' rules are ICU's.
+    for (const char* zone : {"Asia/Tokyo", "America/New_York"}) {
+        testing::writeFile(directory / "zoneinfo" / zone, "");
+    }
+    const auto link = directory / "localtime";
+    auto pointAt = [&](const char* zone) {
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(directory / "zoneinfo" / zone, link);
+    };
+
+    // A window that resets in three hours: its time of day differs between the two zones.
+    const long long now = testing::millisecondsNow();
+    std::string document = testing::oneReportDocument(now, 40);
+    const std::string resetsAt =
+        platform::ISO8601DateFormatter{}.string(platform::Date{static_cast<double>(now) / 1000 + 3 * 3600});
+    document.insert(document.find(R"("usedPct")"), R"("resetsAt":")" + resetsAt + R"(",)");
+    publish(document);
+
+    // What the service must show in each zone, drawn once by a service started in it.
+    std::map<std::string, std::string> expected;
+    for (const char* zone : {"Asia/Tokyo", "America/New_York"}) {
+        auto zoneEnvironment = environment();
+        zoneEnvironment["TZ"] = zone;
+        const auto output = directory / "expected" / zone;
+        const auto once = testing::runProgram(
+            ORU_WIDGET_EXECUTABLE,
+            {"--once", "--family", "small", "--scheme", "light", "--output", output.string()},
+            zoneEnvironment, "");
+        ASSERT_EQ(once.exitStatus, 0) << once.standardError;
+        expected[zone] = testing::readFile(output / "small-light.png");
+    }
+    ASSERT_NE(expected["Asia/Tokyo"], expected["America/New_York"]);
+
+    pointAt("Asia/Tokyo");
+    auto service = startService({"--family", "small", "--scheme", "light"}, {{"TZ", link.string()}});
+    EXPECT_TRUE(testing::eventually(
+        patience, [&] { return contents("small-light.png") == expected["Asia/Tokyo"]; }))
+        << service->standardError();
+
+    // The laptop travels; the next redraw shows the new zone's times.
+    pointAt("America/New_York");
+    platform::SocketWidgetCenter(socket()).reloadTimelines("OruQuota");
+    EXPECT_TRUE(testing::eventually(
+        patience, [&] { return contents("small-light.png") == expected["America/New_York"]; }))
+        << service->standardError();
+    stop(*service);
 }
 
 TEST_F(WidgetService, OnceDrawsEveryPlacementAndEnds) {
