@@ -41,11 +41,14 @@ icu::UnicodeString unicode(std::string_view text) {
 }
 
 // The ICU locale to format with: the identifier read as a language tag, else as an ICU locale
-// id ("en_US"). A name that ICU has no data for formats with its root locale's conventions,
-// the default ones. The process's default locale is never used, so that the result depends on
-// `identifier` alone.
+// id ("en_US"). A name whose language ICU has no data for formats with its root locale's
+// conventions, the default ones. ICU itself would look such a name up in the process's default
+// locale first (Arabic digits for "xx" under LANG=ar_EG); that locale is never used, so that
+// the result depends on `identifier` alone.
 icu::Locale formattingLocale(const Locale& locale) {
-    return icuLocale(locale.identifier).value_or(icu::Locale::getRoot());
+    auto named = icuLocale(locale.identifier);
+    if (!named || !hasLanguageData(*named)) return icu::Locale::getRoot();
+    return std::move(*named);
 }
 
 // The number in plain ASCII, "-1234.50", with exactly `fractionDigits` digits after the point,

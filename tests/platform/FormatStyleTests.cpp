@@ -1,6 +1,7 @@
 #include "platform/foundation/FormatStyle.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <cstdlib>
 #include <limits>
@@ -105,6 +106,33 @@ TEST(DateFormatStyle, MonthDayHourMinuteInTheLocaleAndZone) {
                                                                TimeZone{given.zone});
         EXPECT_EQ(style.format(newYearThreeAM), given.text) << given.locale << " " << given.zone;
     }
+}
+
+// ICU looks a locale without data up in the process's default locale (from LANG) before its
+// root; formatting never does, whatever that default is.
+TEST(FormatStyle, ALocaleWithoutDataTakesTheDefaultConventionsNotTheProcesss) {
+    struct DefaultLocale {
+        icu::Locale saved = icu::Locale::getDefault();
+        explicit DefaultLocale(const char* name) {
+            UErrorCode status = U_ZERO_ERROR;
+            icu::Locale::setDefault(icu::Locale(name), status);
+        }
+        ~DefaultLocale() {
+            UErrorCode status = U_ZERO_ERROR;
+            icu::Locale::setDefault(saved, status);
+        }
+    };
+    const auto date = [](const char* locale) {
+        return DateFormatStyle::monthDayHourMinute(Locale{locale}, TimeZone{"UTC"}).format(newYearThreeAM);
+    };
+    const std::string rootDate = date("");
+    const DefaultLocale arabic("ar_EG");
+    for (const char* locale : {"xx", "tlh", "und", ""}) {
+        EXPECT_EQ(PercentFormatStyle{Locale{locale}}.format(42), "42%") << locale;
+        EXPECT_EQ(DecimalFormatStyle{Locale{locale}}.format(1234.5), "1,234.5") << locale;
+        EXPECT_EQ(date(locale), rootDate) << locale;
+    }
+    EXPECT_EQ(PercentFormatStyle{Locale{"fr-CA"}}.format(42), "42" NBSP "%");
 }
 
 TEST(DateFormatStyle, AnUnknownZoneIsUTC) {
