@@ -93,15 +93,23 @@ std::string PercentFormatStyle::format(double percentage) const {
     const int digits = std::clamp(fractionLength, 0, maximumFractionDigits);
     // The percent unit writes the value as it is; a percent *scale* (what a plain percent style
     // does) would multiply it by 100 first.
+    // A result that rounds to zero (-0.0, -0.4) has no sign: the sign is decided on the
+    // rounded number, and "-0%" would claim a deficit that is not there.
     const auto formatter = number::NumberFormatter::withLocale(formattingLocale(locale))
                                .unit(icu::NoUnit::percent())
                                .precision(number::Precision::fixedFraction(digits))
                                .roundingMode(UNUM_ROUND_HALFEVEN)
-                               .grouping(UNUM_GROUPING_AUTO);
+                               .grouping(UNUM_GROUPING_AUTO)
+                               .sign(UNUM_SIGN_NEGATIVE);
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text = formatter.formatDouble(percentage, status).toString(status);
-    if (U_FAILURE(status)) return plainNumber(percentage, digits) + "%";
-    return utf8(text);
+    if (U_SUCCESS(status)) return utf8(text);
+
+    std::string plain = plainNumber(percentage, digits);
+    if (plain.starts_with('-') && plain.find_first_not_of("0.", 1) == std::string::npos) {
+        plain.erase(0, 1);
+    }
+    return plain + "%";
 }
 
 std::string DecimalFormatStyle::format(double value) const {

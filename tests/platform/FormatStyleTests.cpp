@@ -36,6 +36,16 @@ TEST(PercentFormatStyle, WritesTheValueAsItIsInTheLocalesPattern) {
         {"en", 1, 12.25, "12.2%"},
         {"en", 2, 7, "7.00%"},
         {"en", -3, 7.4, "7%"},  // a negative length counts as none
+        // What rounds to zero has no sign; other negatives keep theirs.
+        {"en", 0, -0.0, "0%"},
+        {"en", 0, -1e-300, "0%"},
+        {"en", 0, -0.4, "0%"},
+        {"en", 0, -0.5, "0%"},
+        {"en", 1, -0.04, "0.0%"},
+        {"en", 0, -0.6, "-1%"},
+        {"en", 1, -0.06, "-0.1%"},
+        {"de", 0, -0.0, "0" NBSP "%"},
+        {"ar", 0, -0.0, "\u0660" ARABIC_PERCENT ALM},
         {"de", 0, 42, "42" NBSP "%"},
         {"de", 1, 1234.5, "1.234,5" NBSP "%"},
         {"fr", 0, 42, "42" NBSP "%"},
