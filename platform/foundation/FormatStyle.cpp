@@ -92,9 +92,9 @@ TimeZone TimeZone::current() {
 std::string PercentFormatStyle::format(double percentage) const {
     const int digits = std::clamp(fractionLength, 0, maximumFractionDigits);
     // The percent unit writes the value as it is; a percent *scale* (what a plain percent style
-    // does) would multiply it by 100 first.
-    // A result that rounds to zero (-0.0, -0.4) has no sign: the sign is decided on the
-    // rounded number, and "-0%" would claim a deficit that is not there.
+    // does) would multiply it by 100 first. The sign is decided on the rounded number, so a
+    // result that rounds to zero (-0.0, -0.4) has none: "-0%" would claim a deficit that is not
+    // there.
     const auto formatter = number::NumberFormatter::withLocale(formattingLocale(locale))
                                .unit(icu::NoUnit::percent())
                                .precision(number::Precision::fixedFraction(digits))
