@@ -14,7 +14,10 @@ QuotaWidgetStrings::QuotaWidgetStrings(const std::optional<std::string>& languag
         platform::Bundle::preferredLocalizations(resources->localizations(), preferences);
     const std::string localization = chosen.empty() ? std::string(fallbackLocalization) : chosen.front();
 
-    locale = platform::Locale{language.value_or(localization)};
+    // A given language that the locale data does not know ("", "und", "xx") would format dates
+    // and numbers with default conventions; the texts' own language formats them instead.
+    const bool formatsAsGiven = language && platform::Locale{*language}.hasLanguageData();
+    locale = platform::Locale{formatsAsGiven ? *language : localization};
 
     auto folder = resources->localizationBundle(localization);
     bundle = folder ? std::move(folder) : std::move(resources);

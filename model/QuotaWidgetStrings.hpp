@@ -23,7 +23,8 @@ public:
     // against the localizations of `resources` ("en" when none can be chosen). The texts come
     // from the chosen localization's folder, or from `resources` itself when that folder is
     // missing or cannot be opened. Formatting follows `language` itself when given (fr-CA stays
-    // fr-CA though the texts are French), else the chosen localization. Never fails.
+    // fr-CA though the texts are French), else the chosen localization; so does it for a given
+    // language that has no locale data ("", "und", "xx"). Never fails.
     QuotaWidgetStrings(const std::optional<std::string>& language,
                        std::shared_ptr<const platform::Bundle> resources,
                        const std::vector<std::string>& preferredLanguages);

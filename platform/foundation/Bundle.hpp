@@ -7,6 +7,7 @@
 #include "platform/foundation/StringsTable.hpp"
 #include "platform/foundation/URL.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +18,14 @@ namespace platform {
 
 class Bundle {
 public:
+    // The largest default string table read, in bytes. A table is a few kilobytes; one beyond
+    // this counts as missing, so that reading and parsing it stays quick.
+    static constexpr std::size_t maximumTableSize = 1024 * 1024;
+
     // The bundle at a directory, with its default string table read once; none when the
-    // location is no directory. A missing or malformed table gives a bundle without entries.
+    // location is no directory. A table that is missing, is no regular file (a directory, a
+    // FIFO, a device), is larger than `maximumTableSize` or is malformed gives a bundle without
+    // entries.
     static std::shared_ptr<const Bundle> open(const URL& url);
 
     // The resources of the running program: "resources" beside its executable (a build tree),

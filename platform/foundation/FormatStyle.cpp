@@ -44,11 +44,14 @@ icu::UnicodeString unicode(std::string_view text) {
 }
 
 // The ICU locale to format with: the identifier read as a language tag, else as an ICU locale
-// id ("en_US"). A name that ICU has no data for formats with its root locale's conventions,
-// the default ones. The process's default locale is never used, so that the result depends on
-// `identifier` alone.
+// id ("en_US"). A name whose language ICU has no data for formats with its root locale's
+// conventions, the default ones. ICU itself would look such a name up in the process's default
+// locale first (Arabic digits for "xx" under LANG=ar_EG); that locale is never used, so that
+// the result depends on `identifier` alone.
 icu::Locale formattingLocale(const Locale& locale) {
-    return icuLocale(locale.identifier).value_or(icu::Locale::getRoot());
+    auto named = icuLocale(locale.identifier);
+    if (!named || !hasLanguageData(*named)) return icu::Locale::getRoot();
+    return std::move(*named);
 }
 
 // The number in plain ASCII, "-1234.50", with exactly `fractionDigits` digits after the point,
@@ -119,16 +122,24 @@ TimeZone TimeZone::current() {
 std::string PercentFormatStyle::format(double percentage) const {
     const int digits = std::clamp(fractionLength, 0, maximumFractionDigits);
     // The percent unit writes the value as it is; a percent *scale* (what a plain percent style
-    // does) would multiply it by 100 first.
+    // does) would multiply it by 100 first. The sign is decided on the rounded number, so a
+    // result that rounds to zero (-0.0, -0.4) has none: "-0%" would claim a deficit that is not
+    // there.
     const auto formatter = number::NumberFormatter::withLocale(formattingLocale(locale))
                                .unit(icu::NoUnit::percent())
                                .precision(number::Precision::fixedFraction(digits))
                                .roundingMode(UNUM_ROUND_HALFEVEN)
-                               .grouping(UNUM_GROUPING_AUTO);
+                               .grouping(UNUM_GROUPING_AUTO)
+                               .sign(UNUM_SIGN_NEGATIVE);
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text = formatter.formatDouble(percentage, status).toString(status);
-    if (U_FAILURE(status)) return plainNumber(percentage, digits) + "%";
-    return utf8(text);
+    if (U_SUCCESS(status)) return utf8(text);
+
+    std::string plain = plainNumber(percentage, digits);
+    if (plain.starts_with('-') && plain.find_first_not_of("0.", 1) == std::string::npos) {
+        plain.erase(0, 1);
+    }
+    return plain + "%";
 }
 
 std::string DecimalFormatStyle::format(double value) const {

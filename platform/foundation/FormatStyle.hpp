@@ -31,8 +31,9 @@ struct TimeZone {
 // `fractionLength` fraction digits with ties to even. The value is already on the scale of
 // 0 to 100 and is written as it is: 38 gives "38%" in English, "38 %" (with a no-break space)
 // in German. No division by 100 and multiplication back takes place, so 12.5 gives 12 and
-// 19.5 gives 20 exactly. A negative `fractionLength` counts as 0, one beyond ICU's limit of 999
-// as 999.
+// 19.5 gives 20 exactly. A result that rounds to zero is written without a sign: -0.0 and
+// -0.4 give "0%", -0.6 gives "-1%". A negative `fractionLength` counts as 0, one beyond ICU's
+// limit of 999 as 999.
 struct PercentFormatStyle {
     Locale locale;
     int fractionLength = 0;

@@ -3,6 +3,7 @@
 // The ICU locale that a locale identifier names, for the platform's locale services.
 
 #include <unicode/locid.h>
+#include <unicode/ures.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -31,6 +32,22 @@ inline std::optional<icu::Locale> icuLocale(std::string_view identifier) {
         std::ranges::all_of(language, [](char c) { return c >= 'a' && c <= 'z'; });
     if (locale.isBogus() || !namesLanguage) return std::nullopt;
     return locale;
+}
+
+// Whether ICU's locale data knows the locale's language: the locale's own data or that of a
+// parent other than the root ("de" for "de-XX"), or of the language it is an old name for ("he"
+// for "iw"). ICU looks up a locale without such data in the process's default locale (from
+// LANG) and then in the root; it reports both with the same warning.
+inline bool hasLanguageData(const icu::Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    UResourceBundle* bundle = ures_open(nullptr, locale.getName(), &status);
+    bool known = U_SUCCESS(status) && status != U_USING_DEFAULT_WARNING;
+    if (known) {
+        const char* actual = ures_getLocaleByType(bundle, ULOC_ACTUAL_LOCALE, &status);
+        known = U_SUCCESS(status) && actual != nullptr && std::string_view(actual) != "root";
+    }
+    ures_close(bundle);
+    return known;
 }
 
 }  // namespace platform

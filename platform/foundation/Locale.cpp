@@ -28,6 +28,11 @@ std::string Locale::languageCode() const {
     return locale ? locale->getLanguage() : std::string();
 }
 
+bool Locale::hasLanguageData() const {
+    const auto locale = icuLocale(identifier);
+    return locale && platform::hasLanguageData(*locale);
+}
+
 LanguageDirection Locale::characterDirection(std::string_view languageCode) {
     const auto locale = icuLocale(languageCode);
     if (!locale) return LanguageDirection::unknown;

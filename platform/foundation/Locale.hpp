@@ -22,6 +22,12 @@ struct Locale {
     // "en_US". Empty when the identifier names no language ("und", "") or is no locale name.
     [[nodiscard]] std::string languageCode() const;
 
+    // Whether the locale data knows the identifier's language, so that it formats in that
+    // language's conventions: true for "fr-CA", "de-XX" (German conventions) and "iw" (an old
+    // name of Hebrew); false for "xx", "tlh" and identifiers that name no language. A locale
+    // without such data formats with default conventions.
+    [[nodiscard]] bool hasLanguageData() const;
+
     // The direction in which the language's characters run: right to left for Arabic and
     // Hebrew, left to right for most others. Unknown for an empty code and for a language that
     // ICU has no locale data for.

@@ -7,6 +7,8 @@ std::string formatString(std::string_view format, const Locale&,
     std::string out;
     out.reserve(format.size());
     std::size_t nextArgument = 0;
+    // No more placeholders are filled than there are arguments, which bounds the result.
+    std::size_t filled = 0;
     while (!format.empty()) {
         const std::size_t percent = format.find('%');
         out.append(format.substr(0, percent));
@@ -35,10 +37,12 @@ std::string formatString(std::string_view format, const Locale&,
         }
         const std::size_t placeholderLength = positional ? length + 2 : 2;
         const std::size_t index = positional ? position - 1 : nextArgument++;
-        if ((positional && position == 0) || index >= arguments.size()) {
+        if ((positional && position == 0) || index >= arguments.size() ||
+            filled == arguments.size()) {
             out.append(format.substr(0, placeholderLength));
         } else {
             out.append(arguments[index]);
+            ++filled;
         }
         format.remove_prefix(placeholderLength);
     }

@@ -42,6 +42,13 @@ TEST_F(QuotaWidgetStringsTest, ChoosesTheTableAndTheLocale) {
         {"given language with a table", "de", {"fr"}, "Kontingent", "de"},
         {"regional variant: French texts, Canadian formats", "fr-CA", {"de"}, "Quota FR", "fr-CA"},
         {"given language without a table", "ja", {"de"}, "Quota", "ja"},
+        {"given locale with data stays as given", "de-CH", {"fr"}, "Kontingent", "de-CH"},
+        // A given language that the locale data does not know formats like the texts.
+        {"no language named", "", {"de"}, "Quota", "en"},
+        {"undetermined language", "und", {"de"}, "Quota", "en"},
+        {"language without locale data", "xx", {"de"}, "Quota", "en"},
+        {"Klingon", "tlh", {"fr"}, "Quota", "en"},
+        {"known language, unknown region", "de-XX", {"fr"}, "Kontingent", "de-XX"},
         {"no language: the preferences choose", std::nullopt, {"fr-FR", "de"}, "Quota FR", "fr"},
         {"no language, later preference matches", std::nullopt, {"ko", "de-AT"}, "Kontingent", "de"},
         {"no language, nothing matches", std::nullopt, {"ko"}, "Quota", "en"},

@@ -3,6 +3,7 @@
 #include "support/TemporaryDirectory.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,16 @@ TEST(PercentFormatStyle, WritesTheValueAsItIsInTheLocalesPattern) {
         {"en", 1, 12.25, "12.2%"},
         {"en", 2, 7, "7.00%"},
         {"en", -3, 7.4, "7%"},  // a negative length counts as none
+        // What rounds to zero has no sign; other negatives keep theirs.
+        {"en", 0, -0.0, "0%"},
+        {"en", 0, -1e-300, "0%"},
+        {"en", 0, -0.4, "0%"},
+        {"en", 0, -0.5, "0%"},
+        {"en", 1, -0.04, "0.0%"},
+        {"en", 0, -0.6, "-1%"},
+        {"en", 1, -0.06, "-0.1%"},
+        {"de", 0, -0.0, "0" NBSP "%"},
+        {"ar", 0, -0.0, "\u0660" ARABIC_PERCENT ALM},
         {"de", 0, 42, "42" NBSP "%"},
         {"de", 1, 1234.5, "1.234,5" NBSP "%"},
         {"fr", 0, 42, "42" NBSP "%"},
@@ -108,6 +119,33 @@ TEST(DateFormatStyle, MonthDayHourMinuteInTheLocaleAndZone) {
                                                                TimeZone{given.zone});
         EXPECT_EQ(style.format(newYearThreeAM), given.text) << given.locale << " " << given.zone;
     }
+}
+
+// ICU looks a locale without data up in the process's default locale (from LANG) before its
+// root; formatting never does, whatever that default is.
+TEST(FormatStyle, ALocaleWithoutDataTakesTheDefaultConventionsNotTheProcesss) {
+    struct DefaultLocale {
+        icu::Locale saved = icu::Locale::getDefault();
+        explicit DefaultLocale(const char* name) {
+            UErrorCode status = U_ZERO_ERROR;
+            icu::Locale::setDefault(icu::Locale(name), status);
+        }
+        ~DefaultLocale() {
+            UErrorCode status = U_ZERO_ERROR;
+            icu::Locale::setDefault(saved, status);
+        }
+    };
+    const auto date = [](const char* locale) {
+        return DateFormatStyle::monthDayHourMinute(Locale{locale}, TimeZone{"UTC"}).format(newYearThreeAM);
+    };
+    const std::string rootDate = date("");
+    const DefaultLocale arabic("ar_EG");
+    for (const char* locale : {"xx", "tlh", "und", ""}) {
+        EXPECT_EQ(PercentFormatStyle{Locale{locale}}.format(42), "42%") << locale;
+        EXPECT_EQ(DecimalFormatStyle{Locale{locale}}.format(1234.5), "1,234.5") << locale;
+        EXPECT_EQ(date(locale), rootDate) << locale;
+    }
+    EXPECT_EQ(PercentFormatStyle{Locale{"fr-CA"}}.format(42), "42" NBSP "%");
 }
 
 TEST(DateFormatStyle, AnUnknownZoneIsUTC) {

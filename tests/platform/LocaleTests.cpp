@@ -28,6 +28,31 @@ TEST(Locale, LanguageCodeIsTheLanguageSubtag) {
     }
 }
 
+TEST(Locale, HasLanguageDataWhenICUKnowsTheLanguage) {
+    const struct {
+        const char* identifier;
+        bool known;
+    } cases[] = {
+        {"de", true},
+        {"fr-CA", true},
+        {"de-CH", true},
+        {"de-XX", true},       // an unknown region of a known language
+        {"zh-Hant-TW", true},
+        {"en_US", true},       // an ICU locale id
+        {"iw", true},          // an old name of Hebrew
+        {"xx", false},
+        {"tlh", false},
+        {"und", false},
+        {"und-US", false},
+        {"root", false},
+        {"", false},
+        {"en US", false},
+    };
+    for (const auto& given : cases) {
+        EXPECT_EQ(Locale{given.identifier}.hasLanguageData(), given.known) << given.identifier;
+    }
+}
+
 TEST(Locale, CharacterDirectionComesFromTheLanguage) {
     using enum LanguageDirection;
     const struct {

@@ -2,6 +2,7 @@
 // published.
 
 #include "model/WidgetConfig.hpp"
+#include "platform/foundation/Bundle.hpp"
 #include "platform/widgetkit/WidgetMain.hpp"
 
 #include "support/Documents.hpp"
@@ -10,6 +11,15 @@
 #include "support/WorkedExample.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace oru {
 namespace {
@@ -131,14 +141,47 @@ class WidgetCommand : public ::testing::Test {
 protected:
     testing::TemporaryDirectory directory;
 
-    testing::Finished run(const char* program, std::vector<std::string> arguments,
-                          std::string_view input = {}) {
+    [[nodiscard]] std::map<std::string, std::string> environment(
+        std::map<std::string, std::string> more = {}) const {
+        more.insert({{"XDG_DATA_HOME", (directory / "data").string()},
+                     {"HOME", (directory / "home").string()}});
+        return more;
+    }
+
+    testing::Finished run(const std::string& program, std::vector<std::string> arguments,
+                          std::string_view input = {},
+                          std::map<std::string, std::string> moreEnvironment = {}) {
         return testing::runProgram(program, std::move(arguments),
-                                   {{"XDG_DATA_HOME", (directory / "data").string()},
-                                    {"HOME", (directory / "home").string()}},
-                                   input);
+                                   environment(std::move(moreEnvironment)), input);
+    }
+
+    // Publishes the worked example with each of `replacements` (text, its replacement) made.
+    void publishExampleWith(const std::vector<std::pair<std::string, std::string>>& replacements) {
+        std::string document = testing::workedExample;
+        for (const auto& [text, replacement] : replacements) {
+            const auto at = document.find(text);
+            ASSERT_NE(at, std::string::npos) << text;
+            document.replace(at, text.size(), replacement);
+        }
+        const auto published = run(ORU_BRIDGE_EXECUTABLE, {}, document);
+        ASSERT_EQ(published.exitStatus, 0) << published.standardError;
+    }
+
+    // The texts that `describe` shows for the worked example's medium widget, in UTC.
+    std::string describeExample(std::map<std::string, std::string> moreEnvironment = {},
+                                const std::string& program = ORU_WIDGET_EXECUTABLE) {
+        moreEnvironment.insert({"TZ", "UTC"});
+        const auto described =
+            run(program,
+                {"describe", "--family", "medium", "--scheme", "light", "--now", "2026-01-01T00:01:00Z"},
+                {}, std::move(moreEnvironment));
+        EXPECT_EQ(described.exitStatus, 0) << described.standardError;
+        return described.standardOutput;
     }
 };
+
+// The JSON text of a shown text in `describe`'s output.
+std::string shown(std::string_view text) { return R"("text":")" + std::string(text) + "\""; }
 
 TEST_F(WidgetCommand, InspectsWhatTheBridgePublished) {
     ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, testing::workedExample).exitStatus, 0);
@@ -207,6 +250,101 @@ TEST_F(WidgetCommand, GalleryInTheUsersLanguage) {
                                             {{"LANGUAGE", "de_AT"}, {"LANG", "C"}}, "");
     EXPECT_NE(german.standardOutput.find(R"("displayName":"Oru-Kontingent")"), std::string::npos)
         << german.standardOutput;
+}
+
+// A remaining percentage that is zero or rounds to it shows without a sign, as the figure and
+// in the second window's line.
+TEST_F(WidgetCommand, ZeroPercentHasNoSign) {
+    for (const char* remaining : {"-0.0", "-1e-400"}) {
+        publishExampleWith({{R"("usedPct": 40)", std::string(R"("remainingPct": )") + remaining},
+                            {R"("usedPct": 30, "remainingPct": 72.5)",
+                             std::string(R"("remainingPct": )") + remaining}});
+        const std::string described = describeExample();
+        EXPECT_NE(described.find(shown("0%")), std::string::npos) << remaining << described;
+        EXPECT_NE(described.find(shown("Week: 0% left")), std::string::npos) << remaining;
+        EXPECT_EQ(described.find("-0"), std::string::npos) << remaining;
+    }
+}
+
+// A snapshot locale that names no language, or one without locale data, formats like the
+// texts' own language, not in default conventions and not in the process's locale (LANG).
+// A locale with data formats as given.
+TEST_F(WidgetCommand, ALocaleWithoutLanguageDataFormatsLikeItsTexts) {
+    const struct {
+        const char* locale;
+        const char* resets;
+        const char* figure;
+    } cases[] = {
+        {"", "Resets Jan 1, 3:00\u202FAM", "60%"},
+        {"und", "Resets Jan 1, 3:00\u202FAM", "60%"},
+        {"xx", "Resets Jan 1, 3:00\u202FAM", "60%"},
+        {"tlh", "Resets Jan 1, 3:00\u202FAM", "60%"},
+        {"de-CH", "Reset: 1. Jan., 03:00", "60%"},
+        {"de-DE", "Reset: 1. Jan., 03:00", "60\u00A0%"},
+    };
+    for (const auto& given : cases) {
+        publishExampleWith({{R"("locale": "en")", std::string(R"("locale": ")") + given.locale + "\""}});
+        const std::string described = describeExample({{"LANG", "ar_EG.UTF-8"}});
+        EXPECT_NE(described.find(shown(given.resets)), std::string::npos) << given.locale << described;
+        EXPECT_NE(described.find(shown(given.figure)), std::string::npos) << given.locale;
+    }
+}
+
+// The widget beside resources of its own, whose English table is anything but a small regular
+// file, finishes promptly and shows the keys.
+TEST_F(WidgetCommand, TablesThatAreNoSmallRegularFilesShowTheKeys) {
+    namespace fs = std::filesystem;
+    const fs::path widget = directory / "bin" / "oru-quota-widget";
+    fs::create_directories(widget.parent_path());
+    // The resources are found beside the executable that runs, which a link would not move.
+    std::error_code linked;
+    fs::create_hard_link(ORU_WIDGET_EXECUTABLE, widget, linked);
+    if (linked) fs::copy_file(ORU_WIDGET_EXECUTABLE, widget);
+    const fs::path english = directory / "bin" / "resources" / "en.lproj";
+    const std::string table = R"("title" = "Quota";)";
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* title;
+    } cases[] = {
+        {"a regular file", [&] { testing::writeFile(english / "Localizable.strings", table); }, "Quota"},
+        {"a directory", [&] { fs::create_directories(english / "Localizable.strings"); }, "title"},
+        {"a FIFO",
+         [&] {
+             fs::create_directories(english);
+             ASSERT_EQ(::mkfifo((english / "Localizable.strings").c_str(), 0600), 0);
+         },
+         "title"},
+        {"a link to /dev/zero",
+         [&] {
+             fs::create_directories(english);
+             fs::create_symlink("/dev/zero", english / "Localizable.strings");
+         },
+         "title"},
+        {"too large",
+         [&] {
+             testing::writeFile(english / "Localizable.strings",
+                                table + std::string(platform::Bundle::maximumTableSize, ' '));
+         },
+         "title"},
+        {"a FIFO for a folder", [&] { ASSERT_EQ(::mkfifo(english.c_str(), 0600), 0); }, "title"},
+    };
+    publishExampleWith({});
+    for (const auto& given : cases) {
+        fs::remove_all(english);
+        fs::create_directories(english.parent_path());
+        given.make();
+        // Waited for in the background, so that a widget that hangs fails the test.
+        testing::BackgroundProcess described(
+            widget.string(),
+            {"describe", "--family", "medium", "--scheme", "light", "--now", "2026-01-01T00:01:00Z"},
+            environment({{"TZ", "UTC"}}));
+        const auto finished = described.waitForExit(std::chrono::seconds(60));
+        ASSERT_TRUE(finished.has_value()) << given.name << " still runs";
+        EXPECT_EQ(finished->exitStatus, 0) << given.name << finished->standardError;
+        EXPECT_NE(finished->standardOutput.find(shown(given.title)), std::string::npos) << given.name;
+    }
 }
 
 TEST_F(WidgetCommand, RefusesWhatItDoesNotUnderstand) {
