@@ -173,7 +173,7 @@ TEST_F(BridgeCommand, RefusesInAnOrderlyWayWhenMemoryRunsOut) {
     GTEST_SKIP() << "the address sanitizer's shadow memory does not fit an address-space limit";
 #endif
     // Two million bytes of a list whose elements are no reports, under a 300 MB address space.
-    std::string input = R"({"reports":[0)";
+    std::string input = R"({"updatedAt":0,"hostCount":0,"reports":[0)";
     while (input.size() < 1'999'990) input += ",0";
     input += "]}";
     const std::string previous = testing::minimalDocument;

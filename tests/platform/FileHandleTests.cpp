@@ -26,9 +26,10 @@ StreamContents readThroughPipe(std::size_t length, std::size_t keepAtMost, int p
         while (!rest.empty()) {
             ssize_t written = ::write(ends[1], rest.data(), std::min<std::size_t>(rest.size(), 7000));
             if (written < 0 && errno == EAGAIN) {
+                // A reader that gave up never makes room: stop rather than wait for ever.
                 pollfd room{.fd = ends[1], .events = POLLOUT, .revents = 0};
-                ::poll(&room, 1, -1);
-                continue;
+                if (::poll(&room, 1, 5000) == 1) continue;
+                break;
             }
             if (written <= 0) break;
             rest.remove_prefix(static_cast<std::size_t>(written));
