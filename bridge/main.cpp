@@ -1,5 +1,7 @@
 // oru-widget-bridge: publishes the snapshot document on standard input to the widget.
-// Takes no arguments and prints nothing on success.
+// Takes no arguments and prints nothing on success. A failure is reported on one line of
+// standard error; the exit status is 65 for a refused input and 74 for one that could not be
+// stored (see exitStatus), 71 when memory ran out and 70 for an internal error.
 
 #include "bridge/WidgetBridge.hpp"
 #include "model/WidgetConfig.hpp"
