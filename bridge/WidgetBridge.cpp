@@ -48,15 +48,17 @@ std::expected<void, BridgeError> WidgetBridge::main(const Services& services) {
         return std::unexpected(std::move(decoded.error()));
     }
 
-    auto location = QuotaSnapshot::fileURL(services.fileManager);
-    if (!location) {
-        return std::unexpected(platform::CocoaError::make(
-            platform::CocoaError::fileWriteNoPermission,
-            "no container directory for the app group \"" + std::string(WidgetConfig::appGroup) +
-                "\": neither XDG_DATA_HOME nor a home directory is an absolute path"));
-    }
-
     const platform::FileManager& files = services.fileManager;
+    auto location = QuotaSnapshot::fileURL(files);
+    if (!location) {
+        // The file manager's refusal says why there is no container (no home, or a folder that
+        // is not this user's).
+        auto container = files.containerURL(WidgetConfig::appGroup);
+        return std::unexpected(
+            container ? platform::CocoaError::make(platform::CocoaError::fileWriteNoPermission,
+                                                   "no location for the snapshot file")
+                      : std::move(container.error()));
+    }
     if (auto made = files.createDirectory(location->deletingLastPathComponent(), true); !made) {
         return std::unexpected(std::move(made.error()));
     }

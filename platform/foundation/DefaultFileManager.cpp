@@ -1,11 +1,14 @@
 #include "platform/foundation/DefaultFileManager.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 
 namespace platform {
@@ -17,6 +20,13 @@ public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -36,15 +46,32 @@ std::string quoted(const std::filesystem::path& path) {
     return text;
 }
 
+// Directories are made for the user alone, as the base-directory convention asks, and stay
+// usable by their owner whatever the file-creation mask takes away.
+constexpr mode_t ownerOnlyDirectory = 0700;
+
 Result<void> makeDirectory(const std::filesystem::path& path) {
-    if (::mkdir(path.c_str(), 0777) == 0) return {};
-    int error = errno;
-    struct stat status {};
-    if (error == EEXIST && ::stat(path.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) return {};
-        error = ENOTDIR;
+    auto failure = [&](int error) {
+        return std::unexpected(posixError(error, "could not create the directory " + quoted(path)));
+    };
+    if (::mkdir(path.c_str(), ownerOnlyDirectory) == 0) {
+        // By path: a descriptor of a directory that the mask left unreadable cannot be had.
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) return failure(errno);
+        if (S_ISDIR(status.st_mode) && (status.st_mode & S_IRWXU) != S_IRWXU &&
+            ::chmod(path.c_str(), (status.st_mode & 07777) | S_IRWXU) != 0) {
+            return failure(errno);
+        }
+        return {};
     }
-    return std::unexpected(posixError(error, "could not create the directory " + quoted(path)));
+    if (errno != EEXIST) return failure(errno);
+    // Something has the name: a directory (or a link to one) is success. When it cannot be
+    // looked at, that is the cause to report (a link into a folder this user may not enter,
+    // say), not that the name exists.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return failure(errno);
+    if (!S_ISDIR(status.st_mode)) return failure(ENOTDIR);
+    return {};
 }
 
 Result<void> writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
@@ -59,22 +86,140 @@ Result<void> writeAll(int fd, std::string_view bytes, const std::filesystem::pat
     return {};
 }
 
+// Temporary files are named ".<target>.XXXXXX.tmp" and locked while they are written. Earlier
+// versions named them ".<target>.XXXXXX" and took no lock.
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr mode_t ownerReadWrite = 0600;
+// How old an unlocked file of the earlier naming must be to count as abandoned: far longer than
+// any write takes.
+constexpr time_t earlierNamingAbandonedAfterSeconds = 10 * 60;
+
+std::string temporaryName(std::string_view targetName, std::string_view randomPart) {
+    std::string name(1, '.');
+    name.append(targetName).append(1, '.').append(randomPart).append(temporarySuffix);
+    return name;
+}
+
+bool lockWaiting(int fd) {
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+enum class TemporaryNaming { none, current, earlier };
+
+// Which naming of a temporary file of `targetName` `name` has: the target's name after a dot
+// and before a dot, then six letters or digits, then the suffix (or, of earlier versions, none).
+TemporaryNaming temporaryNaming(std::string_view name, std::string_view targetName) {
+    if (name.size() < targetName.size() + 2 || name[0] != '.' ||
+        name.substr(1, targetName.size()) != targetName || name[targetName.size() + 1] != '.') {
+        return TemporaryNaming::none;
+    }
+    std::string_view rest = name.substr(targetName.size() + 2);
+    constexpr std::size_t randomLength = 6;
+    if (rest.size() < randomLength) return TemporaryNaming::none;
+    for (char c : rest.substr(0, randomLength)) {
+        bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit) return TemporaryNaming::none;
+    }
+    rest.remove_prefix(randomLength);
+    if (rest.empty()) return TemporaryNaming::earlier;
+    return rest == temporarySuffix ? TemporaryNaming::current : TemporaryNaming::none;
+}
+
+// Removes the temporary files of `targetName` in the directory that writers killed before
+// their rename left behind: files of this user's whose lock can be taken have no writer any
+// more. A file of the earlier naming, which was never locked, goes only once it is older than
+// any write takes, counted back from `now` (the time of the file just written, so that only
+// the file system's clock is involved). Each file is checked to be the one that still has the
+// name just before it is removed. Nothing here can fail the write: what cannot be removed
+// stays.
+void removeAbandonedTemporaryFiles(int directoryFd, std::string_view targetName, timespec now) {
+    const int listingFd = ::dup(directoryFd);
+    if (listingFd < 0) return;
+    DIR* listing = ::fdopendir(listingFd);
+    if (listing == nullptr) {
+        ::close(listingFd);
+        return;
+    }
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(listing)) {
+        const TemporaryNaming naming = temporaryNaming(entry->d_name, targetName);
+        if (naming == TemporaryNaming::none) continue;
+        FileDescriptor file(::openat(directoryFd, entry->d_name,
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat status {};
+        struct stat named {};
+        if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != user || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        if (naming == TemporaryNaming::earlier &&
+            status.st_mtim.tv_sec > now.tv_sec - earlierNamingAbandonedAfterSeconds) {
+            continue;
+        }
+        if (::fstatat(directoryFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == status.st_dev && named.st_ino == status.st_ino) {
+            ::unlinkat(directoryFd, entry->d_name, 0);
+        }
+    }
+    ::closedir(listing);
+}
+
 }  // namespace
 
 DefaultFileManager::DefaultFileManager(UserDirectories directories)
     : directories_(std::move(directories)) {}
 
-std::optional<URL> DefaultFileManager::containerURL(std::string_view appGroupIdentifier) const {
+Result<URL> DefaultFileManager::containerURL(std::string_view appGroupIdentifier) const {
+    auto noContainer = [&](const std::string& why) {
+        return std::unexpected(CocoaError::make(
+            CocoaError::fileWriteNoPermission,
+            "no container directory for the app group \"" + std::string(appGroupIdentifier) +
+                "\": " + why));
+    };
     // The identifier names one directory; anything that would lead elsewhere names none.
-    if (!directories_.dataHome || !isSinglePathComponent(appGroupIdentifier)) return std::nullopt;
-    return URL{*directories_.dataHome / appGroupIdentifier};
+    if (!isSinglePathComponent(appGroupIdentifier)) {
+        return noContainer("the identifier is not a single path component");
+    }
+    if (!directories_.dataHome) {
+        return noContainer("neither XDG_DATA_HOME nor a home directory is an absolute path");
+    }
+    URL container{*directories_.dataHome / appGroupIdentifier};
+
+    // A folder that is there already must be this user's alone: in a folder of another user's,
+    // or one that others may write, somebody else could replace the snapshot file. A symbolic
+    // link is followed only when this user made it, and to a folder of this user's. A name that
+    // leads nowhere yet is the container to be created.
+    const uid_t user = ::geteuid();
+    struct stat status {};
+    if (::lstat(container.path.c_str(), &status) != 0) return container;
+    auto refused = [&](const std::string& why) {
+        return noContainer("refusing " + quoted(container.path) + ": " + why);
+    };
+    auto belongsToAnother = [&](const char* what, const struct stat& found) {
+        return refused(std::string(what) + " belongs to user " + std::to_string(found.st_uid) +
+                       ", not to this user (" + std::to_string(user) + ")");
+    };
+    if (status.st_uid != user) {
+        return belongsToAnother(S_ISLNK(status.st_mode) ? "the link" : "the folder", status);
+    }
+    if (S_ISLNK(status.st_mode) && ::stat(container.path.c_str(), &status) != 0) return container;
+    if (!S_ISDIR(status.st_mode)) return container;  // creating the directory will fail
+    if (status.st_uid != user) return belongsToAnother("the folder it links to", status);
+    if ((status.st_mode & S_IWOTH) != 0) return refused("other users may write the folder");
+    return container;
 }
 
 Result<void> DefaultFileManager::createDirectory(const URL& url,
                                                  bool withIntermediateDirectories) const {
     if (!withIntermediateDirectories) return makeDirectory(url.path);
+    // Each prefix of the path as written, ".." included, so that the directories are made
+    // where the kernel resolves the path when the file is written: "a/../b" makes "a" too, and
+    // a ".." after a symbolic link leads where the link leads.
     std::filesystem::path prefix;
-    for (const auto& component : url.path.lexically_normal()) {
+    for (const auto& component : url.path) {
         prefix /= component;
         if (component == prefix.root_path() || component.empty()) continue;
         if (auto made = makeDirectory(prefix); !made) return made;
@@ -126,21 +271,44 @@ Result<std::string> DefaultFileManager::contentsOfFile(const URL& url,
 Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const URL& url) const {
     const std::filesystem::path& target = url.path;
     const std::filesystem::path directory = target.parent_path();
+    const std::string targetName = target.filename().native();
     auto writeError = [&](int error) {
         return std::unexpected(posixError(error, "could not write " + quoted(target)));
     };
 
-    // mkostemp creates the file exclusively and with mode 0600, so no other user can open it
-    // at any moment; the random suffix keeps concurrent writers apart.
-    std::string temporaryName(1, '.');
-    temporaryName.append(target.filename().native()).append(".XXXXXX");
-    std::string temporaryPath = directory / temporaryName;
-    FileDescriptor file(::mkostemp(temporaryPath.data(), O_CLOEXEC));
-    if (!file.valid()) return writeError(errno);
+    // mkostemps creates the file exclusively and with mode 0600 at most, so no other user can
+    // open it at any moment; the random part keeps concurrent writers apart. The file is
+    // locked for as long as it has its temporary name, which tells a later writer that it is
+    // not abandoned (see removeAbandonedTemporaryFiles).
+    std::string temporaryPath;
+    FileDescriptor file(-1);
+    while (true) {
+        temporaryPath = directory / temporaryName(targetName, "XXXXXX");
+        file = FileDescriptor(::mkostemps(temporaryPath.data(),
+                                          static_cast<int>(temporarySuffix.size()), O_CLOEXEC));
+        if (!file.valid()) return writeError(errno);
+        struct stat status {};
+        if (!lockWaiting(file.get()) || ::fstat(file.get(), &status) != 0) {
+            int error = errno;
+            ::unlink(temporaryPath.c_str());
+            return writeError(error);
+        }
+        // Another writer's cleaning took the name in the moment before the lock: make another.
+        if (status.st_nlink > 0) break;
+    }
+    // The lock stays with this duplicate until the rename is done, while the file itself is
+    // closed before it, where closing can still report that the data did not reach the disk.
+    FileDescriptor lock(::dup(file.get()));
 
-    auto written = writeAll(file.get(), bytes, target);
+    // The owner keeps reading and writing it whatever the file-creation mask, so that the lock
+    // can be taken by a later writer if this one is killed.
+    Result<void> written = lock.valid() && ::fchmod(file.get(), ownerReadWrite) == 0
+                               ? writeAll(file.get(), bytes, target)
+                               : Result<void>(writeError(errno));
+    struct stat writtenStatus {};
     if (written) {
-        if (::fsync(file.get()) != 0 || file.close() != 0 ||
+        if (::fsync(file.get()) != 0 || ::fstat(file.get(), &writtenStatus) != 0 ||
+            file.close() != 0 ||
             // rename() replaces whatever has the target's name, a symbolic link included, in
             // one step.
             ::rename(temporaryPath.c_str(), target.c_str()) != 0) {
@@ -151,6 +319,7 @@ Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const U
         ::unlink(temporaryPath.c_str());
         return written;
     }
+    lock = FileDescriptor(-1);
 
     // The rename is durable only once the directory itself has reached the disk.
     FileDescriptor parent(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -158,6 +327,7 @@ Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const U
         return std::unexpected(posixError(
             errno, "replaced " + quoted(target) + " but could not make the change durable"));
     }
+    removeAbandonedTemporaryFiles(parent.get(), targetName, writtenStatus.st_mtim);
     return {};
 }
 

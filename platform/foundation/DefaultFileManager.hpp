@@ -1,8 +1,10 @@
 #pragma once
 
 // The file manager of a Linux desktop: app-group containers are directories named after the
-// group inside the user's data directory, and files are written through a temporary file in
-// the same directory, synced, then renamed over the target.
+// group inside the user's data directory, owned by the user and not writable by others; files
+// are written through a temporary file in the same directory, locked while it exists, synced,
+// then renamed over the target. Directories are created owner-only (0700) and always usable by
+// their owner, whatever the file-creation mask.
 
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/UserDirectories.hpp"
@@ -13,8 +15,7 @@ class DefaultFileManager final : public FileManager {
 public:
     explicit DefaultFileManager(UserDirectories directories);
 
-    [[nodiscard]] std::optional<URL> containerURL(
-        std::string_view appGroupIdentifier) const override;
+    [[nodiscard]] Result<URL> containerURL(std::string_view appGroupIdentifier) const override;
     [[nodiscard]] Result<void> createDirectory(const URL& url,
                                                bool withIntermediateDirectories) const override;
     [[nodiscard]] Result<std::string> contentsOfFile(const URL& url,

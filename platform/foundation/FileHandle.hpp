@@ -26,7 +26,8 @@ public:
 
     // Reads until end-of-file. At most `keepAtMost` bytes are kept, and the buffer never
     // grows beyond that; whatever follows is read and dropped, so the writer is never left
-    // blocked on a full pipe and `length` tells how much there was.
+    // blocked on a full pipe and `length` tells how much there was. A descriptor in
+    // non-blocking mode is waited on until it has bytes or reaches its end.
     [[nodiscard]] Result<StreamContents> readDataToEndOfFile(std::size_t keepAtMost) const;
 
 private:

@@ -12,7 +12,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,13 +24,15 @@ public:
     FileManager& operator=(const FileManager&) = delete;
     virtual ~FileManager() = default;
 
-    // The directory shared by every program of the app group, or none when it cannot be had.
-    // Looking it up touches no file.
-    [[nodiscard]] virtual std::optional<URL> containerURL(
-        std::string_view appGroupIdentifier) const = 0;
+    // The directory shared by every program of the app group, or, when it cannot be had, an
+    // error (`CocoaError::fileWriteNoPermission`) that says why. Looking it up creates and
+    // changes nothing; it may look at what is at the place, and refuses a directory that is not
+    // the user's own.
+    [[nodiscard]] virtual Result<URL> containerURL(std::string_view appGroupIdentifier) const = 0;
 
-    // Creates the directory, and with `withIntermediateDirectories` every missing ancestor,
-    // with default attributes. An existing directory is success.
+    // Creates the directory, and with `withIntermediateDirectories` every missing ancestor
+    // (each prefix of the path as written), with default attributes. An existing directory is
+    // success.
     [[nodiscard]] virtual Result<void> createDirectory(const URL& url,
                                                        bool withIntermediateDirectories) const = 0;
 
@@ -43,6 +44,8 @@ public:
     // Replaces the file with `bytes` in one step: a reader finds the complete previous file or
     // the complete new one, and a failure leaves the previous file untouched. A symbolic link
     // at the location is replaced, not followed. The new file is readable by its owner only.
+    // Auxiliary files that earlier writes to the same location left behind when they were
+    // killed are removed; those of writes still running are not.
     [[nodiscard]] virtual Result<void> writeAtomically(std::string_view bytes,
                                                        const URL& url) const = 0;
 

@@ -10,7 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
 
 namespace oru {
 namespace {
@@ -27,12 +35,30 @@ protected:
     std::filesystem::path runtimeDir = directory / "run";
     std::filesystem::path snapshotPath = dataHome / WidgetConfig::appGroup / "quota.json";
 
+    [[nodiscard]] std::map<std::string, std::string> environment() const {
+        return {{"XDG_DATA_HOME", dataHome.string()},
+                {"XDG_RUNTIME_DIR", runtimeDir.string()},
+                {"HOME", (directory / "home").string()}};
+    }
+
     testing::Finished bridge(std::string_view input, std::vector<std::string> arguments = {}) {
-        return testing::runProgram(ORU_BRIDGE_EXECUTABLE, arguments,
-                                   {{"XDG_DATA_HOME", dataHome.string()},
-                                    {"XDG_RUNTIME_DIR", runtimeDir.string()},
-                                    {"HOME", (directory / "home").string()}},
-                                   input);
+        return testing::runProgram(ORU_BRIDGE_EXECUTABLE, arguments, environment(), input);
+    }
+
+    // The bridge started by a shell after `setup` (limits, a file-creation mask).
+    testing::Finished bridgeAfter(const std::string& setup, std::string_view input) {
+        return testing::runProgram("/bin/sh", {"-c", setup + "; exec \"$0\"", ORU_BRIDGE_EXECUTABLE},
+                                   environment(), input);
+    }
+
+    // The names in the container, the snapshot file's among them.
+    [[nodiscard]] std::vector<std::string> containerEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(snapshotPath.parent_path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -102,6 +128,151 @@ TEST_F(BridgeCommand, ReportsAContainerThatCannotBeCreated) {
     EXPECT_EQ(run.exitStatus, 74);
     EXPECT_NE(run.standardError.find("NSPOSIXErrorDomain"), std::string::npos) << run.standardError;
     EXPECT_EQ(readFile(directory / "home" / "data"), "a file where a directory belongs");
+}
+
+// Ignores SIGPIPE while it exists, so that writing to a program that has gone fails instead of
+// ending the test.
+class BrokenPipesIgnored {
+public:
+    BrokenPipesIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &previous_);
+    }
+    BrokenPipesIgnored(const BrokenPipesIgnored&) = delete;
+    BrokenPipesIgnored& operator=(const BrokenPipesIgnored&) = delete;
+    ~BrokenPipesIgnored() { ::sigaction(SIGPIPE, &previous_, nullptr); }
+
+private:
+    struct sigaction previous_ {};
+};
+
+TEST_F(BridgeCommand, WaitsForInputOnANonBlockingPipe) {
+    // Some hosts make their pipes with O_NONBLOCK on both ends; the document comes in two parts.
+    BrokenPipesIgnored ignored;
+    testing::TemporaryDirectory scratch;
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    const pid_t child = testing::spawnProgram(ORU_BRIDGE_EXECUTABLE, {}, environment(), ends[0],
+                                              scratch / "out", scratch / "err");
+    ::close(ends[0]);
+    const std::size_t half = document.size() / 2;
+    EXPECT_EQ(::write(ends[1], document.data(), half), static_cast<ssize_t>(half));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(::write(ends[1], document.data() + half, document.size() - half),
+              static_cast<ssize_t>(document.size() - half));
+    ::close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(scratch / "err");
+    EXPECT_EQ(readFile(snapshotPath), document);
+}
+
+TEST_F(BridgeCommand, RefusesInAnOrderlyWayWhenMemoryRunsOut) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit an address-space limit";
+#endif
+    // Two million bytes of a list whose elements are no reports, under a 300 MB address space.
+    std::string input = R"({"updatedAt":0,"hostCount":0,"reports":[0)";
+    while (input.size() < 1'999'990) input += ",0";
+    input += "]}";
+    const std::string previous = testing::minimalDocument;
+    writeFile(snapshotPath, previous);
+    auto run = bridgeAfter("ulimit -v 300000", input);
+    // Refused as no snapshot document (65), or, should the reader run out of memory, as a
+    // failure of the system's resources (71): never an abort.
+    EXPECT_TRUE(run.exitStatus == 65 || run.exitStatus == 71) << run.exitStatus;
+    EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1)
+        << run.standardError;
+    EXPECT_EQ(readFile(snapshotPath), previous);
+}
+
+TEST_F(BridgeCommand, RemovesTheTemporaryFilesOfKilledRunsOnly) {
+    const std::filesystem::path container = snapshotPath.parent_path();
+    writeFile(container / ".quota.json.Killed.tmp", "half a docu");
+    writeFile(container / ".quota.json.Runnin.tmp", "half a docu");
+    writeFile(container / ".quota.json.Olderv", "half a docu");  // of an earlier version
+    std::filesystem::last_write_time(container / ".quota.json.Olderv",
+                                     std::filesystem::file_time_type::clock::now() - 1h);
+    // A bridge still writing holds the lock on its temporary file.
+    const int running = ::open((container / ".quota.json.Runnin.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(running, LOCK_EX), 0);
+
+    EXPECT_EQ(bridge(document).exitStatus, 0);
+    EXPECT_EQ(containerEntries(), (std::vector<std::string>{".quota.json.Runnin.tmp", "quota.json"}));
+    ::close(running);
+}
+
+TEST_F(BridgeCommand, RefusesAContainerThatIsNotTheUsersOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a folder of another user's";
+    constexpr uid_t anotherUser = 65534;
+    const std::filesystem::path container = snapshotPath.parent_path();
+    const std::filesystem::path theirs = directory / "theirs";
+    const struct {
+        const char* name;
+        std::filesystem::path planted;  // the folder of the other user's
+        bool linked;                    // the container is a link to it
+    } cases[] = {
+        {"their folder at the container's place", container, false},
+        {"a link to their folder", theirs, true},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        std::filesystem::remove_all(container);
+        std::filesystem::remove_all(theirs);
+        std::filesystem::create_directories(given.planted);
+        ASSERT_EQ(::chown(given.planted.c_str(), anotherUser, anotherUser), 0);
+        if (given.linked) std::filesystem::create_directory_symlink(theirs, container);
+
+        auto run = bridge(document);
+        EXPECT_EQ(run.exitStatus, 74);
+        EXPECT_NE(run.standardError.find("belongs to user 65534"), std::string::npos)
+            << run.standardError;
+        EXPECT_TRUE(std::filesystem::is_empty(given.planted));
+    }
+}
+
+TEST_F(BridgeCommand, UnusualPathsMasksAndLimits) {
+    std::filesystem::create_directories(directory / "real" / "sub");
+    std::filesystem::create_directory_symlink(directory / "real" / "sub", directory / "link");
+    const std::string large = testing::paddedDocument(200'000);
+    const struct {
+        const char* name;
+        std::string setup;
+        std::filesystem::path dataHome;
+        std::filesystem::path resolvedDataHome;
+        const std::string& input;
+        int exitStatus;
+        const char* reportMentions;
+    } cases[] = {
+        {"a missing folder then ..", "true", directory / "missing" / ".." / "d", directory / "d",
+         document, 0, ""},
+        {"a link then ..", "true", directory / "link" / ".." / "e", directory / "real" / "e",
+         document, 0, ""},
+        {"a mask that takes the owner's rights", "umask 0277", dataHome, dataHome, document, 0, ""},
+        // 100 blocks of 512 bytes: the write fails like any other, instead of killing the bridge.
+        {"a file-size limit", "ulimit -f 100", dataHome, dataHome, large, 74, "File too large"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        dataHome = given.dataHome;
+        snapshotPath = given.resolvedDataHome / WidgetConfig::appGroup / "quota.json";
+        std::filesystem::remove_all(snapshotPath.parent_path());
+        for (int run = 0; run < 2; ++run) {  // a second run finds what the first made
+            auto outcome = bridgeAfter(given.setup, given.input);
+            EXPECT_EQ(outcome.exitStatus, given.exitStatus) << outcome.standardError;
+            EXPECT_NE(outcome.standardError.find(given.reportMentions), std::string::npos)
+                << outcome.standardError;
+        }
+        const std::filesystem::path container = snapshotPath.parent_path();
+        EXPECT_EQ(permissionsOf(container) & 0700U, 0700U);
+        if (given.exitStatus == 0) {
+            EXPECT_EQ(readFile(snapshotPath), given.input);
+            EXPECT_EQ(containerEntries(), std::vector<std::string>{"quota.json"});
+        } else {
+            EXPECT_TRUE(std::filesystem::is_empty(container)) << "a partial file was left";
+        }
+    }
 }
 
 TEST_F(BridgeCommand, AsksTheWidgetServiceToReload) {

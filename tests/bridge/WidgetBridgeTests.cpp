@@ -30,8 +30,10 @@ public:
         return platform::Error{"Injected", 99, "injected failure"};
     }
 
-    std::optional<platform::URL> containerURL(std::string_view group) const override {
-        if (failing_ == Step::containerLookup) return std::nullopt;
+    platform::Result<platform::URL> containerURL(std::string_view group) const override {
+        if (failing_ == Step::containerLookup) {
+            return platform::DefaultFileManager(platform::UserDirectories{}).containerURL(group);
+        }
         return real_.containerURL(group);
     }
     platform::Result<void> createDirectory(const platform::URL& url, bool all) const override {

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
 namespace oru {
 namespace {
 
@@ -70,6 +75,27 @@ TEST_F(SnapshotStore, DecodesAFileOfExactlyTheBound) {
     document.replace(document.find("\"hostCount\":0"), 13, "\"hostCount\":7");
     writeFile(snapshotPath, document);
     EXPECT_EQ(QuotaSnapshot::load(files).hostCount, 7);
+}
+
+TEST_F(SnapshotStore, DoesNotTrustAContainerThatIsNotTheUsersOwn) {
+    // Another user could have put any snapshot there.
+    const std::filesystem::path container = snapshotPath.parent_path();
+    const struct {
+        const char* name;
+        bool needsAnotherUser;
+        std::function<int()> plant;
+    } cases[] = {
+        {"writable by others", false, [&] { return ::chmod(container.c_str(), 0777); }},
+        {"another user's", true, [&] { return ::chown(container.c_str(), 65534, 65534); }},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        if (given.needsAnotherUser && ::geteuid() != 0) continue;  // only root can give it away
+        std::filesystem::remove_all(container);
+        writeFile(snapshotPath, R"({"updatedAt":5,"reports":[],"hostCount":1})");
+        ASSERT_EQ(given.plant(), 0);
+        EXPECT_EQ(QuotaSnapshot::load(files), QuotaSnapshot::empty());
+    }
 }
 
 TEST(SnapshotStoreWithoutContainer, HasNoLocationAndLoadsEmptyWithoutTouchingFiles) {

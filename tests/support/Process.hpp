@@ -27,11 +27,11 @@ struct Finished {
     std::string standardError;
 };
 
-// Starts `program` with its standard input, output and error on the given files; the child's id.
+// Starts `program` with its standard input on the descriptor `input` (which stays open here) and
+// its standard output and error on the given files; the child's id.
 inline pid_t spawnProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::map<std::string, std::string>& environment,
-                          const std::filesystem::path& input, const std::filesystem::path& output,
-                          const std::filesystem::path& error) {
+                          const std::map<std::string, std::string>& environment, int input,
+                          const std::filesystem::path& output, const std::filesystem::path& error) {
     std::vector<std::string> argumentTexts{program};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environmentTexts;
@@ -52,16 +52,26 @@ inline pid_t spawnProgram(const std::string& program, const std::vector<std::str
 
     pid_t child = ::fork();
     if (child == 0) {
-        int in = ::open(input.c_str(), O_RDONLY);
         int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = ::open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        if (input < 0 || out < 0 || err < 0 || ::dup2(input, 0) < 0 || ::dup2(out, 1) < 0 ||
             ::dup2(err, 2) < 0) {
             ::_exit(127);
         }
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
+    return child;
+}
+
+// The same with its standard input on the file `input`.
+inline pid_t spawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::map<std::string, std::string>& environment,
+                          const std::filesystem::path& input, const std::filesystem::path& output,
+                          const std::filesystem::path& error) {
+    const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    const pid_t child = spawnProgram(program, arguments, environment, in, output, error);
+    if (in >= 0) ::close(in);
     return child;
 }
 
