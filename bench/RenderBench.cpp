@@ -12,8 +12,8 @@
 // - BM_DrawImage: the whole drawing in memory: view, layout and pixels at scale 2.
 // - BM_DrawPng: the same drawing written as a PNG file, replaced on every iteration.
 // - BM_DrawLongText: the drawing in memory of one report carrying a text of two million bytes
-//   of the worst kinds (long Latin, bidirectional and combining-mark labels on one line, and a
-//   long wrapping balance label): bounded, as only what can show of a text is laid out.
+//   of the worst kinds (long Latin, bidirectional and combining-mark labels on one line, and
+//   long wrapping balance labels): bounded, as only what can show of a text is laid out.
 //
 // The fonts are loaded and the bundle opened once, before anything is timed. For every size,
 // before its timing, the drawing is checked to show the first two reports' columns and no
@@ -251,22 +251,26 @@ void BM_DrawPng(benchmark::State& state) {
     finish(state);
 }
 
-// The worst texts a valid snapshot can carry: about 1,990,000 bytes of one kind, in the only
-// report's window label (one line) or, for the last kind, in its balance label (wrapping).
+// The worst texts a valid snapshot can carry: about 1,990,000 bytes of one kind (after a
+// first part, when there is one), in the only report's window label (one line) or in its
+// balance label (wrapping).
 struct LongText {
     const char* name;
+    std::string_view first;
     std::string_view unit;
     bool balance;
 };
-constexpr std::array<LongText, 4> longTexts{{
-    {"Latin label", "lorem ipsum dolor sit amet ", false},
-    {"bidirectional label", "\u05E9\u05DC\u05D5\u05DD world 123 \u05E2\u05D5\u05DC\u05DD ", false},
-    {"combining-mark label", "a\u0301\u0302\u0303\u0304\u0305\u0306\u0307", false},
-    {"Latin balance", "lorem ipsum dolor sit amet ", true},
+constexpr std::array<LongText, 6> longTexts{{
+    {"Latin label", "", "lorem ipsum dolor sit amet ", false},
+    {"bidirectional label", "", "\u05E9\u05DC\u05D5\u05DD world 123 \u05E2\u05D5\u05DC\u05DD ", false},
+    {"label of letters under combining marks", "", "a\u0301\u0302\u0303\u0304\u0305\u0306\u0307", false},
+    {"label of one letter under a million marks", "a", "\u0301", false},
+    {"Latin balance", "", "lorem ipsum dolor sit amet ", true},
+    {"balance of one letter under a million marks", "a", "\u0301", true},
 }};
 
 oru::QuotaEntry entryWithLongText(const LongText& kind) {
-    std::string text;
+    std::string text(kind.first);
     while (text.size() + kind.unit.size() < 1'990'000) text += kind.unit;
     oru::QuotaEntry entry = entryWith(1);
     oru::QuotaSnapshot snapshot = entry.snapshot();
@@ -306,7 +310,7 @@ void sizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_ViewAndLayout)->Apply(sizes);
 BENCHMARK(BM_DrawImage)->Apply(sizes);
 BENCHMARK(BM_DrawPng)->Apply(sizes);
-BENCHMARK(BM_DrawLongText)->ArgName("kind")->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
+BENCHMARK(BM_DrawLongText)->ArgName("kind")->Unit(benchmark::kMillisecond)->DenseRange(0, 5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -15,43 +15,54 @@ namespace {
 // last line needs something after it to be cut at all.
 constexpr double lookaheadClusters = 16;
 
+// Unicode's stream-safe text format lets at most 30 non-starters (combining marks) follow a
+// character; a cluster of more, such as a letter under a million marks, draws as one smudge of
+// marks however long it is, and is cut after this many code points.
+constexpr std::size_t longestClusterCodePoints = 31;
+
 bool isContinuationByte(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
 }
 
-// The byte length of the first `clusters` grapheme clusters of `text` (all of it when it has
-// no more), found by looking at no more than 64 bytes per cluster asked for: where those end
-// first, the beginning ends with the last cluster that they hold whole. A single cluster of more
-// than 4 bytes per cluster asked for (a letter under thousands of combining marks, which stack
-// far past any widget's edge) is cut there, between two of its code points.
-std::size_t graphemePrefixLength(std::string_view text, std::size_t clusters) {
-    const std::size_t longestCluster = 4 * clusters;
-    const std::size_t looked = std::min(text.size(), 64 * clusters);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UText, decltype(&utext_close)> utext(
-        utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(looked), &status),
-        &utext_close);
-    std::unique_ptr<icu::BreakIterator> clustersOf(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) return looked;
-    clustersOf->setText(utext.get(), status);
-    if (U_FAILURE(status)) return looked;
-
-    auto end = static_cast<std::size_t>(clustersOf->first());
-    for (std::size_t seen = 0; seen < clusters; ++seen) {
-        const std::int32_t found = clustersOf->next();
-        if (found == icu::BreakIterator::DONE) return end;
-        const auto next = static_cast<std::size_t>(found);
-        if (next - end > longestCluster) {
-            std::size_t cut = end + longestCluster;
-            while (cut > end && isContinuationByte(text[cut])) --cut;
-            return cut;
-        }
-        // The end of what was looked at is no boundary unless the text ends there.
-        if (next == looked && looked < text.size()) return end;
-        end = next;
+// The offset after `count` code points of `text` from `from` on (its end when it has fewer).
+std::size_t afterCodePoints(std::string_view text, std::size_t from, std::size_t count) {
+    std::size_t offset = from;
+    for (std::size_t seen = 0; offset < text.size(); ++offset) {
+        if (!isContinuationByte(text[offset]) && seen++ == count) break;
     }
-    return end;
+    return offset;
+}
+
+// The byte length of the first `clusters` grapheme clusters of `text` (all of it when it has
+// no more), a cluster of more than `longestClusterCodePoints` cut after as many. The clusters
+// are found in place, in a beginning of the text twice as long as before until it holds them.
+std::size_t graphemePrefixLength(std::string_view text, std::size_t clusters) {
+    if (clusters == 0) return 0;
+    for (std::size_t looked = std::min(text.size(), 8 * clusters);;
+         looked = std::min(text.size(), 2 * looked)) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UText, decltype(&utext_close)> utext(
+            utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(looked), &status),
+            &utext_close);
+        std::unique_ptr<icu::BreakIterator> clustersOf(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_SUCCESS(status)) clustersOf->setText(utext.get(), status);
+        if (U_FAILURE(status)) return text.size();
+
+        auto end = static_cast<std::size_t>(clustersOf->first());
+        for (std::size_t seen = 0; seen < clusters; ++seen) {
+            const std::int32_t found = clustersOf->next();
+            if (found == icu::BreakIterator::DONE) return end;
+            const auto next = static_cast<std::size_t>(found);
+            // Too long, even when only part of it was looked at.
+            const std::size_t longest = afterCodePoints(text, end, longestClusterCodePoints);
+            if (longest < next) return longest;
+            // The end of what was looked at is no boundary unless the text ends there.
+            if (next == looked && looked < text.size()) break;
+            end = next;
+            if (seen + 1 == clusters) return end;
+        }
+    }
 }
 
 }  // namespace

@@ -37,9 +37,8 @@ struct MeasuredText {
 // cluster per `advance` points of it plus the one that ends it, and a few clusters more, so
 // that what follows the last line still decides where it breaks and whether it is cut. The
 // whole text when it is not longer than that, or when nothing bounds its lines or their width.
-// No more than 64 bytes per cluster are looked at, and a single cluster longer than 4 bytes
-// per cluster (thousands of combining marks on one letter) is cut between two of its code
-// points.
+// A cluster of more than 31 code points (a letter under more than the 30 combining marks that
+// Unicode's stream-safe text format allows) ends the beginning, cut after its 31st.
 //
 // Measurers hand their layout only such a beginning: what a one-line label shows costs the
 // same whether the text is a word or two million bytes long.

@@ -319,16 +319,27 @@ TEST(PangoTextMeasurerTest, OfALongTextOnlyTheBeginningThatCanShowIsLaidOut) {
     }
 }
 
-// Characters without width hold more than any estimate of what fits: a text cut before its end
-// still shows that it goes on.
+// Characters without width hold more than any estimate of what fits, and a letter under a
+// million combining marks is cut within: a text cut before its end still shows that it goes on.
 TEST(PangoTextMeasurerTest, ATextCutBeforeItsEndAlwaysEndsWithAnEllipsis) {
     ASSERT_FONTS();
     PangoTextMeasurer measurer(fonts);
-    const std::string text = repeated("\u200B", 2'000'000) + "hidden";
-    const MeasuredText measured = measurer.measure({text, font(10), 120.0, 1,
-                                                    LayoutDirection::leftToRight, Size{170, 170}});
-    EXPECT_TRUE(measured.shown.ends_with("\u2026"));
-    EXPECT_LT(measured.shown.size(), 20'000U);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"zero-width spaces", repeated("\u200B", 2'000'000) + "hidden"},
+        {"a letter under a million marks", "a" + repeated("\u0301", 2'000'000)},
+    };
+    for (const auto& given : cases) {
+        const MeasuredText measured = measurer.measure(
+            {given.text, font(10), 120.0, 1, LayoutDirection::leftToRight, Size{170, 170}});
+        EXPECT_TRUE(measured.shown.ends_with("\u2026")) << given.name;
+        EXPECT_LT(measured.shown.size(), 20'000U) << given.name;
+        EXPECT_TRUE(given.text.starts_with(
+            measured.shown.substr(0, measured.shown.size() - std::string("\u2026").size())))
+            << given.name;
+    }
 }
 
 TEST(PangoTextMeasurerTest, MonospacedDigitsHaveEqualWidths) {
