@@ -11,6 +11,9 @@
 // - BM_ViewAndLayout: the entry's view and its layout with the real text measurer.
 // - BM_DrawImage: the whole drawing in memory: view, layout and pixels at scale 2.
 // - BM_DrawPng: the same drawing written as a PNG file, replaced on every iteration.
+// - BM_DrawLongText: the drawing in memory of one report carrying a text of two million bytes
+//   of the worst kinds (long Latin, bidirectional and combining-mark labels on one line, and
+//   long wrapping balance labels): bounded, as only what can show of a text is laid out.
 //
 // The fonts are loaded and the bundle opened once, before anything is timed. For every size,
 // before its timing, the drawing is checked to show the first two reports' columns and no
@@ -161,7 +164,7 @@ std::optional<std::string> problemWith(const oru::QuotaEntry& entry,
     std::vector<std::string> texts;
     collectTexts(drawn, texts);
     std::unordered_set<std::string> providers;
-    for (const auto& each : entry.snapshot.reports) providers.insert(each.providerName);
+    for (const auto& each : entry.snapshot().reports) providers.insert(each.providerName);
 
     std::vector<std::string> columns;
     bool resets = false;
@@ -171,7 +174,7 @@ std::optional<std::string> problemWith(const oru::QuotaEntry& entry,
         if (text == "Data out of date") return "a report is stale";
     }
     std::vector<std::string> expected{providerName(0)};
-    if (entry.snapshot.reports.size() > 1) expected.push_back(providerName(1));
+    if (entry.snapshot().reports.size() > 1) expected.push_back(providerName(1));
     if (columns != expected) return "the columns are not those of the first two reports";
     if (!resets) return "no reset moment is shown";
     return std::nullopt;
@@ -248,6 +251,55 @@ void BM_DrawPng(benchmark::State& state) {
     finish(state);
 }
 
+// The worst texts a valid snapshot can carry: about 1,990,000 bytes of one kind (after a
+// first part, when there is one), in the only report's window label (one line) or in its
+// balance label (wrapping).
+struct LongText {
+    const char* name;
+    std::string_view first;
+    std::string_view unit;
+    bool balance;
+};
+constexpr std::array<LongText, 6> longTexts{{
+    {"Latin label", "", "lorem ipsum dolor sit amet ", false},
+    {"bidirectional label", "", "\u05E9\u05DC\u05D5\u05DD world 123 \u05E2\u05D5\u05DC\u05DD ", false},
+    {"label of letters under combining marks", "", "a\u0301\u0302\u0303\u0304\u0305\u0306\u0307", false},
+    {"label of one letter under a million marks", "a", "\u0301", false},
+    {"Latin balance", "", "lorem ipsum dolor sit amet ", true},
+    {"balance of one letter under a million marks", "a", "\u0301", true},
+}};
+
+oru::QuotaEntry entryWithLongText(const LongText& kind) {
+    std::string text(kind.first);
+    while (text.size() + kind.unit.size() < 1'990'000) text += kind.unit;
+    oru::QuotaEntry entry = entryWith(1);
+    oru::QuotaSnapshot snapshot = entry.snapshot();
+    oru::QuotaReport& report = snapshot.reports.front();
+    if (kind.balance) {
+        report.windows.clear();
+        report.balances.front().label = std::move(text);
+    } else {
+        report.windows.front().label = std::move(text);
+    }
+    return oru::QuotaEntry{entry.date, std::move(snapshot)};
+}
+
+// The whole drawing in memory, as BM_DrawImage, of an entry with a long text.
+void BM_DrawLongText(benchmark::State& state) {
+    const LongText& kind = longTexts.at(static_cast<std::size_t>(state.range(0)));
+    const oru::QuotaWidgetView widget{entryWithLongText(kind)};
+    const views::FontSet& fonts = fixture()->fonts;
+    for (auto _ : state) {
+        auto image = views::renderImage(laidOut(widget), scale, fonts);
+        if (!image) {
+            state.SkipWithError(platform::describe(image.error()).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(image);
+    }
+    state.SetLabel(kind.name);
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgName("reports")->Unit(benchmark::kMicrosecond);
     for (const std::int64_t reports : {1, 10, 100, 1000, 4000}) benchmark->Arg(reports);
@@ -258,6 +310,7 @@ void sizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_ViewAndLayout)->Apply(sizes);
 BENCHMARK(BM_DrawImage)->Apply(sizes);
 BENCHMARK(BM_DrawPng)->Apply(sizes);
+BENCHMARK(BM_DrawLongText)->ArgName("kind")->Unit(benchmark::kMillisecond)->DenseRange(0, 5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

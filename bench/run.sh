@@ -2,11 +2,12 @@
 # Builds the benchmarks in Release, runs them and prints the decoder's cost relative to a bare
 # simdjson parse of the same document, from the median of the repetitions. Then it times drawing
 # one medium entry (view and layout, pixels in memory, a PNG file) for snapshots of 1 to 4,000
-# reports (oru_render_bench) and prints that benchmark's table of medians and spreads. Last, it
-# times how long a publish takes to reach the pictures on disk: from the bridge's exit to the
-# widget service's replaced pictures (oru_publish_bench).
+# reports and for texts of two million bytes (oru_render_bench) and prints that benchmark's
+# table of medians and spreads, then building timelines of 1 to 10,000 entries
+# (oru_timeline_bench). Last, it times how long a publish takes to reach the pictures on disk:
+# from the bridge's exit to the widget service's replaced pictures (oru_publish_bench).
 #
-# Usage: bench/run.sh [extra benchmark flags...]   (the flags go to both benchmarks)
+# Usage: bench/run.sh [extra benchmark flags...]   (the flags go to every benchmark)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,7 +15,8 @@ cd "$root"
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORU_BUILD_TESTS=OFF \
   -DORU_BUILD_BENCHMARKS=ON
-cmake --build build-bench --target oru_snapshot_bench oru_render_bench oru_publish_bench
+cmake --build build-bench --target oru_snapshot_bench oru_render_bench oru_timeline_bench \
+  oru_publish_bench
 
 results="$(mktemp "${TMPDIR:-/tmp}/oru-bench.XXXXXX.json")"
 trap 'rm -f "$results"' EXIT
@@ -82,6 +84,14 @@ echo
 build-bench/bench/oru_render_bench \
   --benchmark_repetitions=5 \
   --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
+  "$@"
+
+# A timeline of 1 to 10,000 entries: time and heap per entry should stay flat, since all
+# entries share the one snapshot.
+echo
+build-bench/bench/oru_timeline_bench \
+  --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true \
   "$@"
 

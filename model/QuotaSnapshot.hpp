@@ -51,7 +51,8 @@ struct QuotaSnapshot {
     [[nodiscard]] platform::Date expiry(const QuotaReport& report) const;
 
     // The text key for the widget's empty state at a moment: "openQuota" without a pin,
-    // "stale" once the snapshot is 300 seconds old, else "unavailable" or the pin notice.
+    // "stale" from the snapshot's staleness moment on (updatedAt / 1000 + 300 seconds, the
+    // moment the timeline places an entry at), else "unavailable" or the pin notice.
     [[nodiscard]] std::string emptyMessage(platform::Date at) const;
 
     friend bool operator==(const QuotaSnapshot&, const QuotaSnapshot&) = default;

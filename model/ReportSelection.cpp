@@ -52,9 +52,9 @@ platform::Date QuotaSnapshot::expiry(const QuotaReport& report) const {
 
 std::string QuotaSnapshot::emptyMessage(platform::Date at) const {
     if (!pinnedId) return "openQuota";
-    if (updatedAt > 0 && at.timeIntervalSince1970 * 1000 - updatedAt >= freshnessSpanMilliseconds) {
-        return "stale";
-    }
+    // Stale from the very moment at which the timeline places the snapshot's staleness entry:
+    // the same expression, so that the two never round apart.
+    if (updatedAt > 0 && !(at < staleFrom(updatedAt))) return "stale";
     if (!pinNotice) return "unavailable";
     return *pinNotice;
 }

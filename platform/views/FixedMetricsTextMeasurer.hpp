@@ -8,7 +8,8 @@
 // line is broken between characters, at least one character per line, so a narrow width still
 // answers about one character's width. Line feeds always break. With a line limit and more
 // lines than it allows, the last allowed line takes the rest of the text, cut at a character
-// so that it ends with "…" within the width (just "…" when nothing else fits).
+// so that it ends with "…" within the width (just "…" when nothing else fits). Of a long text
+// it measures only the beginning that can be seen, as the real measurer does.
 
 #include "platform/views/TextMeasurer.hpp"
 
@@ -24,7 +25,15 @@ namespace platform::views {
 
 class FixedMetricsTextMeasurer final : public TextMeasurer {
 public:
+    // Like the real measurer, it lays out only what can be seen of a long text.
     [[nodiscard]] MeasuredText measure(const TextLayoutRequest& request) const override {
+        const double characterWidth = request.font.size * 0.5;
+        return measureVisibleText(request, request.font.size * 1.2, characterWidth, characterWidth,
+                                  [](const TextLayoutRequest& visible) { return measureWhole(visible); });
+    }
+
+private:
+    static MeasuredText measureWhole(const TextLayoutRequest& request) {
         const double characterWidth = request.font.size * 0.5;
         const double lineHeight = request.font.size * 1.2;
         const std::string_view text = request.text;
@@ -67,7 +76,6 @@ public:
         return MeasuredText{Size{widest, static_cast<double>(lines.size()) * lineHeight}, shown};
     }
 
-private:
     // A line as a part of the text, or, for a cut line, the text drawn instead.
     struct Line {
         std::size_t start = 0;

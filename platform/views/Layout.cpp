@@ -112,7 +112,10 @@ std::optional<double> shrunk(std::optional<double> proposed, double by) {
 
 class Layouter {
 public:
-    explicit Layouter(const TextMeasurer& measurer) : measurer_(measurer) {}
+    // `visibleArea`: the size of the widget, outside which nothing is seen; none for a view
+    // laid out on its own.
+    Layouter(const TextMeasurer& measurer, std::optional<Size> visibleArea)
+        : measurer_(measurer), visibleArea_(visibleArea) {}
 
     // The view proposed `proposal`, its frame at (0, 0), its descendants placed relative to it.
     LaidOutView operator()(const View& view, ProposedSize proposal,
@@ -124,6 +127,7 @@ public:
 
 private:
     const TextMeasurer& measurer_;
+    std::optional<Size> visibleArea_;
 
     LaidOutView lay(const StackNode& stack, ProposedSize proposal,
                     const Environment& environment) const {
@@ -236,7 +240,7 @@ private:
             text.isImage ? std::nullopt : environment.lineLimit;
 
         MeasuredText measured = measurer_.measure(TextLayoutRequest{
-            std::move(content), font, width, lineLimit, environment.layoutDirection});
+            std::move(content), font, width, lineLimit, environment.layoutDirection, visibleArea_});
 
         LaidOutView node{.type = text.isImage ? "Image" : "Text"};
         node.frame.size = measured.size;
@@ -453,8 +457,8 @@ LaidOutView layout(const View& root, Size widgetSize, const TextMeasurer& measur
         fill.color = *color;
         widget.children.push_back(std::move(fill));
     }
-    LaidOutView content = layoutView(root, ProposedSize{widgetSize.width, widgetSize.height},
-                                     measurer, initial);
+    LaidOutView content = Layouter(measurer, widgetSize)(
+        root, ProposedSize{widgetSize.width, widgetSize.height}, initial);
     if (const std::string* url = firstURL(content)) widget.url = *url;
     widget.children.push_back(std::move(content));
     return widget;
@@ -462,7 +466,7 @@ LaidOutView layout(const View& root, Size widgetSize, const TextMeasurer& measur
 
 LaidOutView layoutView(const View& view, ProposedSize proposal, const TextMeasurer& measurer,
                        const Environment& environment) {
-    return Layouter(measurer)(view, proposal, environment);
+    return Layouter(measurer, std::nullopt)(view, proposal, environment);
 }
 
 }  // namespace platform::views

@@ -25,7 +25,10 @@
 //   zero across it, so that spacers share the free length equally. Elsewhere, the proposal.
 // - Text: wrapped to the proposed width (one line for none or infinity) by the measurer, never
 //   wider than its single line; with a line limit, cut with "…" by the measurer. The proposed
-//   height is not consulted.
+//   height is not consulted. Under `layout`, the measurer is told the widget's size, so that
+//   of a text far longer than can show it measures, and the node keeps, only the beginning
+//   that can be seen (`visibleTextLength`): enough to fill every line that the line limit or
+//   the widget's height allows, so a text runs past the widget's edges as it would whole.
 // - Label: its image and its title side by side, 4 points apart, centred vertically.
 // - Rectangle, Capsule, GeometryReader: the whole proposal (10 points for a dimension proposed
 //   none). A reader's content is made for that size, proposed it, and placed at the top

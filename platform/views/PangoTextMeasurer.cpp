@@ -10,6 +10,14 @@ namespace {
 
 constexpr std::string_view ellipsis = "\u2026";
 
+// How much of a long text is laid out depends on how wide its characters are, as parts of the
+// font's size: about half an em for letters on average, so a first try holds about what
+// shows; and no glyph that takes room on a line is narrower than a twenty-fourth of an em, what
+// fonts commonly give the thinnest spacing character, the hair space. Characters of no width
+// at all are left to the ellipsis rule of `measureVisibleText`.
+constexpr double typicalAdvanceInEm = 1.0 / 2;
+constexpr double narrowestAdvanceInEm = 1.0 / 24;
+
 // A length in Pango units, rounded up so that a width that a measurement returned holds the
 // same text again; none for a length too large to be a limit at all.
 std::optional<int> pangoUnits(double length) {
@@ -80,6 +88,13 @@ GObjectPtr<PangoLayout> makeTextLayout(const FontSet& fonts, PangoContext* conte
 PangoTextMeasurer::PangoTextMeasurer(FontSet fonts) : fonts_(std::move(fonts)) {}
 
 MeasuredText PangoTextMeasurer::measure(const TextLayoutRequest& request) const {
+    const double lineHeight = static_cast<double>(fonts_.lineHeight(request.font)) / PANGO_SCALE;
+    return measureVisibleText(request, lineHeight, request.font.size * typicalAdvanceInEm,
+                              request.font.size * narrowestAdvanceInEm,
+                              [this](const TextLayoutRequest& visible) { return measureWhole(visible); });
+}
+
+MeasuredText PangoTextMeasurer::measureWhole(const TextLayoutRequest& request) const {
     GObjectPtr<PangoContext> context = fonts_.createContext(request.direction);
     GObjectPtr<PangoLayout> layout = makeTextLayout(fonts_, context.get(), request);
 

@@ -30,10 +30,13 @@ public:
 
     // The logical size of the laid-out text (the widest line, so never wider than the text on
     // one line; the height of its lines) and the text as drawn: with an ellipsis, what remains
-    // of it followed by "…".
+    // of it followed by "…". Only the beginning of a long text that can be seen is laid out
+    // (`measureVisibleText`): the text as drawn is that beginning, cut as usual.
     [[nodiscard]] MeasuredText measure(const TextLayoutRequest& request) const override;
 
 private:
+    [[nodiscard]] MeasuredText measureWhole(const TextLayoutRequest& request) const;
+
     FontSet fonts_;
 };
 

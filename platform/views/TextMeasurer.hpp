@@ -5,6 +5,8 @@
 
 #include "platform/views/Geometry.hpp"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,12 +20,44 @@ struct TextLayoutRequest {
     // At most this many lines; the last shown line ends with an ellipsis when text is cut.
     std::optional<int> lineLimit;
     LayoutDirection direction = LayoutDirection::leftToRight;
+    // The area the text is drawn in (the widget), outside which nothing of it can be seen;
+    // none: no bound. It lets a measurer leave out what could never show.
+    std::optional<Size> visibleArea;
 };
 
 struct MeasuredText {
     Size size;            // never wider than the widest line
     std::string shown;    // the text as it will be drawn (cut with "…" when it did not fit)
 };
+
+// How much of a request's text can be seen if no glyph is narrower than `advance` points, as
+// a byte length of its beginning that ends at a grapheme cluster boundary: no more lines than
+// the line limit allows (or, without one, than fit in the visible area's height), each at most
+// as wide as the width (or, without one, the visible area's width) and so holding at most one
+// cluster per `advance` points of it plus the one that ends it, and a few clusters more, so
+// that what follows the last line still decides where it breaks and whether it is cut. The
+// whole text when it is not longer than that, or when nothing bounds its lines or their width.
+// A cluster of more than 31 code points (a letter under more than the 30 combining marks that
+// Unicode's stream-safe text format allows) ends the beginning, cut after its 31st.
+//
+// Measurers hand their layout only such a beginning: what a one-line label shows costs the
+// same whether the text is a word or two million bytes long.
+std::size_t visibleTextLength(const TextLayoutRequest& request, double lineHeight,
+                              double advance);
+
+// Measures, with `measureWhole`, only as much of the request's text as can be seen. It starts
+// from the beginning that `visibleTextLength` gives for glyphs of `typicalAdvance` points, and
+// while that beginning, measured, does not cover what can show (its last allowed line was not
+// cut; without a limit, its lines end above the visible area's bottom; without a width, its line
+// ends before the area's right edge), it takes one twice as long, down to the one for
+// `narrowestAdvance`. So the layout is handed about what it shows, and never more than the
+// narrowest glyphs could show. A text that was cut but whose beginning fits within its line
+// limit ends with "…" all the same (characters without width, such as a long run of format
+// controls, hold more than any estimate), so that a cut text always shows that it goes on.
+MeasuredText measureVisibleText(
+    const TextLayoutRequest& request, double lineHeight, double typicalAdvance,
+    double narrowestAdvance,
+    const std::function<MeasuredText(const TextLayoutRequest&)>& measureWhole);
 
 class TextMeasurer {
 public:

@@ -172,19 +172,29 @@ TEST_F(BridgeCommand, RefusesInAnOrderlyWayWhenMemoryRunsOut) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory does not fit an address-space limit";
 #endif
-    // Two million bytes of a list whose elements are no reports, under a 300 MB address space.
-    std::string input = R"({"updatedAt":0,"hostCount":0,"reports":[0)";
-    while (input.size() < 1'999'990) input += ",0";
-    input += "]}";
+    // Two million bytes of a list whose elements are no reports.
+    const std::string input = testing::reportsOfZeros(999'970);
     const std::string previous = testing::minimalDocument;
     writeFile(snapshotPath, previous);
-    auto run = bridgeAfter("ulimit -v 300000", input);
-    // Refused as no snapshot document (65), or, should the reader run out of memory, as a
-    // failure of the system's resources (71): never an abort.
-    EXPECT_TRUE(run.exitStatus == 65 || run.exitStatus == 71) << run.exitStatus;
-    EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1)
-        << run.standardError;
-    EXPECT_EQ(readFile(snapshotPath), previous);
+    // With room for what the input can hold it is refused as no snapshot document (65); with
+    // too little room even for the input, as a failure of the system's resources (71). Never
+    // an abort, and always one line.
+    const struct {
+        const char* limit;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"ulimit -v 300000", 65, "wrong type at reports[0]"},
+        {"ulimit -v 20000", 71, "out of memory"},
+    };
+    for (const auto& limited : cases) {
+        auto run = bridgeAfter(limited.limit, input);
+        EXPECT_EQ(run.exitStatus, limited.status) << limited.limit << ": " << run.standardError;
+        EXPECT_NE(run.standardError.find(limited.says), std::string::npos) << run.standardError;
+        EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1)
+            << run.standardError;
+        EXPECT_EQ(readFile(snapshotPath), previous);
+    }
 }
 
 TEST_F(BridgeCommand, RemovesTheTemporaryFilesOfKilledRunsOnly) {

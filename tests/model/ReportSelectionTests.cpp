@@ -138,6 +138,9 @@ TEST(ReportSelection, EmptyMessageByPinAgeAndNotice) {
         {"pin, never published, far later", 0, "p", "100% gone", Date{4e9}, "100% gone"},
         {"pin, negative publication", -5, "p", std::nullopt, Date{4e9}, "unavailable"},
         {"empty notice returned as it is", published, "p", "", fresh, ""},
+        // Where the age in milliseconds rounds below 300000 at the staleness moment.
+        {"pin, at the staleness moment of an awkward publication", 2198142970615, "p",
+         std::nullopt, staleFrom(2198142970615), "stale"},
     };
     for (const auto& given : cases) {
         const QuotaSnapshot snapshot{.updatedAt = given.updatedAt,

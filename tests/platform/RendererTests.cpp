@@ -5,6 +5,10 @@
 #include "support/TemporaryDirectory.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+#include <memory>
 
 #include <cmath>
 #include <string>
@@ -235,6 +239,107 @@ TEST(PangoTextMeasurerTest, MeasuresNaturalWrappedAndCutText) {
     EXPECT_EQ(twoLines.size.height, 2 * oneLine.size.height);
     EXPECT_TRUE(twoLines.shown.ends_with("\u2026"));
     EXPECT_GT(twoLines.shown.size(), cut.shown.size());
+}
+
+// Whether `offset` of `text` lies between two grapheme clusters.
+bool isClusterBoundary(const std::string& text, std::size_t offset) {
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> clusters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    clusters->setText(utext, status);
+    const bool boundary = U_SUCCESS(status) && clusters->isBoundary(static_cast<std::int32_t>(offset));
+    utext_close(utext);
+    return boundary;
+}
+
+std::size_t clusterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t offset = 1; offset <= text.size(); ++offset) {
+        if (isClusterBoundary(text, offset)) ++count;
+    }
+    return count;
+}
+
+// `unit` repeated to about `bytes` bytes.
+std::string repeated(std::string_view unit, std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + unit.size());
+    while (text.size() < bytes) text += unit;
+    return text;
+}
+
+// Of a text of two million bytes, the one-line and the wrapped layouts hold what the layouts of
+// a beginning far longer than the line show, cut at the same place: only that beginning is laid
+// out, it ends between two clusters, and a cut line still ends with the ellipsis, in
+// right-to-left text too.
+TEST(PangoTextMeasurerTest, OfALongTextOnlyTheBeginningThatCanShowIsLaidOut) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    const std::string ellipsis = "\u2026";
+    const struct {
+        const char* name;
+        std::string unit;  // one word or cluster, repeated
+        LayoutDirection direction;
+    } cases[] = {
+        {"Latin words", "lorem ipsum ", LayoutDirection::leftToRight},
+        {"Hebrew, Latin and digits, right to left", "\u05E9\u05DC\u05D5\u05DD world 123 ",
+         LayoutDirection::rightToLeft},
+        {"Hebrew and Latin, left to right", "\u05E9\u05DC\u05D5\u05DD world ",
+         LayoutDirection::leftToRight},
+        {"letters under seven combining marks", "a\u0301\u0302\u0303\u0304\u0305\u0306\u0307",
+         LayoutDirection::leftToRight},
+        {"flags of two regional indicators", "\U0001F1E9\U0001F1EA", LayoutDirection::leftToRight},
+    };
+    for (const auto& given : cases) {
+        const std::string huge = repeated(given.unit, 2'000'000);
+        // About 250 clusters: far more than the line holds, too few to be cut before layout.
+        const std::string shorter =
+            repeated(given.unit, 250 / clusterCount(given.unit) * given.unit.size());
+        const Size widget{170, 170};
+
+        TextLayoutRequest oneLine{huge, font(10), 120.0, 1, given.direction, widget};
+        const MeasuredText cut = measurer.measure(oneLine);
+        ASSERT_TRUE(cut.shown.ends_with(ellipsis)) << given.name;
+        const std::string kept = cut.shown.substr(0, cut.shown.size() - ellipsis.size());
+        EXPECT_TRUE(huge.starts_with(kept)) << given.name;
+        EXPECT_TRUE(isClusterBoundary(huge, kept.size())) << given.name;
+        oneLine.text = shorter;
+        const MeasuredText shortCut = measurer.measure(oneLine);
+        EXPECT_EQ(cut.shown, shortCut.shown) << given.name;
+        EXPECT_EQ(cut.size, shortCut.size) << given.name;
+
+        // Without a limit, the lines run past the bottom of the widget, and no further.
+        const MeasuredText wrapped = measurer.measure({huge, font(10), 120.0, std::nullopt,
+                                                       given.direction, widget});
+        EXPECT_GE(wrapped.size.height, widget.height) << given.name;
+        EXPECT_LT(wrapped.shown.size(), huge.size() / 10) << given.name;
+        EXPECT_TRUE(huge.starts_with(wrapped.shown)) << given.name;
+        EXPECT_TRUE(isClusterBoundary(huge, wrapped.shown.size())) << given.name;
+    }
+}
+
+// Characters without width hold more than any estimate of what fits, and a letter under a
+// million combining marks is cut within: a text cut before its end still shows that it goes on.
+TEST(PangoTextMeasurerTest, ATextCutBeforeItsEndAlwaysEndsWithAnEllipsis) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"zero-width spaces", repeated("\u200B", 2'000'000) + "hidden"},
+        {"a letter under a million marks", "a" + repeated("\u0301", 2'000'000)},
+    };
+    for (const auto& given : cases) {
+        const MeasuredText measured = measurer.measure(
+            {given.text, font(10), 120.0, 1, LayoutDirection::leftToRight, Size{170, 170}});
+        EXPECT_TRUE(measured.shown.ends_with("\u2026")) << given.name;
+        EXPECT_LT(measured.shown.size(), 20'000U) << given.name;
+        EXPECT_TRUE(given.text.starts_with(
+            measured.shown.substr(0, measured.shown.size() - std::string("\u2026").size())))
+            << given.name;
+    }
 }
 
 TEST(PangoTextMeasurerTest, MonospacedDigitsHaveEqualWidths) {

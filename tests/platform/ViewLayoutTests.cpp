@@ -52,6 +52,13 @@ const LaidOutView& at(const LaidOutView& node, std::initializer_list<std::size_t
     return *current;
 }
 
+// `unit` repeated until the text is at least `bytes` long.
+std::string repeated(std::string_view unit, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += unit;
+    return text;
+}
+
 Rect rect(double x, double y, double width, double height) {
     return Rect{Point{x, y}, Size{width, height}};
 }
@@ -193,6 +200,32 @@ TEST(ViewLayout, ALineLimitCutsTheTextWithAnEllipsis) {
         EXPECT_EQ(text.text, test.shown) << test.text;
         EXPECT_EQ(text.frame.size, test.size) << test.text;
         EXPECT_EQ(text.lineLimit, test.lineLimit);
+    }
+}
+
+// In a widget, a text far longer than can show is laid out as its visible beginning: a line
+// that is cut shows what the whole text would, and lines without a limit run past the widget's
+// bottom and stop there. The beginning ends between clusters (an accented letter here is two
+// code points, each as wide as a letter).
+TEST(ViewLayout, InAWidgetOnlyTheBeginningOfALongTextThatCanShowIsLaidOut) {
+    const FixedMetricsTextMeasurer measurer;
+    const Size widget{100, 60};  // lines of 20 characters; 5 lines of 12 points
+    for (std::size_t bytes : {std::size_t{120}, std::size_t{2'000'000}}) {
+        const auto tree = layout(Text(repeated("abc ", bytes)).lineLimit(1), widget, measurer,
+                                 tenPoint());
+        EXPECT_EQ(at(tree, {0}).text, "abc abc abc abc abc\u2026") << bytes << " bytes";
+    }
+
+    for (const std::string unit : {"abc ", "e\u0301"}) {
+        const std::string whole = repeated(unit, 2'000'000);
+        const auto tree = layout(Text(whole), widget, measurer, tenPoint());
+        const auto& text = at(tree, {0});
+        ASSERT_TRUE(text.text.has_value());
+        EXPECT_GE(text.frame.size.height, widget.height) << unit;
+        EXPECT_LT(text.text->size(), 1000U) << unit;
+        EXPECT_TRUE(whole.starts_with(*text.text)) << unit;
+        // Not cut between a letter and its accent.
+        EXPECT_FALSE(std::string_view(whole).substr(text.text->size()).starts_with("\u0301"));
     }
 }
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
+
 namespace oru {
 namespace {
 
@@ -92,7 +95,7 @@ TEST(QuotaTimeline, PlacesEntriesAtNowAndAtEveryComingChange) {
         EXPECT_EQ(timeline.policy, platform::TimelineReloadPolicy::after(Date{now + 300}))
             << given.name;
         for (const QuotaEntry& entry : timeline.entries) {
-            EXPECT_EQ(entry.snapshot, given.snapshot) << given.name;
+            EXPECT_EQ(entry.snapshot(), given.snapshot) << given.name;
         }
     }
 }
@@ -104,6 +107,50 @@ TEST(QuotaTimeline, WorkedExample) {
     // windows reset, and beta with the snapshot at 00:05.
     EXPECT_EQ(datesOf(QuotaTimeline::timeline(*snapshot, Date{now})),
               (std::vector<double>{now, newYear2026 + 240, newYear2026 + 300}));
+}
+
+TEST(QuotaTimeline, EntriesShareOneSnapshot) {
+    std::vector<QuotaWindow> windows;
+    for (int second = 1; second < 60; ++second) {
+        const std::string at = "2026-01-01T00:02:" + std::string(second < 10 ? "0" : "") +
+                               std::to_string(second) + "Z";
+        windows.push_back(resettingAt("w" + std::to_string(second), at.c_str()));
+    }
+    const QuotaSnapshot snapshot{.updatedAt = newYear2026 * 1000,
+                                 .reports = {available("a", std::move(windows))}};
+    const auto timeline = QuotaTimeline::timeline(snapshot, Date{now});
+    ASSERT_EQ(timeline.entries.size(), 61U);
+    for (const QuotaEntry& entry : timeline.entries) {
+        EXPECT_EQ(&entry.snapshot(), &timeline.entries.front().snapshot());
+    }
+    EXPECT_EQ(timeline.entries.front().snapshot(), snapshot);
+    // A copied entry shares it too, and compares equal to one holding an equal snapshot.
+    const QuotaEntry copied = timeline.entries.back();
+    EXPECT_EQ(&copied.snapshot(), &timeline.entries.front().snapshot());
+    EXPECT_EQ(copied, (QuotaEntry{copied.date, snapshot}));
+    EXPECT_NE(copied, (QuotaEntry{copied.date, QuotaSnapshot::empty()}));
+}
+
+// The empty state says "stale" from the very entry that the timeline placed for the snapshot's
+// staleness, and not an instant earlier, whatever the rounding of the publication's moment.
+TEST(QuotaTimeline, TheStalenessEntryShowsTheStaleMessage) {
+    const auto check = [](double updatedAt) {
+        const QuotaSnapshot snapshot{.updatedAt = updatedAt, .pinnedId = "nobody"};
+        const auto timeline = QuotaTimeline::timeline(snapshot, Date{updatedAt / 1000});
+        if (timeline.entries.size() != 2) return ::testing::AssertionFailure() << "entries";
+        const Date stale = timeline.entries.back().date;
+        const Date before{std::nextafter(stale.timeIntervalSince1970, 0.0)};
+        if (snapshot.emptyMessage(stale) != "stale" || snapshot.emptyMessage(before) != "unavailable") {
+            return ::testing::AssertionFailure() << std::setprecision(17) << "at " << updatedAt;
+        }
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(check(2198142970615));
+    // Whole milliseconds across 2.1e12 to 2.2e12, and some with fractions.
+    for (double updatedAt = 2.1e12; updatedAt < 2.2e12; updatedAt += 999'983) {
+        ASSERT_TRUE(check(updatedAt));
+        ASSERT_TRUE(check(updatedAt + 0.25));
+    }
 }
 
 class QuotaTimelineProvider : public ::testing::Test {
@@ -133,7 +180,7 @@ TEST_F(QuotaTimelineProvider, AnswersEachRequestFromTheStoredSnapshotAtTheClocks
     provider.getTimeline(context, [&](platform::Timeline<QuotaEntry> timeline) {
         ++calls;
         EXPECT_EQ(datesOf(timeline), (std::vector<double>{now, newYear2026 + 240, newYear2026 + 300}));
-        EXPECT_EQ(timeline.entries.front().snapshot, stored);
+        EXPECT_EQ(timeline.entries.front().snapshot(), stored);
     });
     EXPECT_EQ(calls, 2);
 }
@@ -152,7 +199,7 @@ TEST_F(QuotaTimelineProvider, WithoutAStoredSnapshotShowsTheEmptyOneAtNowOnly) {
     });
     store("{ not json");
     provider.getSnapshot(context, [&](QuotaEntry entry) {
-        EXPECT_EQ(entry.snapshot, QuotaSnapshot::empty());
+        EXPECT_EQ(entry.snapshot(), QuotaSnapshot::empty());
     });
 }
 

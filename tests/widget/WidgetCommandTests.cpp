@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -393,6 +394,111 @@ TEST_F(WidgetCommand, AListOfZerosIsRefusedWithinALimitedAddressSpace) {
     const auto shown = limited(ORU_WIDGET_EXECUTABLE, timeline);
     EXPECT_EQ(shown.exitStatus, 0) << shown.standardError;
     EXPECT_EQ(shown.standardOutput, withoutSnapshot.standardOutput);
+}
+
+// A valid snapshot of one report whose `windows` windows all reset within the minute after
+// 2026-01-01T00:01:00Z, 10 ms apart, a minute after its publication.
+std::string soonResettingDocument(int windows) {
+    std::string document =
+        R"({"updatedAt":1767225600000,"hostCount":1,"reports":[{"id":"r","hostName":"h",)"
+        R"("providerName":"P","status":"available","balances":[],"windows":[)";
+    for (int index = 0; index < windows; ++index) {
+        const int milliseconds = 60'000 + (index + 1) * 10;  // since 2026-01-01T00:00:00Z
+        char resetsAt[32];
+        std::snprintf(resetsAt, sizeof resetsAt, "2026-01-01T00:%02d:%02d.%03dZ",
+                      milliseconds / 60'000, milliseconds % 60'000 / 1000, milliseconds % 1000);
+        if (index > 0) document += ",";
+        document += R"({"id":"w)" + std::to_string(index) + R"(","label":"Window","usedPct":10,)" +
+                    R"("resetsAt":")" + resetsAt + R"("})";
+    }
+    return document + "]}]}";
+}
+
+// Thousands of entries share their one snapshot: under an address-space limit that a copy of
+// the snapshot per entry would exceed several times over, the timeline is answered in full.
+TEST_F(WidgetCommand, ATimelineOfThousandsOfEntriesFitsInLittleMemory) {
+    constexpr int windows = 6000;
+    const std::string document = soonResettingDocument(windows);
+    ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, document).exitStatus, 0);
+
+    // The address sanitizer reserves far more address space than any limit would allow.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit = "unlimited";
+#else
+    const std::string limit = "1048576";  // KiB: 1 GiB
+#endif
+    const auto timeline = run("/bin/sh",
+                              {"-c", "ulimit -v " + limit + " && exec \"$0\" \"$@\"",
+                               ORU_WIDGET_EXECUTABLE, "timeline", "--now", "2026-01-01T00:01:00Z"});
+    ASSERT_EQ(timeline.exitStatus, 0) << timeline.standardError;
+    // Now, every reset, and the staleness at 00:05, which is also the report's expiry.
+    const std::string& printed = timeline.standardOutput;
+    EXPECT_EQ(printed.rfind(R"({"entries":["2026-01-01T00:01:00.000Z","2026-01-01T00:01:00.010Z",)", 0), 0U);
+    EXPECT_NE(printed.find(R"("2026-01-01T00:02:00.000Z","2026-01-01T00:05:00.000Z"],)"),
+              std::string::npos);
+    std::size_t moments = 0;
+    for (std::size_t at = printed.find("Z\""); at != std::string::npos; at = printed.find("Z\"", at + 1)) {
+        ++moments;
+    }
+    EXPECT_EQ(moments, windows + 3U);  // the entries and the reload moment
+}
+
+// The texts of the laid-out nodes in a `describe` dump that begin with `start`.
+std::vector<std::string> describedTexts(const std::string& dump, const std::string& start) {
+    std::vector<std::string> texts;
+    const std::string key = R"("text":")" + start;
+    for (std::size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
+        const std::size_t begin = at + key.size() - start.size();
+        std::size_t end = begin;
+        while (end < dump.size() && dump[end] != '"') end += dump[end] == '\\' ? 2U : 1U;
+        texts.push_back(dump.substr(begin, end - begin));
+    }
+    return texts;
+}
+
+// Two reports with a text of about a million bytes each: the first as its window's label (one
+// line), the second as its balance's label (wrapping). The widget draws them, cut to what fits:
+// the label's line ends with the ellipsis, the balance's lines are the beginning of its text.
+TEST_F(WidgetCommand, DrawsTextsOfAMillionBytesCutToWhatFits) {
+    const struct {
+        const char* name;
+        std::string unit;
+    } cases[] = {
+        {"Latin words", "lorem ipsum "},
+        {"Hebrew, Latin and digits", "\u05E9\u05DC\u05D5\u05DD world 123 "},
+        {"letters under seven combining marks", "a\u0301\u0302\u0303\u0304\u0305\u0306\u0307"},
+    };
+    for (const auto& given : cases) {
+        std::string text;
+        while (text.size() < 990'000) text += given.unit;
+        const std::string document =
+            R"({"updatedAt":1767225600000,"hostCount":1,"reports":[)"
+            R"({"id":"a","hostName":"h","providerName":"A","status":"available","balances":[],)"
+            R"("windows":[{"id":"w","label":")" + text + R"(","usedPct":10}]},)"
+            R"({"id":"b","hostName":"h","providerName":"B","status":"available","windows":[],)"
+            R"("balances":[{"id":"c","label":")" + text + R"(","remaining":1,"unit":"usd"}]}]})";
+        ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, document).exitStatus, 0) << given.name;
+
+        const std::vector<std::string> entry{"--family", "medium", "--scheme", "light", "--now",
+                                             "2026-01-01T00:01:00Z"};
+        std::vector<std::string> render{"render"};
+        render.insert(render.end(), entry.begin(), entry.end());
+        render.insert(render.end(), {"--output", (directory / "widget.png").string()});
+        const auto rendered = run(ORU_WIDGET_EXECUTABLE, render);
+        EXPECT_EQ(rendered.exitStatus, 0) << given.name << ": " << rendered.standardError;
+        EXPECT_EQ(testing::readFile(directory / "widget.png").substr(1, 3), "PNG") << given.name;
+
+        std::vector<std::string> describe{"describe"};
+        describe.insert(describe.end(), entry.begin(), entry.end());
+        const auto described = run(ORU_WIDGET_EXECUTABLE, describe);
+        ASSERT_EQ(described.exitStatus, 0) << given.name << ": " << described.standardError;
+        const auto texts = describedTexts(described.standardOutput, given.unit.substr(0, 5));
+        ASSERT_EQ(texts.size(), 2U) << given.name;
+        EXPECT_TRUE(texts[0].ends_with("\u2026")) << given.name;
+        EXPECT_LT(texts[0].size(), 10'000U) << given.name;
+        EXPECT_TRUE(text.starts_with(texts[1])) << given.name;
+        EXPECT_LT(texts[1].size(), text.size() / 10) << given.name;
+    }
 }
 
 }  // namespace

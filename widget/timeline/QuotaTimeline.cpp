@@ -3,6 +3,8 @@
 #include "model/Freshness.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace oru {
 
@@ -22,8 +24,10 @@ void QuotaTimeline::getTimeline(
     completion(timeline(QuotaSnapshot::load(fileManager_), now));
 }
 
-platform::Timeline<QuotaEntry> QuotaTimeline::timeline(const QuotaSnapshot& snapshot,
-                                                       platform::Date now) {
+platform::Timeline<QuotaEntry> QuotaTimeline::timeline(QuotaSnapshot loaded, platform::Date now) {
+    // Held once, shared by every entry.
+    const auto shared = std::make_shared<const QuotaSnapshot>(std::move(loaded));
+    const QuotaSnapshot& snapshot = *shared;
     std::vector<platform::Date> moments{now};
     auto appendIfLater = [&](platform::Date moment) {
         if (moment > now) moments.push_back(moment);
@@ -45,7 +49,7 @@ platform::Timeline<QuotaEntry> QuotaTimeline::timeline(const QuotaSnapshot& snap
 
     platform::Timeline<QuotaEntry> result;
     result.entries.reserve(moments.size());
-    for (platform::Date moment : moments) result.entries.push_back(QuotaEntry{moment, snapshot});
+    for (platform::Date moment : moments) result.entries.push_back(QuotaEntry{moment, shared});
     result.policy = platform::TimelineReloadPolicy::after(now.addingTimeInterval(reloadDelaySeconds));
     return result;
 }

@@ -39,8 +39,8 @@ public:
     // The timeline of `snapshot` as seen at `now`: one entry at now and one at each later
     // staleness moment of the snapshot and of the first two selected reports, and at each reset
     // of their windows that comes before their report turns stale; equal moments once, in
-    // ascending order; reload after now + 300 seconds.
-    [[nodiscard]] static platform::Timeline<QuotaEntry> timeline(const QuotaSnapshot& snapshot,
+    // ascending order; reload after now + 300 seconds. Every entry shares the one snapshot.
+    [[nodiscard]] static platform::Timeline<QuotaEntry> timeline(QuotaSnapshot snapshot,
                                                                  platform::Date now);
 
 private:

@@ -10,13 +10,13 @@ using views::TextStyle;
 
 views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& environment) const {
     const QuotaPalette palette{environment.colorScheme};
-    const QuotaWidgetStrings strings(entry.snapshot.locale, environment.mainBundle,
+    const QuotaWidgetStrings strings(entry.snapshot().locale, environment.mainBundle,
                                      environment.preferredLanguages);
 
     const bool medium = environment.widgetFamily == platform::WidgetFamily::systemMedium;
     const bool small = environment.widgetFamily == platform::WidgetFamily::systemSmall;
     const std::size_t limit = small ? 1 : 2;
-    const std::vector<QuotaReport> shown = entry.snapshot.selectedReports(limit);
+    const std::vector<QuotaReport> shown = entry.snapshot().selectedReports(limit);
 
     std::vector<views::View> rows;
     if (medium) {
@@ -37,7 +37,7 @@ views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& en
                                return QuotaColumn{
                                    .report = report,
                                    .date = entry.date,
-                                   .stale = !(entry.date < entry.snapshot.expiry(report)),
+                                   .stale = !(entry.date < entry.snapshot().expiry(report)),
                                    .compact = medium,
                                    .strings = strings,
                                    .palette = palette,
@@ -46,7 +46,7 @@ views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& en
                                    .body();
                            })));
     } else {
-        const std::string message = entry.snapshot.emptyMessage(entry.date);
+        const std::string message = entry.snapshot().emptyMessage(entry.date);
         rows.push_back(views::Spacer());
         rows.push_back(views::Text(strings.text(message)).font(views::Font::system(TextStyle::headline)));
         rows.push_back(views::Text(strings.text("openPanel"))
