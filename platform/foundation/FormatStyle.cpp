@@ -83,13 +83,14 @@ std::unique_ptr<icu::TimeZone> timeZoneNamed(const std::string& identifier) {
 }
 
 // The zone of the file that TZ names by its path, as the C library reads it (":/etc/localtime",
-// "/usr/share/zoneinfo/Europe/Berlin"): the name of the file it leads to under a zoneinfo
-// directory, symbolic links followed, so that repointing a link is followed too. None when TZ
-// names no such file: ICU would take the path itself for the zone's name and know no zone by it.
+// "/usr/share/zoneinfo/Europe/Berlin"), or of the system's /etc/localtime when TZ is not set:
+// the name of the file it leads to under a zoneinfo directory, symbolic links followed, so that
+// repointing a link (as changing the system's zone does) is followed too. None when TZ names no
+// such file: ICU would take the path itself for the zone's name and know no zone by it; and ICU
+// resolves /etc/localtime only once per process.
 std::optional<std::string> zoneOfNamedFile() {
     const char* value = std::getenv("TZ");  // NOLINT(concurrency-mt-unsafe): read, never set
-    if (value == nullptr) return std::nullopt;
-    std::string_view named(value);
+    std::string_view named(value != nullptr ? value : "/etc/localtime");
     if (named.starts_with(':')) named.remove_prefix(1);
     if (!named.starts_with('/')) return std::nullopt;
     std::error_code error;
