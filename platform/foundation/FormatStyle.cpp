@@ -69,6 +69,14 @@ std::string plainNumber(double value, int fractionDigits) {
     return text;
 }
 
+// A plain number that is zero once rounded ("-0.00") without its sign.
+std::string withoutSignOfZero(std::string plain) {
+    if (plain.starts_with('-') && plain.find_first_not_of("0.", 1) == std::string::npos) {
+        plain.erase(0, 1);
+    }
+    return plain;
+}
+
 std::unique_ptr<icu::TimeZone> timeZoneNamed(const std::string& identifier) {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(unicode(identifier)));
     icu::UnicodeString id;
@@ -136,11 +144,7 @@ std::string PercentFormatStyle::format(double percentage) const {
     const icu::UnicodeString text = formatter.formatDouble(percentage, status).toString(status);
     if (U_SUCCESS(status)) return utf8(text);
 
-    std::string plain = plainNumber(percentage, digits);
-    if (plain.starts_with('-') && plain.find_first_not_of("0.", 1) == std::string::npos) {
-        plain.erase(0, 1);
-    }
-    return plain + "%";
+    return withoutSignOfZero(plainNumber(percentage, digits)) + "%";
 }
 
 std::string DecimalFormatStyle::format(double value) const {
@@ -149,13 +153,14 @@ std::string DecimalFormatStyle::format(double value) const {
     const auto formatter = number::NumberFormatter::withLocale(formattingLocale(locale))
                                .precision(number::Precision::minMaxFraction(minimum, maximum))
                                .roundingMode(UNUM_ROUND_HALFEVEN)
-                               .grouping(UNUM_GROUPING_AUTO);
+                               .grouping(UNUM_GROUPING_AUTO)
+                               .sign(UNUM_SIGN_NEGATIVE);  // as for percentages: no "-0"
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
     if (U_SUCCESS(status)) return utf8(text);
 
     // Rounded to the maximum, then trailing zeros dropped down to the minimum.
-    std::string plain = plainNumber(value, maximum);
+    std::string plain = withoutSignOfZero(plainNumber(value, maximum));
     const auto point = plain.find('.');
     if (point == std::string::npos) return plain;
     const std::size_t shortest = point + 1 + static_cast<std::size_t>(minimum);

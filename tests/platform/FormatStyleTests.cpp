@@ -85,6 +85,10 @@ TEST(DecimalFormatStyle, WritesBetweenTheMinimumAndMaximumFractionDigits) {
         {"en", 0, 2, 1234.5, "1,234.5"},
         {"en", 0, 2, 1234567, "1,234,567"},
         {"en", 0, 2, -2.5, "-2.5"},
+        {"en", 0, 2, -0.0, "0"},  // what rounds to zero has no sign
+        {"en", 0, 2, -0.001, "0"},
+        {"en", 2, 2, -0.004, "0.00"},
+        {"en", 0, 2, -0.006, "-0.01"},
         {"en", 2, 2, 3, "3.00"},
         {"en", 1, 3, 2.0004, "2.0"},
         {"en", 0, 0, 2.5, "2"},
