@@ -1,7 +1,7 @@
-#include "platform/views/FixedMetricsTextMeasurer.hpp"
 #include "platform/views/Layout.hpp"
 #include "platform/views/View.hpp"
 
+#include "support/FixedMetricsTextMeasurer.hpp"
 #include "support/TemporaryDirectory.hpp"
 
 #include <boost/json.hpp>

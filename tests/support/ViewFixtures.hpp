@@ -4,9 +4,9 @@
 // layout with fixed text metrics.
 
 #include "model/QuotaWidgetStrings.hpp"
-#include "platform/views/FixedMetricsTextMeasurer.hpp"
 #include "platform/views/Layout.hpp"
 
+#include "support/FixedMetricsTextMeasurer.hpp"
 #include "support/TemporaryDirectory.hpp"
 
 namespace oru::testing {
