@@ -76,7 +76,8 @@ void align(LaidOutView& child, Size size, Alignment alignment, LayoutDirection d
            verticalOffset(size.height, child.frame.size.height, alignment.vertical));
 }
 
-// The views that stand in a stack for these children: groups give their own children.
+// The views that stand in a stack for these children: the children of a Group (or ForEach,
+// which makes one) count as children of the stack.
 void flattenInto(const std::vector<View>& children, std::vector<View>& flat) {
     for (const View& child : children) {
         if (const auto* group = std::get_if<GroupNode>(&child.node().element)) {
@@ -85,6 +86,104 @@ void flattenInto(const std::vector<View>& children, std::vector<View>& flat) {
             flat.push_back(child);
         }
     }
+}
+
+// A stack's axis: its children share out the length along it and stand side by side across it.
+struct StackAxis {
+    bool horizontal = false;
+
+    [[nodiscard]] double along(Size size) const { return horizontal ? size.width : size.height; }
+    [[nodiscard]] double across(Size size) const { return horizontal ? size.height : size.width; }
+    [[nodiscard]] std::optional<double> along(ProposedSize size) const {
+        return horizontal ? size.width : size.height;
+    }
+    // The size `length` long along the axis and `thickness` across it.
+    [[nodiscard]] Size size(double length, double thickness) const {
+        return horizontal ? Size{length, thickness} : Size{thickness, length};
+    }
+    // `length` along the axis; across it, the stack's own proposal.
+    [[nodiscard]] ProposedSize proposing(std::optional<double> length,
+                                         ProposedSize stackProposal) const {
+        return horizontal ? ProposedSize{length, stackProposal.height}
+                          : ProposedSize{stackProposal.width, length};
+    }
+};
+
+// The spacing (default 8) goes between adjacent children only.
+double totalSpacing(std::size_t count, double spacing) {
+    return count > 1 ? spacing * static_cast<double>(count - 1) : 0;
+}
+
+// Measuring flexibility. A child's flexibility is its answer to infinity less its answer to
+// zero along the axis: how far it can grow. A child that answers infinity to both counts as
+// the most flexible. `layChild(index, length)` lays out child `index` proposed `length` along
+// the axis.
+std::vector<double> flexibilities(std::size_t count, StackAxis axis, const auto& layChild) {
+    std::vector<double> flexibility(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        const double longest = axis.along(layChild(index, infinity).frame.size);
+        const double shortest = axis.along(layChild(index, 0.0).frame.size);
+        const double difference = longest - shortest;
+        flexibility[index] = std::isnan(difference) ? infinity : difference;
+    }
+    return flexibility;
+}
+
+// Sharing the length out. `length` is the proposed length less the spacing. Children are
+// visited from the least flexible to the most (written order among equals); each is proposed
+// what remains divided by the number of children not yet visited (never less than zero), and
+// its answer is taken off what remains. So the rigid children take what they need first and
+// the flexible ones split the rest. The children come back laid out, in written order.
+std::vector<LaidOutView> shareOut(double length, const std::vector<double>& flexibility,
+                                  StackAxis axis, const auto& layChild) {
+    const std::size_t count = flexibility.size();
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return flexibility[a] < flexibility[b];
+    });
+    std::vector<LaidOutView> laidOut(count);
+    double remaining = length;
+    for (std::size_t visited = 0; visited < count; ++visited) {
+        const std::size_t index = order[visited];
+        const double share = std::max(0.0, remaining / static_cast<double>(count - visited));
+        laidOut[index] = layChild(index, share);
+        remaining -= axis.along(laidOut[index].frame.size);
+    }
+    return laidOut;
+}
+
+// Placing the children. The stack answers the sum of its children's lengths plus the spacing,
+// and across the axis its thickest child. The children go in written order, `spacing` apart,
+// aligned across the axis by the stack's alignment; right to left, a horizontal stack runs
+// from the right edge.
+LaidOutView placeInStack(std::vector<LaidOutView> children, const StackNode& stack,
+                         StackAxis axis, double spacing, LayoutDirection direction) {
+    double total = totalSpacing(children.size(), spacing);
+    double thickness = 0;
+    for (const LaidOutView& child : children) {
+        total += axis.along(child.frame.size);
+        thickness = std::max(thickness, axis.across(child.frame.size));
+    }
+
+    LaidOutView node{.type = axis.horizontal ? "HStack" : "VStack"};
+    node.frame.size = axis.size(total, thickness);
+    const bool rightToLeft = direction == LayoutDirection::rightToLeft;
+    double position = 0;
+    for (LaidOutView& child : children) {
+        const Size size = child.frame.size;
+        if (axis.horizontal) {
+            const double x = rightToLeft ? total - position - size.width : position;
+            moveBy(child, x, verticalOffset(thickness, size.height, stack.verticalAlignment));
+        } else {
+            moveBy(child,
+                   horizontalOffset(thickness, size.width, stack.horizontalAlignment, direction),
+                   position);
+        }
+        position += axis.along(size) + spacing;
+    }
+    node.children = std::move(children);
+    return node;
 }
 
 std::optional<double> clampedProposal(std::optional<double> proposed, std::optional<double> min,
@@ -129,99 +228,62 @@ private:
     const TextMeasurer& measurer_;
     std::optional<Size> visibleArea_;
 
+    // Stacks (VStack along y, HStack along x), in three steps: measure the children's
+    // flexibility, share the length out among them, place them. Proposed no length (or
+    // infinity) along the axis, every child is proposed just that, and nothing is shared out.
     LaidOutView lay(const StackNode& stack, ProposedSize proposal,
                     const Environment& environment) const {
         std::vector<View> children;
         flattenInto(stack.children, children);
-        const bool horizontal = stack.axis == Axis::horizontal;
-        const auto along = [horizontal](Size size) {
-            return horizontal ? size.width : size.height;
-        };
-        const auto across = [horizontal](Size size) {
-            return horizontal ? size.height : size.width;
-        };
-        const auto proposing = [&](std::optional<double> length) {
-            return horizontal ? ProposedSize{length, proposal.height}
-                              : ProposedSize{proposal.width, length};
-        };
+        const StackAxis axis{.horizontal = stack.axis == Axis::horizontal};
         const auto layChild = [&](std::size_t index, std::optional<double> length) {
-            const View& child = children[index];
-            if (const auto* spacer = std::get_if<SpacerNode>(&child.node().element)) {
-                const double minimum = spacer->minLength.value_or(defaultSpacerMinLength);
-                const double chosen = std::max(minimum, length.value_or(minimum));
-                LaidOutView node{.type = "Spacer"};
-                node.frame.size = horizontal ? Size{chosen, 0} : Size{0, chosen};
-                return node;
-            }
-            return (*this)(child, proposing(length), environment);
+            return layInStack(children[index], axis, length, proposal, environment);
         };
-
-        const std::size_t count = children.size();
         const double spacing = stack.spacing.value_or(defaultStackSpacing);
-        const double totalSpacing = count > 1 ? spacing * static_cast<double>(count - 1) : 0;
-        const std::optional<double> length = horizontal ? proposal.width : proposal.height;
+        const std::optional<double> length = axis.along(proposal);
 
-        std::vector<LaidOutView> laidOut(count);
+        std::vector<LaidOutView> laidOut;
         if (!length || std::isinf(*length)) {
-            for (std::size_t index = 0; index < count; ++index) {
-                laidOut[index] = layChild(index, length);
+            laidOut.reserve(children.size());
+            for (std::size_t index = 0; index < children.size(); ++index) {
+                laidOut.push_back(layChild(index, length));
             }
         } else {
-            std::vector<double> flexibility(count);
-            for (std::size_t index = 0; index < count; ++index) {
-                const double difference = along(layChild(index, infinity).frame.size) -
-                                          along(layChild(index, 0.0).frame.size);
-                flexibility[index] = std::isnan(difference) ? infinity : difference;
-            }
-            std::vector<std::size_t> order(count);
-            std::iota(order.begin(), order.end(), std::size_t{0});
-            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                return flexibility[a] < flexibility[b];
-            });
-            double remaining = *length - totalSpacing;
-            for (std::size_t visited = 0; visited < count; ++visited) {
-                const std::size_t index = order[visited];
-                const double share =
-                    std::max(0.0, remaining / static_cast<double>(count - visited));
-                laidOut[index] = layChild(index, share);
-                remaining -= along(laidOut[index].frame.size);
-            }
+            laidOut = shareOut(*length - totalSpacing(children.size(), spacing),
+                               flexibilities(children.size(), axis, layChild), axis, layChild);
         }
-
-        double total = totalSpacing;
-        double thickness = 0;
-        for (const LaidOutView& child : laidOut) {
-            total += along(child.frame.size);
-            thickness = std::max(thickness, across(child.frame.size));
-        }
-
-        LaidOutView node{.type = horizontal ? "HStack" : "VStack"};
-        node.frame.size = horizontal ? Size{total, thickness} : Size{thickness, total};
-        const bool rightToLeft = environment.layoutDirection == LayoutDirection::rightToLeft;
-        double position = 0;
-        for (LaidOutView& child : laidOut) {
-            const Size size = child.frame.size;
-            if (horizontal) {
-                const double x = rightToLeft ? total - position - size.width : position;
-                moveBy(child, x, verticalOffset(thickness, size.height, stack.verticalAlignment));
-            } else {
-                moveBy(child,
-                       horizontalOffset(thickness, size.width, stack.horizontalAlignment,
-                                        environment.layoutDirection),
-                       position);
-            }
-            position += along(size) + spacing;
-        }
-        node.children = std::move(laidOut);
-        return node;
+        return placeInStack(std::move(laidOut), stack, axis, spacing, environment.layoutDirection);
     }
 
+    // A child of a stack proposed `length` along the axis. A spacer takes its minimum length
+    // (default 8) or the proposed length when longer, along the axis, and zero across it, so
+    // that spacers share the free length equally. Any other child is proposed the length along
+    // the axis and the stack's own proposal across it.
+    LaidOutView layInStack(const View& child, StackAxis axis, std::optional<double> length,
+                           ProposedSize stackProposal, const Environment& environment) const {
+        if (const auto* spacer = std::get_if<SpacerNode>(&child.node().element)) {
+            const double minimum = spacer->minLength.value_or(defaultSpacerMinLength);
+            const double chosen = std::max(minimum, length.value_or(minimum));
+            LaidOutView node{.type = "Spacer"};
+            node.frame.size = axis.size(chosen, 0);
+            return node;
+        }
+        return (*this)(child, axis.proposing(length, stackProposal), environment);
+    }
+
+    // A spacer outside a stack takes the proposal.
     LaidOutView lay(const SpacerNode&, ProposedSize proposal, const Environment&) const {
         LaidOutView node{.type = "Spacer"};
         node.frame.size = Size{proposal.width.value_or(0), proposal.height.value_or(0)};
         return node;
     }
 
+    // Text: wrapped to the proposed width (one line for none or infinity) by the measurer, never
+    // wider than its single line; with a line limit, cut with "…" by the measurer. The proposed
+    // height is not consulted. Under `layout`, the measurer is told the widget's size, so that
+    // of a text far longer than can show it measures, and the node keeps, only the beginning
+    // that can be seen (`visibleTextLength`): enough to fill every line that the line limit or
+    // the widget's height allows, so a text runs past the widget's edges as it would whole.
     LaidOutView lay(const TextNode& text, ProposedSize proposal,
                     const Environment& environment) const {
         std::string content;
@@ -252,6 +314,7 @@ private:
         return node;
     }
 
+    // Label: its image and its title side by side, 4 points apart, centred vertically.
     LaidOutView lay(const LabelNode& label, ProposedSize proposal,
                     const Environment& environment) const {
         const StackNode row{
@@ -266,6 +329,7 @@ private:
         return node;
     }
 
+    // ProgressView: what the view of its style answers, laid out with the same proposal.
     LaidOutView lay(const ProgressNode& progress, ProposedSize proposal,
                     const Environment& environment) const {
         ProgressViewConfiguration configuration;
@@ -280,6 +344,8 @@ private:
         return node;
     }
 
+    // GeometryReader: the whole proposal (10 points for a dimension proposed none). Its content
+    // is made for that size, proposed it, and placed at the top leading corner.
     LaidOutView lay(const GeometryReaderNode& reader, ProposedSize proposal,
                     const Environment& environment) const {
         const Size size{proposal.width.value_or(shapeIdealLength),
@@ -293,6 +359,7 @@ private:
         return node;
     }
 
+    // Rectangle, Capsule: the whole proposal (10 points for a dimension proposed none).
     LaidOutView lay(const ShapeNode& shape, ProposedSize proposal,
                     const Environment& environment) const {
         LaidOutView node{.type = shape.kind == ShapeKind::capsule ? "Capsule" : "Rectangle"};
@@ -309,11 +376,15 @@ private:
         return lay(StackNode{.children = group.children}, proposal, environment);
     }
 
+    // An environment modifier answers what its content answers.
     LaidOutView lay(const EnvironmentNode& modifier, ProposedSize proposal,
                     const Environment& environment) const {
         return (*this)(modifier.content, proposal, modifier.changes.appliedTo(environment));
     }
 
+    // Fixed frame: proposes its fixed lengths and the proposal's other lengths to its content,
+    // answers its fixed lengths and the content's other lengths, and places the content inside
+    // by its alignment.
     LaidOutView lay(const FixedFrameNode& frame, ProposedSize proposal,
                     const Environment& environment) const {
         LaidOutView content = (*this)(
@@ -329,6 +400,12 @@ private:
         return node;
     }
 
+    // Flexible frame: a dimension proposed none takes the ideal length when there is one. The
+    // content is proposed that, clamped between the minimum and the maximum. The frame answers
+    // the proposal clamped between the minimum and the maximum, where a missing bound is the
+    // content's answer (so with only an infinite maximum it answers the whole proposal, and
+    // never less than its content); proposed none, the content's answer clamped the same way.
+    // The content is placed inside by the frame's alignment.
     LaidOutView lay(const FlexibleFrameNode& frame, ProposedSize proposal,
                     const Environment& environment) const {
         const FlexibleFrame& bounds = frame.bounds;
@@ -350,6 +427,8 @@ private:
         return node;
     }
 
+    // Padding: proposes the proposal less the insets (not below zero), answers the content's
+    // answer plus the insets, and places the content inside them.
     LaidOutView lay(const PaddingNode& padding, ProposedSize proposal,
                     const Environment& environment) const {
         const EdgeInsets& insets = padding.insets;
@@ -367,6 +446,8 @@ private:
         return node;
     }
 
+    // Background: the content answers; the background is proposed the content's size and
+    // centred on it, behind it.
     LaidOutView lay(const BackgroundNode& background, ProposedSize proposal,
                     const Environment& environment) const {
         LaidOutView content = (*this)(background.content, proposal, environment);
@@ -381,6 +462,8 @@ private:
         return node;
     }
 
+    // Clip, container background, URL and accessibility modifiers answer what their content
+    // answers.
     LaidOutView lay(const ClipNode& clip, ProposedSize proposal,
                     const Environment& environment) const {
         LaidOutView content = (*this)(clip.content, proposal, environment);

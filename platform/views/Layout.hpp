@@ -10,45 +10,8 @@
 // size it chooses, which may differ from the proposal; it never learns its position. The
 // parent then places the child in its own frame by alignment.
 //
-// What each view answers and how it places its content:
-// - Stacks (VStack along y, HStack along x). The spacing (default 8) between adjacent children
-//   is taken off the proposed length. Each child's flexibility is its answer to infinity minus
-//   its answer to zero along the axis. Children are visited from the least flexible to the
-//   most (written order among equals); each is proposed the remaining length divided by the
-//   number of children not yet visited (never less than zero), and its answer is taken off the
-//   remaining length. Across the axis every child is proposed the stack's proposal. Proposed
-//   no length (or infinity), every child is proposed just that. The stack answers the sum of
-//   its children's lengths plus the spacing, and across the axis the largest child. Children
-//   are placed in written order and aligned across the axis by the stack's alignment. Children
-//   of a Group or ForEach count as children of the stack.
-// - Spacer: in a stack, its minimum length (default 8) or more, as proposed, along the axis and
-//   zero across it, so that spacers share the free length equally. Elsewhere, the proposal.
-// - Text: wrapped to the proposed width (one line for none or infinity) by the measurer, never
-//   wider than its single line; with a line limit, cut with "…" by the measurer. The proposed
-//   height is not consulted. Under `layout`, the measurer is told the widget's size, so that
-//   of a text far longer than can show it measures, and the node keeps, only the beginning
-//   that can be seen (`visibleTextLength`): enough to fill every line that the line limit or
-//   the widget's height allows, so a text runs past the widget's edges as it would whole.
-// - Label: its image and its title side by side, 4 points apart, centred vertically.
-// - Rectangle, Capsule, GeometryReader: the whole proposal (10 points for a dimension proposed
-//   none). A reader's content is made for that size, proposed it, and placed at the top
-//   leading corner.
-// - ProgressView: what the view of its style answers, laid out with the same proposal.
-// - Fixed frame: proposes its fixed lengths and the proposal's other lengths to its content,
-//   answers its fixed lengths and the content's other lengths, and places the content inside
-//   by its alignment.
-// - Flexible frame: a dimension proposed none takes the ideal length when there is one. The
-//   content is proposed that, clamped between the minimum and the maximum. The frame answers
-//   the proposal clamped between the minimum and the maximum, where a missing bound is the
-//   content's answer (so with only an infinite maximum it answers the whole proposal, and never
-//   less than its content); proposed none, the content's answer clamped the same way. The
-//   content is placed inside by the frame's alignment.
-// - Padding: proposes the proposal less the insets (not below zero), answers the content's
-//   answer plus the insets, and places the content inside them.
-// - Background: the content answers; the background is proposed the content's size and
-//   centred on it, behind it.
-// - Clip, environment, container background, URL and accessibility modifiers answer what their
-//   content answers.
+// What each kind of view answers, and where it places its content, is written beside the code
+// that lays it out (Layout.cpp).
 //
 // Right to left (the environment's layout direction) mirrors horizontal placement only:
 // leading means the right edge, so leading alignments, leading insets and a reader's content
