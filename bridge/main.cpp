@@ -1,22 +1,39 @@
 // oru-widget-bridge: publishes the snapshot document on standard input to the widget.
-// Takes no arguments and prints nothing on success. A failure is reported on one line of
-// standard error; the exit status is 65 for a refused input and 74 for one that could not be
-// stored (see exitStatus), 71 when memory ran out and 70 for an internal error.
+// Prints nothing on success. A failure is reported on one line of standard error; the exit
+// status is 65 for a refused input and 74 for one that could not be stored (see exitStatus), 71
+// when memory ran out and 70 for an internal error. `--help` and `--version` print what the
+// program does or its version instead, without reading standard input; any other argument is
+// ignored.
 
 #include "bridge/WidgetBridge.hpp"
 #include "model/WidgetConfig.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
+#include "platform/foundation/ReportProblem.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
 
 #include <signal.h>
 #include <sysexits.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <span>
+#include <string_view>
 
 namespace {
+
+constexpr std::string_view program = "oru-widget-bridge";
+
+constexpr std::string_view help =
+    "usage: oru-widget-bridge < SNAPSHOT.json\n"
+    "Checks the quota snapshot document on standard input and publishes it to the widget: it\n"
+    "is stored in the widget's app group container and the widget is asked to reload. Prints\n"
+    "nothing on success; a refused document exits with 65, one that could not be stored with\n"
+    "74. Other arguments are ignored.\n"
+    "  --help     print this text\n"
+    "  --version  print the version\n";
 
 int publish() {
     const auto directories =
@@ -28,13 +45,26 @@ int publish() {
 
     auto outcome = oru::WidgetBridge::main({standardInput, fileManager, widgetCenter});
     if (outcome) return 0;
-    std::fprintf(stderr, "oru-widget-bridge: %s\n", oru::describe(outcome.error()).c_str());
+    platform::reportProblem(program, oru::describe(outcome.error()));
     return oru::exitStatus(outcome.error());
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::span<char*> arguments(argv, static_cast<std::size_t>(argc));
+    const auto asked = std::ranges::find_if(arguments, [](std::string_view argument) {
+        return argument == "--help" || argument == "--version";
+    });
+    if (asked != arguments.end()) {
+        if (std::string_view(*asked) == "--help") {
+            std::fwrite(help.data(), 1, help.size(), stdout);
+        } else {
+            std::printf("%.*s %s\n", static_cast<int>(program.size()), program.data(), ORU_VERSION);
+        }
+        return 0;
+    }
+
     // A file-size limit then makes the write fail with EFBIG, reported like any write error and
     // with the temporary file removed, instead of killing the process halfway.
     ::signal(SIGXFSZ, SIG_IGN);
@@ -45,13 +75,13 @@ int main() {
     try {
         return publish();
     } catch (const std::bad_alloc&) {
-        std::fputs("oru-widget-bridge: out of memory\n", stderr);
+        platform::reportProblem(program, "out of memory");
         return EX_OSERR;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "oru-widget-bridge: internal error: %s\n", error.what());
+        platform::reportProblem(program, "internal error", error.what());
         return EX_SOFTWARE;
     } catch (...) {
-        std::fputs("oru-widget-bridge: internal error\n", stderr);
+        platform::reportProblem(program, "internal error");
         return EX_SOFTWARE;
     }
 }

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus-daemon
-  libsimdjson-dev libboost-json1.81-dev
+  libsimdjson-dev libboost-json1.81-dev libcli11-dev
   libicu-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev
   libgtk-4-dev libx11-dev xvfb xdotool

@@ -7,14 +7,15 @@
 // GTK calls later can reach it. A URL launch that is still under way when the window goes
 // keeps a copy of the URL of its own.
 
+#include "platform/foundation/ReportProblem.hpp"
 #include "platform/views/Renderer.hpp"
 
 #include <gtk/gtk.h>
 
 #include <cerrno>  // program_invocation_short_name
 #include <cmath>
-#include <cstdio>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -41,7 +42,7 @@ void launched(GObject*, GAsyncResult* result, gpointer data) {
     char* url = static_cast<char*>(data);
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
-        std::fprintf(stderr, "%s: cannot open %s: %s\n", programName(), url, error->message);
+        reportProblem(programName(), std::string("cannot open ") + url, error->message);
         g_error_free(error);
     }
     g_free(url);
@@ -86,8 +87,7 @@ struct DesktopWindow::State {
         const auto drawn = views::drawInContext(context, *state->tree, state->fonts);
         if (!drawn && !state->drawingFailed) {
             state->drawingFailed = true;
-            std::fprintf(stderr, "%s: cannot draw the widget: %s\n", programName(),
-                         describe(drawn.error()).c_str());
+            reportProblem(programName(), "cannot draw the widget", describe(drawn.error()));
         }
     }
 

@@ -1,13 +1,26 @@
 #include "platform/widgetkit/Timeline.hpp"
 
+#include <algorithm>
+
 namespace platform {
 
-std::string_view name(WidgetFamily family) {
-    switch (family) {
-        case WidgetFamily::systemSmall: return "systemSmall";
-        case WidgetFamily::systemMedium: return "systemMedium";
-    }
-    return "unknown";
+namespace {
+
+const WidgetFamilyName& namesOf(WidgetFamily family) {
+    const auto* names = std::ranges::find(widgetFamilyNames, family, &WidgetFamilyName::family);
+    return names != std::ranges::end(widgetFamilyNames) ? *names : widgetFamilyNames[0];
+}
+
+}  // namespace
+
+std::string_view name(WidgetFamily family) { return namesOf(family).name; }
+
+std::string_view shortName(WidgetFamily family) { return namesOf(family).shortName; }
+
+std::optional<WidgetFamily> widgetFamilyNamed(std::string_view shortName) {
+    const auto* names = std::ranges::find(widgetFamilyNames, shortName, &WidgetFamilyName::shortName);
+    if (names == std::ranges::end(widgetFamilyNames)) return std::nullopt;
+    return names->family;
 }
 
 }  // namespace platform

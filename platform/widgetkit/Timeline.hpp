@@ -16,7 +16,22 @@ namespace platform {
 // The sizes a widget can be drawn in.
 enum class WidgetFamily { systemSmall, systemMedium };
 
+// Each size's names: the one a gallery and inspection print, and the short one the command line
+// and the service's pictures use.
+struct WidgetFamilyName {
+    WidgetFamily family;
+    std::string_view name;
+    std::string_view shortName;
+};
+inline constexpr WidgetFamilyName widgetFamilyNames[] = {
+    {WidgetFamily::systemSmall, "systemSmall", "small"},
+    {WidgetFamily::systemMedium, "systemMedium", "medium"},
+};
+
 std::string_view name(WidgetFamily family);
+std::string_view shortName(WidgetFamily family);
+// The size with that short name, if any.
+std::optional<WidgetFamily> widgetFamilyNamed(std::string_view shortName);
 
 // What the service says about a request. Providers may ignore it.
 struct TimelineProviderContext {

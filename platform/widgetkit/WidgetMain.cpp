@@ -1,17 +1,17 @@
 #include "platform/widgetkit/WidgetMain.hpp"
 
 #include "platform/foundation/ISO8601DateFormatter.hpp"
+#include "platform/foundation/ReportProblem.hpp"
 #include "platform/views/Layout.hpp"
 #include "platform/views/PangoTextMeasurer.hpp"
 #include "platform/views/Renderer.hpp"
 
+#include <CLI/CLI.hpp>
 #include <boost/json.hpp>
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <limits>
-#include <span>
 
 namespace platform::detail {
 namespace {
@@ -52,159 +52,280 @@ int smallestSide() {
 // the smallest widget; below that there is nothing to draw.
 constexpr double maximumScale = 16;
 
+// The commands, and which of the options each one takes.
+struct CommandDeclaration {
+    Command command;
+    std::string_view name;
+    std::string_view description;
+    bool now = false;           // --now
+    bool placement = false;     // --family and --scheme, one each
+    bool picture = false;       // --scale and --output FILE
+};
+
+constexpr CommandDeclaration commands[] = {
+    {Command::help, "help", "print this text"},
+    {Command::gallery, "gallery", "print what a widget gallery shows"},
+    {Command::placeholder, "placeholder", "print the placeholder entry", true},
+    {Command::snapshot, "snapshot", "print the current entry", true},
+    {Command::timeline, "timeline", "print the timeline", true},
+    {Command::render, "render", "draw the current entry", true, true, true},
+    {Command::describe, "describe", "print the current entry's laid-out view tree", true, true},
+};
+
+// The options' values as given, before they are read.
+struct GivenOptions {
+    std::vector<std::string> families;  // the service's, repeatable
+    std::vector<std::string> schemes;
+    std::string family;  // a command's, once
+    std::string scheme;
+    std::string now;
+    std::string scale;
+    std::string output;
+    bool svg = false;
+    bool window = false;
+    bool once = false;
+};
+
+// How a list of choices is written: "a|b|c" in the usage, "a, b or c" in a message.
+enum class Spelling { usage, message };
+
+std::string alternatives(const std::vector<std::string_view>& names, Spelling spelling) {
+    std::string joined;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        if (index > 0) {
+            joined += spelling == Spelling::usage ? "|" : index + 1 == names.size() ? " or " : ", ";
+        }
+        joined += names[index];
+    }
+    return joined;
+}
+
+// --family's values: the sizes' short names, and for the service "all".
+std::string familyChoices(bool service, Spelling spelling) {
+    std::vector<std::string_view> names;
+    for (const WidgetFamilyName& row : widgetFamilyNames) names.push_back(row.shortName);
+    if (service) names.push_back("all");
+    return alternatives(names, spelling);
+}
+
+// --scheme's values: the appearances' names; a command draws in a fixed one.
+std::string schemeChoices(bool service, Spelling spelling) {
+    std::vector<std::string_view> names;
+    for (const AppearanceName& row : appearanceNames) {
+        if (service || row.appearance != Appearance::automatic) names.push_back(row.name);
+    }
+    return alternatives(names, spelling);
+}
+
+// The command line, declared once: the parser reads it into `given`, and its help is the usage.
+void declare(CLI::App& app, GivenOptions& given) {
+    const std::string program = app.get_name();
+    app.description(
+        "Without a command, the widget service: it keeps the current entry drawn in each size and\n"
+        "appearance, as DIR/<size>-<appearance>.png (and .svg with --svg), and with --window in a\n"
+        "window on the desktop, until SIGHUP, SIGINT or SIGTERM. With a command, it inspects or\n"
+        "draws the widget.\n");
+    app.get_formatter()->label("Usage", "usage");
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    app.get_formatter()->column_width(30);
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.require_subcommand(0, 1);
+    // What is left over is refused after parsing, in this program's words.
+    app.allow_extras();
+    app.set_version_flag("--version", std::string(), "print the version");
+    app.set_help_flag("-h,--help", "print this text");
+
+    // The service: the options without a command.
+    app.add_option("--family", given.families, "a size to draw, repeatable (default all)")
+        ->type_name(familyChoices(true, Spelling::usage))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--scheme", given.schemes,
+                   "an appearance to draw, repeatable (default auto, which follows\n"
+                   "the desktop)")
+        ->type_name(schemeChoices(true, Spelling::usage))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--output", given.output,
+                   "the pictures' directory (default $XDG_RUNTIME_DIR/" + program + ",\n"
+                   "or $XDG_STATE_HOME/" + program + ")")
+        ->type_name("DIR");
+    app.add_option("--scale", given.scale, "pixels per point of a PNG picture (default 2)")
+        ->type_name("N");
+    app.add_flag("--svg", given.svg, "an SVG picture beside each PNG picture");
+    app.add_flag("--window", given.window, "each picture in a window on the desktop too");
+    app.add_flag("--once", given.once, "draw once and end");
+
+    for (const CommandDeclaration& declared : commands) {
+        CLI::App* command =
+            app.add_subcommand(std::string(declared.name), std::string(declared.description))
+                ->group("Commands");
+        if (declared.placement) {
+            command->add_option("--family", given.family, "the size (needed)")
+                ->type_name(familyChoices(false, Spelling::usage));
+            command->add_option("--scheme", given.scheme, "the appearance (needed)")
+                ->type_name(schemeChoices(false, Spelling::usage));
+        }
+        if (declared.now) {
+            command->add_option("--now", given.now, "the moment (default the real one)")->type_name("T");
+        }
+        if (declared.picture) {
+            command->add_option("--scale", given.scale, "pixels per point of a PNG picture (default 2)")
+                ->type_name("N");
+            command->add_option("--output", given.output, "the picture (needed)")
+                ->type_name("FILE.png|FILE.svg");
+        }
+    }
+    app.footer("T is an RFC 3339 date-time such as 2026-01-01T00:01:00Z. Entries print as JSON, moments\n"
+               "in UTC with milliseconds. N is from 1/" + std::to_string(smallestSide()) +
+               " (one pixel across the smallest widget) to " +
+               std::to_string(static_cast<int>(maximumScale)) + ".\n");
+}
+
+// --scale's value, from one pixel across the smallest widget to the largest scale.
+std::expected<double, std::string> readScale(std::string_view value) {
+    double scale = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+    const int side = smallestSide();
+    if (error != std::errc() || end != value.data() + value.size() || !(scale * side >= 1) ||
+        scale > maximumScale) {
+        return std::unexpected("--scale is pixels per point, from 1/" + std::to_string(side) +
+                               " (one pixel across the smallest widget) to " +
+                               std::to_string(static_cast<int>(maximumScale)));
+    }
+    return scale;
+}
+
+// The service's options, read from what was given.
+std::expected<ServiceOptions, std::string> readServiceOptions(const GivenOptions& given,
+                                                              const CLI::App& app) {
+    ServiceOptions options;
+    for (const std::string& value : given.families) {
+        if (value == "all") {
+            options.families.clear();
+            for (const WidgetFamilyName& row : widgetFamilyNames) options.families.push_back(row.family);
+            continue;
+        }
+        const auto family = widgetFamilyNamed(value);
+        if (!family) return std::unexpected("--family is " + familyChoices(true, Spelling::message));
+        options.families.push_back(*family);
+    }
+    if (!given.schemes.empty()) options.appearances.clear();
+    for (const std::string& value : given.schemes) {
+        const auto appearance = appearanceNamed(value);
+        if (!appearance) return std::unexpected("--scheme is " + schemeChoices(true, Spelling::message));
+        options.appearances.push_back(*appearance);
+    }
+    if (app.count("--scale") > 0) {
+        const auto scale = readScale(given.scale);
+        if (!scale) return std::unexpected(scale.error());
+        options.scale = *scale;
+    }
+    if (app.count("--output") > 0) {
+        if (given.output.empty()) return std::unexpected("--output names a directory");
+        options.outputDirectory = std::filesystem::path(given.output);
+    }
+    if (given.once && given.window) return std::unexpected("--once and --window do not go together");
+    options.svg = given.svg;
+    options.window = given.window;
+    options.once = given.once;
+    return options;
+}
+
+// A command's options, read from what was given into `invocation`.
+std::expected<void, std::string> readCommandOptions(const CommandDeclaration& declared,
+                                                    const GivenOptions& given, const CLI::App& command,
+                                                    Invocation& invocation) {
+    if (declared.now && command.count("--now") > 0) {
+        invocation.now = readMoment(given.now);
+        if (!invocation.now) {
+            return std::unexpected("--now \"" + given.now +
+                                   "\" is no RFC 3339 date-time, such as 2026-01-01T00:01:00Z");
+        }
+    }
+    if (!declared.placement) return {};
+    if (command.count("--family") == 0 || command.count("--scheme") == 0) {
+        return std::unexpected(std::string(declared.name) + " needs --family and --scheme");
+    }
+    const auto family = widgetFamilyNamed(given.family);
+    if (!family) return std::unexpected("--family is " + familyChoices(false, Spelling::message));
+    invocation.family = *family;
+    const auto appearance = appearanceNamed(given.scheme);
+    if (!appearance || *appearance == Appearance::automatic) {
+        return std::unexpected("--scheme is " + schemeChoices(false, Spelling::message));
+    }
+    invocation.scheme = *appearance == Appearance::dark ? views::ColorScheme::dark : views::ColorScheme::light;
+    if (!declared.picture) return {};
+    if (command.count("--scale") > 0) {
+        const auto scale = readScale(given.scale);
+        if (!scale) return std::unexpected(scale.error());
+        invocation.scale = *scale;
+    }
+    if (command.count("--output") == 0) return std::unexpected(std::string(declared.name) + " needs --output");
+    invocation.output = std::filesystem::path(given.output);
+    const auto extension = invocation.output.extension();
+    if (extension != ".png" && extension != ".svg") {
+        return std::unexpected("--output names a .png or .svg file");
+    }
+    return {};
+}
+
 }  // namespace
 
 std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv) {
-    const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
+    CLI::App app{"", argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "widget"};
+    GivenOptions given;
+    declare(app, given);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return Invocation{.command = Command::help};
+    } catch (const CLI::CallForVersion&) {
+        return Invocation{.command = Command::version};
+    } catch (const CLI::ParseError& error) {
+        return std::unexpected(std::string(error.what()));
+    }
+
     Invocation invocation;
-
-    // The command, when the first argument names one; without, the options are the service's.
-    std::size_t at = 1;
-    std::string_view command = "the service";
-    if (arguments.size() > 1 && !std::string_view(arguments[1]).starts_with("-")) {
-        command = arguments[1];
-        const std::pair<std::string_view, Command> commands[] = {
-            {"help", Command::help},         {"gallery", Command::gallery},
-            {"placeholder", Command::placeholder}, {"snapshot", Command::snapshot},
-            {"timeline", Command::timeline}, {"render", Command::render},
-            {"describe", Command::describe},
-        };
-        const auto* named = std::find_if(std::begin(commands), std::end(commands),
-                                         [&](const auto& entry) { return entry.first == command; });
-        if (named == std::end(commands)) {
-            return std::unexpected("unknown command \"" + std::string(command) + "\"");
+    const std::vector<CLI::App*> chosen = app.get_subcommands();
+    const std::string_view commandName = chosen.empty() ? "the service" : chosen.front()->get_name();
+    if (const std::vector<std::string> left = app.remaining(true); !left.empty()) {
+        const std::string& first = left.front();
+        if (first.starts_with("-")) {
+            return std::unexpected("unknown option \"" + first + "\" for " + std::string(commandName));
         }
-        invocation.command = named->second;
-        at = 2;
+        return std::unexpected((chosen.empty() ? "unknown command \"" : "unexpected argument \"") +
+                               first + "\"");
     }
-    const Command chosen = invocation.command;
-    const bool service = chosen == Command::service;
-    const bool draws = chosen == Command::render || chosen == Command::describe;
-    const bool inspects = chosen == Command::placeholder || chosen == Command::snapshot ||
-                          chosen == Command::timeline || draws;
-
-    bool familyGiven = false;
-    bool schemeGiven = false;
-    bool appearancesGiven = false;
-    for (; at < arguments.size(); ++at) {
-        const std::string_view option = arguments[at];
-        if (option == "--help" || option == "-h") {
-            invocation.command = Command::help;
-            return invocation;
-        }
-        // Switches, which take no value.
-        if (service && (option == "--svg" || option == "--window" || option == "--once")) {
-            bool& flag = option == "--svg"      ? invocation.service.svg
-                         : option == "--window" ? invocation.service.window
-                                                : invocation.service.once;
-            flag = true;
-            continue;
-        }
-        const bool takesValue = (inspects && option == "--now") ||
-                                ((draws || service) && (option == "--family" || option == "--scheme")) ||
-                                ((chosen == Command::render || service) &&
-                                 (option == "--scale" || option == "--output"));
-        if (!takesValue) {
-            return std::unexpected("unknown option \"" + std::string(option) + "\" for " +
-                                   std::string(command));
-        }
-        if (++at == arguments.size()) {
-            return std::unexpected(std::string(option) + " needs a value");
-        }
-        const std::string_view value = arguments[at];
-        if (option == "--now") {
-            invocation.now = readMoment(value);
-            if (!invocation.now) {
-                return std::unexpected("--now \"" + std::string(value) +
-                                       "\" is no RFC 3339 date-time, such as 2026-01-01T00:01:00Z");
-            }
-        } else if (option == "--family") {
-            const bool all = service && value == "all";
-            familyGiven = value == "small" || value == "medium" || all;
-            if (!familyGiven) {
-                return std::unexpected(service ? "--family is small, medium or all"
-                                               : "--family is small or medium");
-            }
-            if (all) {
-                invocation.service.families = {WidgetFamily::systemSmall, WidgetFamily::systemMedium};
-                continue;
-            }
-            invocation.family = value == "small" ? WidgetFamily::systemSmall : WidgetFamily::systemMedium;
-            invocation.service.families.push_back(invocation.family);
-        } else if (option == "--scheme") {
-            const bool automatic = service && value == "auto";
-            schemeGiven = value == "light" || value == "dark" || automatic;
-            if (!schemeGiven) {
-                return std::unexpected(service ? "--scheme is light, dark or auto"
-                                               : "--scheme is light or dark");
-            }
-            invocation.scheme = value == "dark" ? views::ColorScheme::dark : views::ColorScheme::light;
-            // The first --scheme replaces the default appearance; later ones add to it.
-            if (!appearancesGiven) invocation.service.appearances.clear();
-            appearancesGiven = true;
-            invocation.service.appearances.push_back(
-                automatic ? Appearance::automatic
-                          : (value == "dark" ? Appearance::dark : Appearance::light));
-        } else if (option == "--scale") {
-            double scale = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
-            const int side = smallestSide();
-            if (error != std::errc() || end != value.data() + value.size() || !(scale * side >= 1) ||
-                scale > maximumScale) {
-                return std::unexpected(
-                    "--scale is pixels per point, from 1/" + std::to_string(side) +
-                    " (one pixel across the smallest widget) to " +
-                    std::to_string(static_cast<int>(maximumScale)));
-            }
-            invocation.scale = scale;
-            invocation.service.scale = scale;
-        } else if (service) {
-            if (value.empty()) return std::unexpected("--output names a directory");
-            invocation.service.outputDirectory = std::filesystem::path(value);
-        } else {
-            invocation.output = std::filesystem::path(value);
-            const auto extension = invocation.output.extension();
-            if (extension != ".png" && extension != ".svg") {
-                return std::unexpected("--output names a .png or .svg file");
-            }
+    if (chosen.empty()) {
+        auto service = readServiceOptions(given, app);
+        if (!service) return std::unexpected(service.error());
+        invocation.service = std::move(*service);
+        return invocation;
+    }
+    const auto* declared = std::ranges::find(commands, std::string_view(chosen.front()->get_name()),
+                                             &CommandDeclaration::name);
+    invocation.command = declared->command;
+    // The service's options name no command.
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() > 0) {
+            return std::unexpected(option->get_name() + " goes without a command, not with " +
+                                   std::string(declared->name));
         }
     }
-    if (draws && (!familyGiven || !schemeGiven)) {
-        return std::unexpected(std::string(command) + " needs --family and --scheme");
-    }
-    if (chosen == Command::render && invocation.output.empty()) {
-        return std::unexpected("render needs --output");
-    }
-    if (invocation.service.once && invocation.service.window) {
-        return std::unexpected("--once and --window do not go together");
+    if (auto read = readCommandOptions(*declared, given, *chosen.front(), invocation); !read) {
+        return std::unexpected(read.error());
     }
     return invocation;
 }
 
 std::string usage(std::string_view program) {
-    const std::string name(program);
-    return "usage:\n"
-           "  " + name + " [--family small|medium|all] [--scheme light|dark|auto]\n"
-           "        [--output DIR] [--scale N] [--svg] [--window | --once]\n"
-           "        run the widget service: keep the current entry drawn in each size and\n"
-           "        appearance, as DIR/<size>-<appearance>.png (and .svg with --svg), and with\n"
-           "        --window in a window on the desktop; --once draws once and ends. Both\n"
-           "        options may be repeated; the defaults are all and auto, auto following the\n"
-           "        desktop's light or dark style. Without --output, DIR is\n"
-           "        $XDG_RUNTIME_DIR/" + name + " (or $XDG_STATE_HOME/" + name + ").\n"
-           "        Ends on SIGHUP, SIGINT or SIGTERM.\n"
-           "  " + name + " gallery                 print what a widget gallery shows\n"
-           "  " + name + " placeholder [--now T]   print the placeholder entry\n"
-           "  " + name + " snapshot [--now T]      print the current entry\n"
-           "  " + name + " timeline [--now T]      print the timeline\n"
-           "  " + name + " render --family small|medium --scheme light|dark [--now T]\n"
-           "        [--scale N] --output FILE.png|FILE.svg   draw the current entry\n"
-           "  " + name + " describe --family small|medium --scheme light|dark [--now T]\n"
-           "        print the current entry's laid-out view tree\n"
-           "  " + name + " --help                  print this text\n"
-           "T is an RFC 3339 date-time such as 2026-01-01T00:01:00Z; without --now the real\n"
-           "moment is used. Entries print as JSON, moments in UTC with milliseconds. A PNG is\n"
-           "drawn at N pixels per point (default 2; from 1/170 to 16).\n";
+    CLI::App app{"", std::string(program)};
+    GivenOptions given;
+    declare(app, given);
+    return app.help("", CLI::AppFormatMode::All);
+}
+
+std::string versionLine(std::string_view program) {
+    return std::string(program) + " " + ORU_VERSION + "\n";
 }
 
 WidgetRenderingEnvironment renderingEnvironment(const Invocation& invocation,
@@ -220,7 +341,10 @@ WidgetRenderingEnvironment renderingEnvironment(const Invocation& invocation,
 
 int drawEntry(std::string_view program, const Invocation& invocation, const views::View& view) {
     const auto fonts = views::FontSet::load();
-    if (!fonts) return report(program, describe(fonts.error()), EX_UNAVAILABLE);
+    if (!fonts) {
+        reportProblem(program, describe(fonts.error()));
+        return EX_UNAVAILABLE;
+    }
     const views::PangoTextMeasurer measurer(*fonts);
     const views::LaidOutView laidOut = views::layout(view, displaySize(invocation.family), measurer);
 
@@ -231,7 +355,10 @@ int drawEntry(std::string_view program, const Invocation& invocation, const view
     const auto drawn = invocation.output.extension() == ".svg"
                            ? views::renderSvg(laidOut, invocation.output, *fonts)
                            : views::renderPng(laidOut, invocation.scale, invocation.output, *fonts);
-    if (!drawn) return report(program, describe(drawn.error()), EX_IOERR);
+    if (!drawn) {
+        reportProblem(program, describe(drawn.error()));
+        return EX_IOERR;
+    }
     return 0;
 }
 
@@ -270,12 +397,6 @@ std::string galleryJson(std::string_view kind, std::string_view displayNameKey,
     for (WidgetFamily family : families) offered.emplace_back(boost::json::string(name(family)));
     object["families"] = std::move(offered);
     return boost::json::serialize(object);
-}
-
-int report(std::string_view program, const std::string& problem, int status) {
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
-                 problem.c_str());
-    return status;
 }
 
 }  // namespace platform::detail

@@ -14,6 +14,7 @@
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
 #include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/ReportProblem.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/views/View.hpp"
 #include "platform/widgetkit/Timeline.hpp"
@@ -95,7 +96,7 @@ using EntryFacts = std::vector<std::pair<std::string, std::vector<std::string>>>
 
 namespace detail {
 
-enum class Command { service, help, gallery, placeholder, snapshot, timeline, render, describe };
+enum class Command { service, help, version, gallery, placeholder, snapshot, timeline, render, describe };
 
 struct Invocation {
     Command command = Command::service;
@@ -110,7 +111,10 @@ struct Invocation {
 
 // The invocation the arguments ask for, or why they are not one.
 std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv);
+// The usage text, made from the same declaration of the command line as the parser.
 std::string usage(std::string_view program);
+// "program version" and a line break.
+std::string versionLine(std::string_view program);
 
 std::string entryJson(Date date, const EntryFacts& facts);
 std::string timelineJson(const std::vector<Date>& dates, const TimelineReloadPolicy& policy,
@@ -124,8 +128,6 @@ EntryFacts factsOf(const Entry& entry) {
         return {};
     }
 }
-
-int report(std::string_view program, const std::string& problem, int status);
 
 // The service's view of a configuration: its timelines with the entries' type put aside.
 template <class Configuration, class Provider>
@@ -182,11 +184,15 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
 
     auto invocation = detail::parseCommandLine(argc, argv);
     if (!invocation) {
-        return detail::report(program, invocation.error() + "\n" + detail::usage(program),
-                              EX_USAGE);
+        reportProblem(program, invocation.error());
+        std::fputs(detail::usage(program).c_str(), stderr);
+        return EX_USAGE;
     }
     switch (invocation->command) {
         case detail::Command::help: std::fputs(detail::usage(program).c_str(), stdout); return 0;
+        case detail::Command::version:
+            std::fputs(detail::versionLine(program).c_str(), stdout);
+            return 0;
         default: break;
     }
 
@@ -211,7 +217,8 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
          invocation->command == detail::Command::describe) &&
         std::find(configuration.families.begin(), configuration.families.end(),
                   invocation->family) == configuration.families.end()) {
-        return detail::report(program, "the widget is not offered in that size", EX_USAGE);
+        reportProblem(program, "the widget is not offered in that size");
+        return EX_USAGE;
     }
     const auto provider = configuration.provider(WidgetEnvironment{clock, fileManager});
     if (invocation->command == detail::Command::service) {

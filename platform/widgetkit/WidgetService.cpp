@@ -5,6 +5,7 @@
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/FormatStyle.hpp"
 #include "platform/foundation/Locale.hpp"
+#include "platform/foundation/ReportProblem.hpp"
 #include "platform/views/FontSet.hpp"
 #include "platform/views/Layout.hpp"
 #include "platform/views/PangoTextMeasurer.hpp"
@@ -27,15 +28,6 @@
 
 namespace platform {
 namespace {
-
-// "small" or "medium", as the command line and the pictures name the sizes.
-std::string_view shortName(WidgetFamily family) {
-    return family == WidgetFamily::systemSmall ? "small" : "medium";
-}
-
-void complain(const std::string& program, const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
-}
 
 struct MainLoopRelease {
     void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
@@ -81,7 +73,7 @@ public:
         }
         auto timer = WallClockTimer::create();
         if (!timer) {
-            complain(context_.program, describe(timer.error()));
+            reportProblem(context_.program, describe(timer.error()));
             return EX_OSERR;
         }
         timer_ = std::move(*timer);
@@ -109,7 +101,7 @@ private:
                                       " " + std::string(name(placement.appearance)) + ")";
             auto window = DesktopWindow::open(title, displaySize(placement.family), fonts_);
             if (!window) {
-                complain(context_.program, "cannot open a window: " + describe(window.error()));
+                reportProblem(context_.program, "cannot open a window: " + describe(window.error()));
                 return false;
             }
             (*window)->observeClose([this] {
@@ -122,14 +114,14 @@ private:
 
     void listen() {
         if (!context_.reloadSocket) {
-            complain(context_.program,
+            reportProblem(context_.program,
                      "no runtime directory (XDG_RUNTIME_DIR): reload requests cannot reach the "
                      "service; it follows its timelines alone");
             return;
         }
         auto listener = ReloadRequestListener::bind(*context_.reloadSocket);
         if (!listener) {
-            complain(context_.program, "reload requests cannot reach the service: " +
+            reportProblem(context_.program, "reload requests cannot reach the service: " +
                                            describe(listener.error()));
             return;
         }
@@ -215,7 +207,7 @@ private:
             shown_ = std::move(shown);
         }
         if (auto set = timer_->wakeAt(schedule_.nextMoment(now)); !set) {
-            complain(context_.program, describe(set.error()));
+            reportProblem(context_.program, describe(set.error()));
         }
     }
 
@@ -224,7 +216,7 @@ private:
         if (!entry) return true;  // a timeline without entries leaves the pictures as they are
         // The directory is made again when it went away while the service ran.
         if (auto created = fileManager_.createDirectory(URL{outputDirectory_}, true); !created) {
-            complain(context_.program, describe(created.error()));
+            reportProblem(context_.program, describe(created.error()));
             return false;
         }
         bool written = true;
@@ -245,7 +237,7 @@ private:
         auto drawn = views::renderPng(tree, options_.scale, base.string() + ".png", fonts_);
         if (drawn && options_.svg) drawn = views::renderSvg(tree, base.string() + ".svg", fonts_);
         if (!drawn) {
-            complain(context_.program,
+            reportProblem(context_.program,
                      "cannot draw " + fileBaseName(placement) + ": " + describe(drawn.error()));
         }
         return drawn.has_value();
@@ -312,12 +304,14 @@ private:
 }  // namespace
 
 std::string_view name(Appearance appearance) {
-    switch (appearance) {
-        case Appearance::light: return "light";
-        case Appearance::dark: return "dark";
-        case Appearance::automatic: return "auto";
-    }
-    return "auto";
+    const auto* named = std::ranges::find(appearanceNames, appearance, &AppearanceName::appearance);
+    return named != std::ranges::end(appearanceNames) ? named->name : "auto";
+}
+
+std::optional<Appearance> appearanceNamed(std::string_view name) {
+    const auto* named = std::ranges::find(appearanceNames, name, &AppearanceName::name);
+    if (named == std::ranges::end(appearanceNames)) return std::nullopt;
+    return named->appearance;
 }
 
 std::string fileBaseName(const Placement& placement) {
@@ -362,18 +356,18 @@ int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
         options.outputDirectory ? options.outputDirectory
                                 : defaultOutputDirectory(directories, context.program);
     if (!outputDirectory) {
-        complain(context.program,
+        reportProblem(context.program,
                  "no directory for the pictures: give --output, or set XDG_RUNTIME_DIR or HOME");
         return EX_CANTCREAT;
     }
     const DefaultFileManager fileManager(directories);
     if (auto created = fileManager.createDirectory(URL{*outputDirectory}, true); !created) {
-        complain(context.program, describe(created.error()));
+        reportProblem(context.program, describe(created.error()));
         return EX_CANTCREAT;
     }
     auto fonts = views::FontSet::load();
     if (!fonts) {
-        complain(context.program, describe(fonts.error()));
+        reportProblem(context.program, describe(fonts.error()));
         return EX_UNAVAILABLE;
     }
 

@@ -34,8 +34,20 @@ namespace platform {
 // the desktop states no preference).
 enum class Appearance { light, dark, automatic };
 
-// "light", "dark" or "auto", as the command line names it.
+// Each appearance's name, as the command line and the service's pictures use it.
+struct AppearanceName {
+    Appearance appearance;
+    std::string_view name;
+};
+inline constexpr AppearanceName appearanceNames[] = {
+    {Appearance::light, "light"},
+    {Appearance::dark, "dark"},
+    {Appearance::automatic, "auto"},
+};
+
 std::string_view name(Appearance appearance);
+// The appearance with that name, if any.
+std::optional<Appearance> appearanceNamed(std::string_view name);
 
 // A size and an appearance that the service keeps drawn.
 struct Placement {

@@ -83,10 +83,43 @@ TEST_F(BridgeCommand, MakesAnOlderFileOwnerOnly) {
 }
 
 TEST_F(BridgeCommand, IgnoresItsArguments) {
-    auto run = bridge(document, {"--help", "-", "/etc/passwd"});
+    auto run = bridge(document, {"-", "/etc/passwd", "--verbose", "--help=no"});
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(readFile(snapshotPath), document);
+}
+
+// --help and --version print and end at once: standard input, a pipe that stays open, is not
+// read, and nothing is stored.
+TEST_F(BridgeCommand, HelpAndVersionDoNotReadTheInput) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* printed;  // what standard output begins with
+    } cases[] = {
+        {{"--help"}, "usage: oru-widget-bridge"},
+        {{"-", "--help", "--version"}, "usage: oru-widget-bridge"},
+        {{"--version"}, "oru-widget-bridge " ORU_PROJECT_VERSION "\n"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.arguments.front());
+        testing::TemporaryDirectory scratch;
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const pid_t child = testing::spawnProgram(ORU_BRIDGE_EXECUTABLE, given.arguments,
+                                                  environment(), ends[0], scratch / "out",
+                                                  scratch / "err");
+        ::close(ends[0]);
+        int status = 0;
+        const bool ended =
+            testing::eventually(10s, [&] { return ::waitpid(child, &status, WNOHANG) == child; });
+        ::close(ends[1]);
+        if (!ended) ::waitpid(child, &status, 0);
+        ASSERT_TRUE(ended) << "still waits for its input";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(scratch / "err");
+        EXPECT_EQ(readFile(scratch / "out").rfind(given.printed, 0), 0U) << readFile(scratch / "out");
+        EXPECT_EQ(readFile(scratch / "err"), "");
+        EXPECT_FALSE(std::filesystem::exists(snapshotPath));
+    }
 }
 
 TEST_F(BridgeCommand, StoresAnInputOfExactlyTheBound) {

@@ -44,8 +44,12 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         {{"placeholder"}, Command::placeholder, std::nullopt},
         {{"snapshot", "--now", "2026-01-01T00:01:00Z"}, Command::snapshot, 1767225660.0},
         {{"timeline", "--now", "2026-01-01T08:01:00.250+08:00"}, Command::timeline, 1767225660.25},
+        {{"snapshot", "--now=2026-01-01T00:01:00Z"}, Command::snapshot, 1767225660.0},
+        {{"--version"}, Command::version, std::nullopt},
+        {{"help"}, Command::help, std::nullopt},
     };
     for (const auto& given : accepted) {
+        SCOPED_TRACE(given.arguments.empty() ? "(none)" : given.arguments.back());
         auto invocation = parse(given.arguments);
         ASSERT_TRUE(invocation.has_value()) << invocation.error();
         EXPECT_EQ(invocation->command, given.command);
@@ -89,6 +93,10 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         {"render", "--family", "all", "--scheme", "light", "--output", "a.png"},
         {"render", "--family", "small", "--scheme", "auto", "--output", "a.png"},
         {"render", "--family", "small", "--scheme", "light", "--output", "a.png", "--svg"},
+        {"--family=large"},
+        {"render", "--family=small", "--scheme=light", "--output=a.jpg"},
+        {"--family", "small", "timeline"},
+        {"timeline", "snapshot"},
     };
     for (const auto& arguments : refused) {
         EXPECT_FALSE(parse(arguments).has_value()) << arguments.front();
@@ -111,6 +119,9 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
         {{"--scheme", "light", "--scheme", "dark", "--family", "small"},
          {WidgetFamily::systemSmall},
          {Appearance::light, Appearance::dark}},
+        {{"--family=small", "--family", "medium", "--scheme=auto", "--scheme=light"},
+         {WidgetFamily::systemSmall, WidgetFamily::systemMedium},
+         {Appearance::automatic, Appearance::light}},
     };
     for (const auto& given : cases) {
         auto invocation = parse(given.arguments);
@@ -120,13 +131,28 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
         EXPECT_EQ(invocation->service.appearances, given.appearances);
     }
 
-    auto everything = parse({"--output", "/tmp/pictures", "--svg", "--scale", "1.5", "--window"});
-    ASSERT_TRUE(everything.has_value()) << everything.error();
-    EXPECT_EQ(everything->service.outputDirectory, std::filesystem::path("/tmp/pictures"));
-    EXPECT_TRUE(everything->service.svg);
-    EXPECT_TRUE(everything->service.window);
-    EXPECT_FALSE(everything->service.once);
-    EXPECT_EQ(everything->service.scale, 1.5);
+    for (const std::vector<const char*>& arguments :
+         {std::vector<const char*>{"--output", "/tmp/pictures", "--svg", "--scale", "1.5", "--window"},
+          {"--output=/tmp/pictures", "--svg", "--scale=1.5", "--window"}}) {
+        SCOPED_TRACE(arguments.front());
+        auto everything = parse(arguments);
+        ASSERT_TRUE(everything.has_value()) << everything.error();
+        EXPECT_EQ(everything->service.outputDirectory, std::filesystem::path("/tmp/pictures"));
+        EXPECT_TRUE(everything->service.svg);
+        EXPECT_TRUE(everything->service.window);
+        EXPECT_FALSE(everything->service.once);
+        EXPECT_EQ(everything->service.scale, 1.5);
+    }
+
+    // A drawing command's own options, in either spelling.
+    auto render = parse({"render", "--family=medium", "--scheme", "dark", "--scale=3",
+                         "--output=a.svg"});
+    ASSERT_TRUE(render.has_value()) << render.error();
+    EXPECT_EQ(render->command, Command::render);
+    EXPECT_EQ(render->family, WidgetFamily::systemMedium);
+    EXPECT_EQ(render->scheme, platform::views::ColorScheme::dark);
+    EXPECT_EQ(render->scale, 3);
+    EXPECT_EQ(render->output, std::filesystem::path("a.svg"));
 
     // From one pixel across the smallest widget (170 points) to 16 pixels a point.
     for (const char* scale : {"0.0059", "16"}) {
@@ -345,6 +371,31 @@ TEST_F(WidgetCommand, TablesThatAreNoSmallRegularFilesShowTheKeys) {
         ASSERT_TRUE(finished.has_value()) << given.name << " still runs";
         EXPECT_EQ(finished->exitStatus, 0) << given.name << finished->standardError;
         EXPECT_NE(finished->standardOutput.find(shown(given.title)), std::string::npos) << given.name;
+    }
+}
+
+// --help prints the usage and --version the project's version, on standard output.
+TEST_F(WidgetCommand, PrintsItsUsageAndVersion) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string starts;
+    } cases[] = {
+        {{"--help"}, ""},
+        {{"render", "--help"}, ""},
+        {{"--version"}, "oru-quota-widget " ORU_PROJECT_VERSION "\n"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.arguments.front());
+        const auto printed = run(ORU_WIDGET_EXECUTABLE, given.arguments);
+        EXPECT_EQ(printed.exitStatus, 0);
+        EXPECT_EQ(printed.standardError, "");
+        if (given.starts.empty()) {
+            EXPECT_NE(printed.standardOutput.find("usage:"), std::string::npos);
+            EXPECT_NE(printed.standardOutput.find("--family small|medium|all"), std::string::npos)
+                << printed.standardOutput;
+        } else {
+            EXPECT_EQ(printed.standardOutput, given.starts);
+        }
     }
 }
 
