@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/QuotaReport.hpp"
+#include "model/ReportSelection.hpp"
+#include "model/SnapshotStore.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/URL.hpp"
 
@@ -10,10 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace platform {
-class FileManager;
-}
 
 namespace oru {
 
@@ -31,29 +29,27 @@ struct QuotaSnapshot {
     // Made once, safely under concurrent first use; every caller receives its own copy.
     static QuotaSnapshot empty();
 
-    // Where the stored snapshot lives: "quota.json" directly inside the app group's container,
-    // or none when the container cannot be had.
-    static std::optional<platform::URL> fileURL(const platform::FileManager& fileManager);
-
-    // The stored snapshot, read anew on every call, or `empty()` when there is none or it
-    // cannot be read, is too large or is no valid document. Never fails.
-    static QuotaSnapshot load(const platform::FileManager& fileManager);
-
-    // The reports the widget shows, as copies: with a pin, the first report carrying the pinned
-    // id followed by the other available reports; without one, every available report. Ids
-    // and the status "available" compare under canonical equivalence. With a limit, only the
-    // first `limit` of them, and only those are copied.
+    // The store's and the selection's operations, as members for the callers' convenience.
+    // Each forwards to the function that says what it does: snapshotFileURL and loadSnapshot
+    // (SnapshotStore.hpp), selectedReports, expiry and emptyMessage (ReportSelection.hpp).
+    // They are inline so that a program that only stores snapshots, like the bridge, links
+    // nothing of the selection.
+    static std::optional<platform::URL> fileURL(const platform::FileManager& fileManager) {
+        return snapshotFileURL(fileManager);
+    }
+    static QuotaSnapshot load(const platform::FileManager& fileManager) {
+        return loadSnapshot(fileManager);
+    }
     [[nodiscard]] std::vector<QuotaReport> selectedReports(
-        std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
-
-    // The moment from which the report's data count as old: 300 seconds after the earlier of
-    // the snapshot's publication and the report's observation.
-    [[nodiscard]] platform::Date expiry(const QuotaReport& report) const;
-
-    // The text key for the widget's empty state at a moment: "openQuota" without a pin,
-    // "stale" from the snapshot's staleness moment on (updatedAt / 1000 + 300 seconds, the
-    // moment the timeline places an entry at), else "unavailable" or the pin notice.
-    [[nodiscard]] std::string emptyMessage(platform::Date at) const;
+        std::size_t limit = std::numeric_limits<std::size_t>::max()) const {
+        return oru::selectedReports(*this, limit);
+    }
+    [[nodiscard]] platform::Date expiry(const QuotaReport& report) const {
+        return oru::expiry(*this, report);
+    }
+    [[nodiscard]] std::string emptyMessage(platform::Date at) const {
+        return oru::emptyMessage(*this, at);
+    }
 
     friend bool operator==(const QuotaSnapshot&, const QuotaSnapshot&) = default;
 };

@@ -9,25 +9,25 @@
 
 namespace oru {
 
-std::optional<platform::URL> QuotaSnapshot::fileURL(const platform::FileManager& fileManager) {
+std::optional<platform::URL> snapshotFileURL(const platform::FileManager& fileManager) {
     auto container = fileManager.containerURL(WidgetConfig::appGroup);
     if (!container) return std::nullopt;
     return container->appendingPathComponent(snapshotFileName);
 }
 
-QuotaSnapshot QuotaSnapshot::load(const platform::FileManager& fileManager) {
+QuotaSnapshot loadSnapshot(const platform::FileManager& fileManager) {
     // Without a container no file is touched; a file over the bound is never parsed.
-    auto location = fileURL(fileManager);
-    if (!location) return empty();
+    auto location = snapshotFileURL(fileManager);
+    if (!location) return QuotaSnapshot::empty();
     try {
         auto bytes = fileManager.contentsOfFile(*location, snapshotSizeBound);
-        if (!bytes) return empty();
+        if (!bytes) return QuotaSnapshot::empty();
         auto snapshot = decodeSnapshot(*bytes);
-        if (!snapshot) return empty();
+        if (!snapshot) return QuotaSnapshot::empty();
         return *std::move(snapshot);
     } catch (const std::bad_alloc&) {
         // A snapshot that cannot be read for want of memory is no snapshot either.
-        return empty();
+        return QuotaSnapshot::empty();
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// Resource bundles, shaped like the platform's: a directory of resources, with one
+// Resource bundles, where the widget's texts come from: a directory of resources, with one
 // "<localization>.lproj" folder per language, each holding the default string table
 // "Localizable.strings". Bundles are shared read-only by reference.
 
+#include "platform/foundation/LocalizationMatching.hpp"
 #include "platform/foundation/StringsTable.hpp"
 #include "platform/foundation/URL.hpp"
 
@@ -36,13 +37,11 @@ public:
     // The same search for the program at `executable`.
     static std::shared_ptr<const Bundle> mainForExecutable(const std::filesystem::path& executable);
 
-    // Of the available localizations, those that best serve the preferences, best first,
-    // matched with ICU's locale matcher: a regional variant chooses its language ("fr-CA"
-    // chooses "fr"), and scripts are respected ("zh-Hant" does not choose "zh-Hans"). When
-    // nothing matches: "en" if available, else the first available one. Empty only when
-    // nothing is available.
+    // The same as platform::preferredLocalizations (LocalizationMatching.hpp).
     static std::vector<std::string> preferredLocalizations(
-        const std::vector<std::string>& available, const std::vector<std::string>& preferences);
+        const std::vector<std::string>& available, const std::vector<std::string>& preferences) {
+        return platform::preferredLocalizations(available, preferences);
+    }
 
     [[nodiscard]] const URL& bundleURL() const { return url_; }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// A moment on the UTC time line, shaped like the platform's dates: seconds since
-// 1970-01-01T00:00:00Z in double precision.
+// A moment on the UTC time line, such as the clock's reading or a timeline entry's date:
+// seconds since 1970-01-01T00:00:00Z in double precision.
 
 #include <compare>
 

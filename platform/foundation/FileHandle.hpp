@@ -1,6 +1,7 @@
 #pragma once
 
-// Reading a stream to its end, shaped like the platform's file handles.
+// Reading a stream to its end, as the bridge reads the snapshot document from its standard
+// input: the first bytes are kept, up to a bound, and the whole stream's length is counted.
 
 #include "platform/foundation/Error.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The file operations that the snapshot store and the bridge rely on, shaped like the
-// platform's default file manager and its whole-file data reads and writes.
+// The file operations that the snapshot store and the bridge rely on: finding the app group's
+// container, creating directories, and reading and replacing whole files.
 //
 // Callers receive a `const FileManager&`, so a test can hand in one rooted in a temporary
 // directory or one whose operations fail on purpose.

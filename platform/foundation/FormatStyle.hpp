@@ -1,7 +1,8 @@
 #pragma once
 
-// Number and date formats with a locale, shaped like the platform's format styles. ICU
-// supplies the patterns, digits and separators of each locale.
+// How the widget writes amounts, percentages and moments in its locale: each format is a small
+// value holding the locale and its options. ICU supplies the patterns, digits and separators
+// of each locale.
 //
 // Formatting never fails. Should ICU report an error (it can only run out of memory or data),
 // a number is written in plain ASCII ("1234.5", "42%") and a moment as an internet date-time

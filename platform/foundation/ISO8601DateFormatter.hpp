@@ -1,11 +1,11 @@
 #pragma once
 
-// Reading and writing moments as internet date-times (RFC 3339), shaped like the platform's
-// ISO 8601 date formatter: a small value whose format options choose the form.
+// Reading and writing moments as internet date-times (RFC 3339), such as the renewal moments
+// of a report's quota windows: a small value whose format options choose the form.
 //
 // Only the full internet date-time is implemented, with or without fractional seconds; the
-// option bits keep the platform's values so that option sets read the same on both, but apart
-// from `withFractionalSeconds` they do not change what the formatter reads or writes.
+// option bits have fixed values so that an option set kept as a number keeps its meaning, but
+// apart from `withFractionalSeconds` they do not change what the formatter reads or writes.
 
 #include "platform/foundation/Date.hpp"
 
@@ -15,8 +15,8 @@
 
 namespace platform {
 
-// The platform's option bits, less those for forms this formatter never reads or writes (week
-// dates, a space in place of the "T").
+// The option bits, less those for forms this formatter never reads or writes (week dates, a
+// space in place of the "T").
 enum class ISO8601FormatOptions : unsigned {
     withYear = 1U << 0,
     withMonth = 1U << 1,
@@ -78,7 +78,7 @@ struct ISO8601DateFormatter {
     [[nodiscard]] std::string string(Date date) const;
 };
 
-// The platform's values, which option sets stored or exchanged elsewhere rely on.
+// The fixed values, which option sets stored or exchanged as numbers rely on.
 static_assert(static_cast<unsigned>(ISO8601DateFormatter::internetDateTime) == 1907);
 static_assert(
     static_cast<unsigned>(ISO8601DateFormatter::internetDateTimeWithFractionalSeconds) == 3955);

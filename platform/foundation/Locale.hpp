@@ -1,8 +1,9 @@
 #pragma once
 
-// Locales and languages, shaped like the platform's: a locale is named by an identifier (a
-// BCP 47 language tag such as "fr-CA" or "zh-Hant"; an ICU locale id such as "en_US" is read
-// too); one without locale data formats with default conventions. ICU supplies the data.
+// Locales and languages: the conventions the widget formats with, the direction it reads in,
+// and the languages the user prefers. A locale is named by an identifier (a BCP 47 language
+// tag such as "fr-CA" or "zh-Hant"; an ICU locale id such as "en_US" is read too); one without
+// locale data formats with default conventions. ICU supplies the data.
 
 #include "platform/foundation/UserDirectories.hpp"
 

@@ -1,6 +1,4 @@
-// Choosing among a bundle's localizations for the user's preferred languages.
-
-#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/LocalizationMatching.hpp"
 
 #include "platform/foundation/IcuLocale.hpp"
 
@@ -35,8 +33,8 @@ std::vector<std::string> fallback(const std::vector<std::string>& available) {
 
 }  // namespace
 
-std::vector<std::string> Bundle::preferredLocalizations(
-    const std::vector<std::string>& available, const std::vector<std::string>& preferences) {
+std::vector<std::string> preferredLocalizations(const std::vector<std::string>& available,
+                                                const std::vector<std::string>& preferences) {
     // Names that are no locale cannot match; they stay available for the fallback.
     std::vector<icu::Locale> supported;
     std::vector<std::size_t> availableIndex;  // of each supported locale

@@ -1,6 +1,7 @@
 #pragma once
 
-// Putting arguments into a localized text, shaped like the platform's formatting with a locale.
+// Putting arguments into a localized text: how the widget fills in the placeholders of the
+// texts in its string tables.
 
 #include "platform/foundation/Locale.hpp"
 

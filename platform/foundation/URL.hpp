@@ -1,7 +1,7 @@
 #pragma once
 
-// A file location, shaped like the platform's file URLs: a path that components are
-// appended to and taken from.
+// A file location, such as the app group's container or the snapshot file inside it: a path
+// that components are appended to and removed from.
 
 #include <filesystem>
 #include <string_view>
@@ -15,7 +15,6 @@ struct URL {
         return URL{path / component};
     }
     [[nodiscard]] URL deletingLastPathComponent() const { return URL{path.parent_path()}; }
-    [[nodiscard]] std::string lastPathComponent() const { return path.filename().string(); }
 
     friend bool operator==(const URL&, const URL&) = default;
 };

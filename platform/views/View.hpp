@@ -1,7 +1,7 @@
 #pragma once
 
-// Views, shaped like the platform's declarative view framework: a view is an immutable value
-// that describes what to draw. Free functions make the elements (stacks, texts, shapes...);
+// Views: how the widget describes what it draws. A view is an immutable value that says what
+// to draw, not how. Free functions make the elements (stacks, texts, shapes...);
 // member functions are modifiers that return a new view wrapping the old one. Views share
 // their subtrees, so copying one is cheap and never copies the tree.
 //

@@ -1,6 +1,7 @@
 #pragma once
 
-// Reload requests to the widget service, shaped like the platform's widget center.
+// Reload requests to the widget service: how the bridge, having stored a new snapshot, asks a
+// running widget to build its timeline again.
 //
 // On the Linux desktop a request is one datagram holding the widget kind, sent to a
 // Unix-domain socket that the widget service listens on:
