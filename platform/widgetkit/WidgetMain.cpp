@@ -286,11 +286,12 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
 
     Invocation invocation;
     const std::vector<CLI::App*> chosen = app.get_subcommands();
-    const std::string_view commandName = chosen.empty() ? "the service" : chosen.front()->get_name();
+    // get_name() gives a copy: kept as a string, not a view of a temporary.
+    const std::string commandName = chosen.empty() ? "the service" : chosen.front()->get_name();
     if (const std::vector<std::string> left = app.remaining(true); !left.empty()) {
         const std::string& first = left.front();
         if (first.starts_with("-")) {
-            return std::unexpected("unknown option \"" + first + "\" for " + std::string(commandName));
+            return std::unexpected("unknown option \"" + first + "\" for " + commandName);
         }
         return std::unexpected((chosen.empty() ? "unknown command \"" : "unexpected argument \"") +
                                first + "\"");
@@ -301,7 +302,7 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
         invocation.service = std::move(*service);
         return invocation;
     }
-    const auto* declared = std::ranges::find(commands, std::string_view(chosen.front()->get_name()),
+    const auto* declared = std::ranges::find(commands, std::string_view(commandName),
                                              &CommandDeclaration::name);
     invocation.command = declared->command;
     // The service's options name no command.
