@@ -1,13 +1,11 @@
 #include "platform/foundation/Bundle.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "platform/foundation/DefaultFileManager.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdint>
 #include <system_error>
 
 namespace platform {
@@ -16,50 +14,10 @@ namespace {
 constexpr std::string_view localizationExtension = ".lproj";
 constexpr std::string_view defaultTableFile = "Localizable.strings";
 
-// Closes a descriptor when it goes.
-struct OpenFile {
-    int descriptor;
-    explicit OpenFile(int opened) : descriptor(opened) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() {
-        if (descriptor >= 0) ::close(descriptor);
-    }
-};
-
-// The bytes of the regular file at `path` when it holds at most `limit` of them; none for
-// anything else. The file is opened without blocking, so a FIFO in its place cannot wait for
-// a writer, and only then examined, so what is read is what was examined: a directory, FIFO
-// or device (a link to /dev/zero) is never read.
-std::optional<std::string> smallRegularFileContents(const std::filesystem::path& path,
-                                                    std::size_t limit) {
-    const OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    struct stat status {};
-    if (file.descriptor < 0 || ::fstat(file.descriptor, &status) != 0 ||
-        !S_ISREG(status.st_mode) || status.st_size < 0 ||
-        static_cast<std::uintmax_t>(status.st_size) > limit) {
-        return std::nullopt;
-    }
-    // One byte more than the file held when examined tells whether it grew while it was read;
-    // a table being written is not taken half-way.
-    std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
-    std::size_t length = 0;
-    while (length < bytes.size()) {
-        const ssize_t count = ::read(file.descriptor, bytes.data() + length, bytes.size() - length);
-        if (count == 0) break;
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return std::nullopt;
-        length += static_cast<std::size_t>(count);
-    }
-    if (length == bytes.size()) return std::nullopt;
-    bytes.resize(length);
-    return bytes;
-}
-
 // A missing, unreadable, oversized or malformed table leaves the bundle without entries, so
 // every lookup gives its key.
 StringsTable readDefaultTable(const std::filesystem::path& directory) {
-    const auto bytes = smallRegularFileContents(directory / defaultTableFile, Bundle::maximumTableSize);
+    const auto bytes = contentsOfRegularFile(directory / defaultTableFile, Bundle::maximumTableSize);
     if (!bytes) return {};
     return parseStringsTable(*bytes).value_or(StringsTable{});
 }

@@ -227,19 +227,19 @@ Result<void> DefaultFileManager::createDirectory(const URL& url,
     return {};
 }
 
-Result<std::string> DefaultFileManager::contentsOfFile(const URL& url,
-                                                       std::size_t maxLength) const {
+Result<std::string> contentsOfRegularFile(const std::filesystem::path& path,
+                                          std::size_t maxLength) {
     auto readError = [&](int error) {
-        return std::unexpected(posixError(error, "could not read " + quoted(url.path)));
+        return std::unexpected(posixError(error, "could not read " + quoted(path)));
     };
     auto tooLarge = [&] {
         return std::unexpected(CocoaError::make(
             CocoaError::fileReadTooLarge,
-            quoted(url.path) + " holds more than " + std::to_string(maxLength) + " bytes"));
+            quoted(path) + " holds more than " + std::to_string(maxLength) + " bytes"));
     };
 
     // Non-blocking, so that a FIFO put in the file's place cannot stall the reader.
-    FileDescriptor file(::open(url.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file.valid()) return readError(errno);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return readError(errno);
@@ -266,6 +266,11 @@ Result<std::string> DefaultFileManager::contentsOfFile(const URL& url,
     if (length > maxLength) return tooLarge();
     bytes.resize(length);
     return bytes;
+}
+
+Result<std::string> DefaultFileManager::contentsOfFile(const URL& url,
+                                                       std::size_t maxLength) const {
+    return contentsOfRegularFile(url.path, maxLength);
 }
 
 Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const URL& url) const {
