@@ -24,11 +24,11 @@
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/ISO8601DateFormatter.hpp"
-#include "platform/views/FontSet.hpp"
+#include "platform/drawing/FontSet.hpp"
 #include "platform/views/LaidOutView.hpp"
 #include "platform/views/Layout.hpp"
-#include "platform/views/PangoTextMeasurer.hpp"
-#include "platform/views/Renderer.hpp"
+#include "platform/drawing/PangoTextMeasurer.hpp"
+#include "platform/drawing/Renderer.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "widget/timeline/QuotaEntry.hpp"
 #include "widget/views/QuotaWidgetView.hpp"
@@ -57,19 +57,19 @@
 
 namespace {
 
-namespace views = platform::views;
-using platform::Date;
+namespace views = oru::platform::views;
+using oru::platform::Date;
 
 constexpr double entryDate = 1767225660;  // 2026-01-01T00:01:00Z, seconds since 1970
 constexpr double publishedAt = (entryDate - 60) * 1000;  // a minute earlier, in milliseconds
 constexpr double scale = 2;
-constexpr platform::WidgetFamily family = platform::WidgetFamily::systemMedium;
+constexpr oru::platform::WidgetFamily family = oru::platform::WidgetFamily::systemMedium;
 
 // What every benchmark shares, made once in main() before any timing.
 struct Fixture {
     views::FontSet fonts;
     views::PangoTextMeasurer measurer;
-    platform::WidgetRenderingEnvironment environment;
+    oru::platform::WidgetRenderingEnvironment environment;
 };
 
 std::unique_ptr<const Fixture>& fixture() {
@@ -84,8 +84,8 @@ std::unique_ptr<const Fixture>& fixture() {
 
 void makeFixture() {
     auto fonts = views::FontSet::load();
-    if (!fonts) fail(platform::describe(fonts.error()));
-    auto bundle = platform::Bundle::open(platform::URL{ORU_WIDGET_RESOURCES_DIR});
+    if (!fonts) fail(oru::platform::describe(fonts.error()));
+    auto bundle = oru::platform::Bundle::open(oru::platform::URL{ORU_WIDGET_RESOURCES_DIR});
     if (!bundle) fail("no widget resources at " ORU_WIDGET_RESOURCES_DIR);
     const auto localizations = bundle->localizations();
     if (std::find(localizations.begin(), localizations.end(), "en") == localizations.end()) {
@@ -96,12 +96,12 @@ void makeFixture() {
         .fonts = *fonts,
         .measurer = views::PangoTextMeasurer(*fonts),
         .environment =
-            platform::WidgetRenderingEnvironment{
+            oru::platform::WidgetRenderingEnvironment{
                 .widgetFamily = family,
                 .colorScheme = views::ColorScheme::light,
                 .mainBundle = std::move(bundle),
                 .preferredLanguages = {"en"},
-                .timeZone = platform::TimeZone{"UTC"},
+                .timeZone = oru::platform::TimeZone{"UTC"},
             },
     });
 }
@@ -114,7 +114,7 @@ std::string providerName(std::size_t index) {
 }
 
 oru::QuotaReport report(std::size_t index) {
-    const platform::ISO8601DateFormatter rfc3339{platform::ISO8601DateFormatter::internetDateTime};
+    const oru::platform::ISO8601DateFormatter rfc3339{oru::platform::ISO8601DateFormatter::internetDateTime};
     const auto hoursAfterEntry = [&](double hours) {
         return rfc3339.string(Date{entryDate}.addingTimeInterval(hours * 3600));
     };
@@ -149,7 +149,7 @@ oru::QuotaEntry entryWith(std::size_t reportCount) {
 
 views::LaidOutView laidOut(const oru::QuotaWidgetView& widget) {
     const Fixture& shared = *fixture();
-    return views::layout(widget.body(shared.environment), platform::displaySize(family),
+    return views::layout(widget.body(shared.environment), oru::platform::displaySize(family),
                          shared.measurer);
 }
 
@@ -212,7 +212,7 @@ void BM_DrawImage(benchmark::State& state) {
     {
         const auto image = views::renderImage(laidOut(*widget), scale, fonts);
         if (!image) {
-            state.SkipWithError(platform::describe(image.error()).c_str());
+            state.SkipWithError(oru::platform::describe(image.error()).c_str());
             return;
         }
         if (image->width != 728 || image->height != 340) {
@@ -223,7 +223,7 @@ void BM_DrawImage(benchmark::State& state) {
     for (auto _ : state) {
         auto image = views::renderImage(laidOut(*widget), scale, fonts);
         if (!image) {
-            state.SkipWithError(platform::describe(image.error()).c_str());
+            state.SkipWithError(oru::platform::describe(image.error()).c_str());
             break;
         }
         benchmark::DoNotOptimize(image);
@@ -242,7 +242,7 @@ void BM_DrawPng(benchmark::State& state) {
     for (auto _ : state) {
         auto written = views::renderPng(laidOut(*widget), scale, file, fonts);
         if (!written) {
-            state.SkipWithError(platform::describe(written.error()).c_str());
+            state.SkipWithError(oru::platform::describe(written.error()).c_str());
             break;
         }
     }
@@ -292,7 +292,7 @@ void BM_DrawLongText(benchmark::State& state) {
     for (auto _ : state) {
         auto image = views::renderImage(laidOut(widget), scale, fonts);
         if (!image) {
-            state.SkipWithError(platform::describe(image.error()).c_str());
+            state.SkipWithError(oru::platform::describe(image.error()).c_str());
             break;
         }
         benchmark::DoNotOptimize(image);

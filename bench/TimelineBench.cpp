@@ -22,15 +22,15 @@
 
 namespace {
 
-using platform::Date;
+using oru::platform::Date;
 
 constexpr double now = 1767225660;  // 2026-01-01T00:01:00Z, seconds since 1970
 constexpr double publishedAt = (now - 60) * 1000;  // a minute earlier, in milliseconds
 
 // One report whose `windows` windows reset 20 ms apart from just after now on.
 oru::QuotaSnapshot snapshotWith(std::int64_t windows) {
-    const platform::ISO8601DateFormatter rfc3339{
-        platform::ISO8601DateFormatter::internetDateTimeWithFractionalSeconds};
+    const oru::platform::ISO8601DateFormatter rfc3339{
+        oru::platform::ISO8601DateFormatter::internetDateTimeWithFractionalSeconds};
     oru::QuotaReport report{.id = "studio/alpha", .hostName = "studio", .providerName = "Alpha",
                             .status = "available"};
     for (std::int64_t index = 0; index < windows; ++index) {

@@ -37,15 +37,15 @@ constexpr std::string_view help =
 
 int publish() {
     const auto directories =
-        platform::UserDirectories::from(platform::EnvironmentValues::current());
-    const platform::DefaultFileManager fileManager(directories);
-    const platform::SocketWidgetCenter widgetCenter(
-        platform::reloadSocketPath(directories, oru::WidgetConfig::appGroup));
-    const auto standardInput = platform::FileHandle::standardInput();
+        oru::platform::UserDirectories::from(oru::platform::EnvironmentValues::current());
+    const oru::platform::DefaultFileManager fileManager(directories);
+    const oru::platform::SocketWidgetCenter widgetCenter(
+        oru::platform::reloadSocketPath(directories, oru::WidgetConfig::appGroup));
+    const auto standardInput = oru::platform::FileHandle::standardInput();
 
     auto outcome = oru::WidgetBridge::main({standardInput, fileManager, widgetCenter});
     if (outcome) return 0;
-    platform::reportProblem(program, oru::describe(outcome.error()));
+    oru::platform::reportProblem(program, oru::describe(outcome.error()));
     return oru::exitStatus(outcome.error());
 }
 
@@ -75,13 +75,13 @@ int main(int argc, char** argv) {
     try {
         return publish();
     } catch (const std::bad_alloc&) {
-        platform::reportProblem(program, "out of memory");
+        oru::platform::reportProblem(program, "out of memory");
         return EX_OSERR;
     } catch (const std::exception& error) {
-        platform::reportProblem(program, "internal error", error.what());
+        oru::platform::reportProblem(program, "internal error", error.what());
         return EX_SOFTWARE;
     } catch (...) {
-        platform::reportProblem(program, "internal error");
+        oru::platform::reportProblem(program, "internal error");
         return EX_SOFTWARE;
     }
 }

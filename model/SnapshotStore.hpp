@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace oru::platform {
 class FileManager;
 }
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <system_error>
 
-namespace platform {
+namespace oru::platform {
 namespace {
 
 constexpr std::string_view localizationExtension = ".lproj";
@@ -89,4 +89,4 @@ std::string Bundle::localizedString(std::string_view key) const {
     return found == table_.end() ? std::string(key) : found->second;
 }
 
-}  // namespace platform
+}  // namespace oru::platform

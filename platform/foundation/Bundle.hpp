@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace oru::platform {
 
 class Bundle {
 public:
@@ -66,4 +66,4 @@ private:
     StringsTable table_;
 };
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/Date.hpp"
 
-namespace platform {
+namespace oru::platform {
 
 class Clock {
 public:
@@ -33,4 +33,4 @@ private:
     Date moment_;
 };
 
-}  // namespace platform
+}  // namespace oru::platform

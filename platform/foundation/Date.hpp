@@ -5,7 +5,7 @@
 
 #include <compare>
 
-namespace platform {
+namespace oru::platform {
 
 struct Date {
     double timeIntervalSince1970 = 0;
@@ -17,4 +17,4 @@ struct Date {
     friend auto operator<=>(const Date&, const Date&) = default;
 };
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <utility>
 
-namespace platform {
+namespace oru::platform {
 namespace {
 
 // Owns one file descriptor and closes it on every path out.
@@ -347,4 +347,4 @@ Result<void> DefaultFileManager::setPosixPermissions(mode_t permissions, const U
     return {};
 }
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -9,7 +9,7 @@
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 
-namespace platform {
+namespace oru::platform {
 
 // All bytes of the regular file at `path`, read as DefaultFileManager::contentsOfFile reads:
 // opened without blocking (a FIFO in its place cannot stall the reader) and examined before
@@ -36,4 +36,4 @@ private:
     UserDirectories directories_;
 };
 
-}  // namespace platform
+}  // namespace oru::platform

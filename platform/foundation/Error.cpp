@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace platform {
+namespace oru::platform {
 
 Error CocoaError::make(Code code, std::string description) {
     return Error{std::string(domain), code, std::move(description)};
@@ -19,4 +19,4 @@ std::string describe(const Error& error) {
     return error.description + " (" + error.domain + " error " + std::to_string(error.code) + ")";
 }
 
-}  // namespace platform
+}  // namespace oru::platform

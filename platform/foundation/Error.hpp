@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace oru::platform {
 
 struct Error {
     std::string domain;
@@ -45,4 +45,4 @@ Error posixError(int errnoValue, std::string_view what);
 // "<description> (<domain> error <code>)", the form in which errors are reported to a person.
 std::string describe(const Error& error);
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-namespace platform {
+namespace oru::platform {
 namespace {
 
 Result<void> waitForInput(int fd) {
@@ -54,4 +54,4 @@ Result<StreamContents> FileHandle::readDataToEndOfFile(std::size_t keepAtMost) c
     }
 }
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace oru::platform {
 
 // What reading to end-of-file gave: the first bytes of the stream, and how long the whole
 // stream was.
@@ -35,4 +35,4 @@ private:
     int fd_;
 };
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace oru::platform {
 
 class FileManager {
 public:
@@ -55,4 +55,4 @@ public:
                                                            const URL& url) const = 0;
 };
 
-}  // namespace platform
+}  // namespace oru::platform

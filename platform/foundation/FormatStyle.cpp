@@ -23,7 +23,7 @@
 #include <optional>
 #include <system_error>
 
-namespace platform {
+namespace oru::platform {
 namespace {
 
 namespace number = icu::number;
@@ -197,4 +197,4 @@ std::string DateFormatStyle::format(Date date) const {
     return utf8(text);
 }
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace oru::platform {
 
 // A time zone named by its identifier, such as "UTC" or "Europe/Berlin".
 struct TimeZone {
@@ -73,4 +73,4 @@ struct DateFormatStyle {
     [[nodiscard]] std::string format(Date date) const;
 };
 
-}  // namespace platform
+}  // namespace oru::platform

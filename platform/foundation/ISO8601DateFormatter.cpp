@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <system_error>
 
-namespace platform {
+namespace oru::platform {
 namespace {
 
 namespace chrono = std::chrono;
@@ -185,4 +185,4 @@ std::string ISO8601DateFormatter::string(Date date) const {
     return text;
 }
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace oru::platform {
 
 // The option bits, less those for forms this formatter never reads or writes (week dates, a
 // space in place of the "T").
@@ -83,4 +83,4 @@ static_assert(static_cast<unsigned>(ISO8601DateFormatter::internetDateTime) == 1
 static_assert(
     static_cast<unsigned>(ISO8601DateFormatter::internetDateTimeWithFractionalSeconds) == 3955);
 
-}  // namespace platform
+}  // namespace oru::platform

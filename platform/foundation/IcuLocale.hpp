@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace oru::platform {
 
 // The identifier read as a language tag ("zh-Hant-TW"), else as an ICU locale id ("en_US",
 // "sr_RS@latin", a form older names and folder names take). None when it is neither or names
@@ -50,4 +50,4 @@ inline bool hasLanguageData(const icu::Locale& locale) {
     return known;
 }
 
-}  // namespace platform
+}  // namespace oru::platform

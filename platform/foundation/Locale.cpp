@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace oru::platform {
 namespace {
 
 // Empty (no language) or two to eight ASCII letters: the shape of a language subtag. ICU takes
@@ -123,4 +123,4 @@ std::vector<std::string> preferredLanguages(const EnvironmentValues& environment
     return languages;
 }
 
-}  // namespace platform
+}  // namespace oru::platform

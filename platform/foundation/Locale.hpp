@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace oru::platform {
 
 enum class LanguageDirection { unknown, leftToRight, rightToLeft, topToBottom, bottomToTop };
 
@@ -51,4 +51,4 @@ std::optional<std::string> languageTag(std::string_view posixLocaleName);
 // a request for untranslated messages, LANGUAGE counts whatever the locale settings name.
 std::vector<std::string> preferredLanguages(const EnvironmentValues& environment);
 
-}  // namespace platform
+}  // namespace oru::platform

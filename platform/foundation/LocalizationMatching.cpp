@@ -11,7 +11,7 @@
 #include <limits>
 #include <optional>
 
-namespace platform {
+namespace oru::platform {
 namespace {
 
 // The script the locale is written in, explicit or the most likely one for its language and
@@ -86,4 +86,4 @@ std::vector<std::string> preferredLocalizations(const std::vector<std::string>& 
     return fallback(available);
 }
 
-}  // namespace platform
+}  // namespace oru::platform

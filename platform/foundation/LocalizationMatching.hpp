@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace oru::platform {
 
 // Of the available localizations, those that best serve the preferences, best first, matched
 // with ICU's locale matcher: a regional variant chooses its language ("fr-CA" chooses "fr"),
@@ -14,4 +14,4 @@ namespace platform {
 std::vector<std::string> preferredLocalizations(const std::vector<std::string>& available,
                                                 const std::vector<std::string>& preferences);
 
-}  // namespace platform
+}  // namespace oru::platform

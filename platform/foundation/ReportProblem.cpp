@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace platform {
+namespace oru::platform {
 
 void reportProblem(std::string_view program, std::string_view problem,
                    std::string_view detail) noexcept {
@@ -11,4 +11,4 @@ void reportProblem(std::string_view program, std::string_view problem,
                  static_cast<int>(detail.size()), detail.data());
 }
 
-}  // namespace platform
+}  // namespace oru::platform

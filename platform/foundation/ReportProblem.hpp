@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace oru::platform {
 
 // Writes "program: problem" (or "program: problem: detail" when there is a detail) and a line
 // break to standard error, in one write of the stream. It allocates nothing, so it can report
@@ -12,4 +12,4 @@ namespace platform {
 void reportProblem(std::string_view program, std::string_view problem,
                    std::string_view detail = {}) noexcept;
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -1,6 +1,6 @@
 #include "platform/foundation/StringFormat.hpp"
 
-namespace platform {
+namespace oru::platform {
 
 std::string formatString(std::string_view format, const Locale&,
                          std::span<const std::string_view> arguments) {
@@ -49,4 +49,4 @@ std::string formatString(std::string_view format, const Locale&,
     return out;
 }
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace oru::platform {
 
 // The format text with the arguments put in at its object placeholders: "%@" takes the next
 // argument in order, "%1$@", "%2$@"... the argument at that position, and "%%" is a percent
@@ -25,4 +25,4 @@ namespace platform {
 std::string formatString(std::string_view format, const Locale& locale,
                          std::span<const std::string_view> arguments);
 
-}  // namespace platform
+}  // namespace oru::platform

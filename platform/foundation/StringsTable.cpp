@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace oru::platform {
 namespace {
 
 // The table's text as UTF-8: as it is after an optional byte-order mark, or converted from
@@ -219,4 +219,4 @@ std::optional<StringsTable> parseStringsTable(std::string_view bytes) {
     return table;
 }
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace oru::platform {
 
 using StringsTable = std::map<std::string, std::string, std::less<>>;
 
@@ -23,4 +23,4 @@ using StringsTable = std::map<std::string, std::string, std::less<>>;
 // table is used whole or not at all, like the platform's own reader.
 std::optional<StringsTable> parseStringsTable(std::string_view bytes);
 
-}  // namespace platform
+}  // namespace oru::platform

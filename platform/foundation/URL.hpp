@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace platform {
+namespace oru::platform {
 
 struct URL {
     std::filesystem::path path;
@@ -26,4 +26,4 @@ inline bool isSinglePathComponent(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace platform {
+namespace oru::platform {
 namespace {
 
 std::optional<std::string> environmentValue(const char* name) {
@@ -68,4 +68,4 @@ UserDirectories UserDirectories::from(const EnvironmentValues& values) {
     return directories;
 }
 
-}  // namespace platform
+}  // namespace oru::platform

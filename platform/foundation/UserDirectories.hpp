@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace oru::platform {
 
 struct EnvironmentValues {
     std::optional<std::string> xdgDataHome;       // XDG_DATA_HOME
@@ -45,4 +45,4 @@ struct UserDirectories {
     friend bool operator==(const UserDirectories&, const UserDirectories&) = default;
 };
 
-}  // namespace platform
+}  // namespace oru::platform

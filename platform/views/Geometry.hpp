@@ -1,13 +1,11 @@
 #pragma once
 
-// Points, sizes, rectangles, insets, alignments, colours and fonts: the vocabulary of the view
-// layer. Lengths are layout points; a rendering scale turns them into pixels.
+// Points, sizes, rectangles, insets and alignments: where views go. Lengths are layout points;
+// a rendering scale turns them into pixels.
 
-#include <cstdint>
 #include <optional>
-#include <string>
 
-namespace platform::views {
+namespace oru::platform::views {
 
 struct Point {
     double x = 0;
@@ -64,55 +62,5 @@ struct Alignment {
 };
 
 enum class LayoutDirection { leftToRight, rightToLeft };
-enum class ColorScheme { light, dark };
 
-// An sRGB colour, components from 0 to 1.
-struct Color {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-    double opacity = 1;
-
-    // From 0xRRGGBB; bits above the 24 colour bits are ignored.
-    static Color rgb(std::uint32_t value);
-    // "#RRGGBB", each component rounded to the nearest of 0 to 255.
-    [[nodiscard]] std::string hex() const;
-
-    friend bool operator==(const Color&, const Color&) = default;
-};
-
-// The platform's standard text styles.
-enum class TextStyle {
-    largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2
-};
-
-enum class FontWeight { regular, medium, semibold, bold };
-enum class FontDesign { standard, rounded };
-
-// A font: a standard text style, or the system font at a size; with a weight, a design and
-// optionally digits of equal width.
-//
-// The standard styles map to these sizes (points) and weights, close to the platform's desktop
-// values; the renderer may adjust them where drawing shows a better match:
-//   largeTitle 26 regular, title 22 regular, title2 17 regular, title3 15 regular,
-//   headline 13 bold, body 13 regular, callout 12 regular, subheadline 11 regular,
-//   footnote 10 regular, caption 10 regular, caption2 10 medium.
-struct Font {
-    std::optional<TextStyle> style;  // none for a font of a given size
-    double size = 13;
-    FontWeight weight = FontWeight::regular;
-    FontDesign design = FontDesign::standard;
-    bool monospacedDigit = false;
-
-    // The standard style, at the size and weight the view layer maps it to.
-    static Font system(TextStyle style);
-    static Font system(double size, FontWeight weight = FontWeight::regular,
-                       FontDesign design = FontDesign::standard);
-
-    [[nodiscard]] Font withWeight(FontWeight newWeight) const;
-    [[nodiscard]] Font withMonospacedDigit() const;
-
-    friend bool operator==(const Font&, const Font&) = default;
-};
-
-}  // namespace platform::views
+}  // namespace oru::platform::views

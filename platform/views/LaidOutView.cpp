@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace platform::views {
+namespace oru::platform::views {
 namespace {
 
 std::string_view nameOf(TextStyle style) {
@@ -104,4 +104,4 @@ std::string dumpJson(const LaidOutView& root) {
     return boost::json::serialize(nodeObject(root));
 }
 
-}  // namespace platform::views
+}  // namespace oru::platform::views

@@ -3,6 +3,8 @@
 // A view tree after layout: every node with its frame in widget coordinates and what it draws.
 // Renderers draw it front to back in child order after the node itself; the JSON dump prints it.
 
+#include "platform/views/Color.hpp"
+#include "platform/views/Font.hpp"
 #include "platform/views/Geometry.hpp"
 #include "platform/views/TextMeasurer.hpp"
 
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::views {
+namespace oru::platform::views {
 
 enum class ShapeKind { rectangle, capsule };
 
@@ -49,4 +51,4 @@ struct LaidOutView {
 // "monospacedDigit"}. Keys in that order; children in drawing order.
 std::string dumpJson(const LaidOutView& root);
 
-}  // namespace platform::views
+}  // namespace oru::platform::views

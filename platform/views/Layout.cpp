@@ -7,7 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace platform::views {
+namespace oru::platform::views {
 namespace {
 
 constexpr double labelSpacing = 4;
@@ -552,4 +552,4 @@ LaidOutView layoutView(const View& view, ProposedSize proposal, const TextMeasur
     return Layouter(measurer, std::nullopt)(view, proposal, environment);
 }
 
-}  // namespace platform::views
+}  // namespace oru::platform::views

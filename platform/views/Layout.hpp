@@ -28,7 +28,7 @@
 #include "platform/views/TextMeasurer.hpp"
 #include "platform/views/View.hpp"
 
-namespace platform::views {
+namespace oru::platform::views {
 
 // The view as a widget of `widgetSize`: the root is a "Widget" node at (0, 0) whose frame is
 // the whole widget and that carries the widget's URL (the first one the content records).
@@ -42,4 +42,4 @@ LaidOutView layout(const View& root, Size widgetSize, const TextMeasurer& measur
 LaidOutView layoutView(const View& view, ProposedSize proposal, const TextMeasurer& measurer,
                        const Environment& environment = {});
 
-}  // namespace platform::views
+}  // namespace oru::platform::views

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-namespace platform::views {
+namespace oru::platform::views {
 namespace {
 
 // Clusters beyond the estimated lines: line breaking looks a few characters ahead, and the
@@ -116,4 +116,4 @@ MeasuredText measureVisibleText(
     return measured;
 }
 
-}  // namespace platform::views
+}  // namespace oru::platform::views

@@ -3,6 +3,7 @@
 // How text is measured and, for a line limit, cut. The layout asks through this interface so
 // that tests can measure with fixed metrics and rendering with the real shaping engine.
 
+#include "platform/views/Font.hpp"
 #include "platform/views/Geometry.hpp"
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::views {
+namespace oru::platform::views {
 
 struct TextLayoutRequest {
     std::string text;
@@ -69,4 +70,4 @@ public:
     [[nodiscard]] virtual MeasuredText measure(const TextLayoutRequest& request) const = 0;
 };
 
-}  // namespace platform::views
+}  // namespace oru::platform::views

@@ -1,6 +1,6 @@
 #include "platform/views/View.hpp"
 
-namespace platform::views {
+namespace oru::platform::views {
 namespace {
 
 template <class Element>
@@ -176,4 +176,4 @@ View Group(std::vector<View> children) {
     return makeView(GroupNode{std::move(children)});
 }
 
-}  // namespace platform::views
+}  // namespace oru::platform::views

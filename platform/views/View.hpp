@@ -16,6 +16,8 @@
 
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Locale.hpp"
+#include "platform/views/Color.hpp"
+#include "platform/views/Font.hpp"
 #include "platform/views/Geometry.hpp"
 #include "platform/views/LaidOutView.hpp"
 
@@ -30,7 +32,7 @@
 #include <variant>
 #include <vector>
 
-namespace platform::views {
+namespace oru::platform::views {
 
 struct Node;
 class View;
@@ -293,4 +295,4 @@ View ForEach(const Items& items, IdOf&& /*idOf*/, Content&& content) {
     return Group(std::move(children));
 }
 
-}  // namespace platform::views
+}  // namespace oru::platform::views

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace oru::platform {
 
 namespace {
 
@@ -23,4 +23,4 @@ std::optional<WidgetFamily> widgetFamilyNamed(std::string_view shortName) {
     return names->family;
 }
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace oru::platform {
 
 // The sizes a widget can be drawn in.
 enum class WidgetFamily { systemSmall, systemMedium };
@@ -86,4 +86,4 @@ concept TimelineProvider =
         provider.getTimeline(context, timelineCompletion);
     };
 
-}  // namespace platform
+}  // namespace oru::platform

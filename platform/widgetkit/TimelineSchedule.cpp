@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace oru::platform {
 
 std::optional<std::size_t> TimelineSchedule::shownEntry(Date now) const {
     if (entryDates.empty()) return std::nullopt;
@@ -33,4 +33,4 @@ std::optional<Date> TimelineSchedule::nextMoment(Date now) const {
     return next;
 }
 
-}  // namespace platform
+}  // namespace oru::platform

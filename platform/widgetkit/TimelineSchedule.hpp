@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace oru::platform {
 
 struct TimelineSchedule {
     // The shortest time, in seconds, between receiving a timeline and asking again because its
@@ -37,4 +37,4 @@ struct TimelineSchedule {
     [[nodiscard]] std::optional<Date> nextMoment(Date now) const;
 };
 
-}  // namespace platform
+}  // namespace oru::platform

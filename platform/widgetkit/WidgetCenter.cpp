@@ -13,7 +13,7 @@
 #include <cstring>
 #include <utility>
 
-namespace platform {
+namespace oru::platform {
 namespace {
 
 constexpr std::string_view socketFileName = "widget-reload.socket";
@@ -181,4 +181,4 @@ std::optional<std::string> ReloadRequestListener::receive(std::chrono::milliseco
     return std::string(payload.data(), static_cast<std::size_t>(got));
 }
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace oru::platform {
 
 // Where the widget service of the app group listens, or none without a runtime directory.
 std::optional<std::filesystem::path> reloadSocketPath(const UserDirectories& directories,
@@ -87,4 +87,4 @@ private:
     SocketFile file_;
 };
 
-}  // namespace platform
+}  // namespace oru::platform

@@ -1,6 +1,6 @@
 #include "platform/widgetkit/WidgetRendering.hpp"
 
-namespace platform {
+namespace oru::platform {
 
 std::string widgetText(const Bundle& resources, std::string_view key,
                        const std::vector<std::string>& preferredLanguages) {
@@ -13,4 +13,4 @@ std::string widgetText(const Bundle& resources, std::string_view key,
     return resources.localizedString(key);
 }
 
-}  // namespace platform
+}  // namespace oru::platform

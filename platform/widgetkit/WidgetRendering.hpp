@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/FormatStyle.hpp"
+#include "platform/views/Color.hpp"
 #include "platform/views/Geometry.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace oru::platform {
 
 struct WidgetRenderingEnvironment {
     WidgetFamily widgetFamily = WidgetFamily::systemSmall;
@@ -39,4 +40,4 @@ inline views::Size displaySize(WidgetFamily family) {
     return {170, 170};
 }
 
-}  // namespace platform
+}  // namespace oru::platform

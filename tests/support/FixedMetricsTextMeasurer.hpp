@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::views {
+namespace oru::platform::views {
 
 class FixedMetricsTextMeasurer final : public TextMeasurer {
 public:
@@ -159,4 +159,4 @@ private:
     }
 };
 
-}  // namespace platform::views
+}  // namespace oru::platform::views

@@ -1,6 +1,6 @@
-#include "widget/timeline/OruQuotaWidget.hpp"
+#include "widget/OruQuotaWidget.hpp"
 
-#include "platform/widgetkit/WidgetService.hpp"
+#include "platform/desktop/WidgetService.hpp"
 
 #include "support/LaidOutTexts.hpp"
 #include "support/ViewFixtures.hpp"

@@ -3,7 +3,7 @@
 
 #include "model/WidgetConfig.hpp"
 #include "platform/foundation/Bundle.hpp"
-#include "platform/widgetkit/WidgetMain.hpp"
+#include "platform/desktop/WidgetMain.hpp"
 
 #include "support/Documents.hpp"
 #include "support/Process.hpp"

@@ -4,8 +4,8 @@
 #include "widget/views/QuotaWidgetView.hpp"
 
 #include "platform/views/Layout.hpp"
-#include "platform/views/PangoTextMeasurer.hpp"
-#include "platform/views/Renderer.hpp"
+#include "platform/drawing/PangoTextMeasurer.hpp"
+#include "platform/drawing/Renderer.hpp"
 
 #include "support/LaidOutTexts.hpp"
 
@@ -14,7 +14,7 @@
 namespace oru {
 namespace {
 
-namespace views = platform::views;
+namespace views = oru::platform::views;
 using platform::Date;
 
 constexpr double now = 1767225660;  // 2026-01-01T00:01:00Z

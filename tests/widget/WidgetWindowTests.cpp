@@ -3,7 +3,7 @@
 // "oru://usage" with the desktop's handler for the scheme when clicked, and ends cleanly on
 // SIGTERM.
 
-#include "platform/widgetkit/DesktopWindow.hpp"
+#include "platform/desktop/DesktopWindow.hpp"
 #include "support/Pixels.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"

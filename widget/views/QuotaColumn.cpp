@@ -6,7 +6,7 @@
 
 namespace oru {
 
-namespace views = platform::views;
+namespace views = oru::platform::views;
 using views::TextStyle;
 
 namespace {

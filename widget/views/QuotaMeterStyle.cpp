@@ -4,7 +4,7 @@
 
 namespace oru {
 
-namespace views = platform::views;
+namespace views = oru::platform::views;
 
 views::View QuotaMeterStyle::makeBody(const views::ProgressViewConfiguration& configuration) const {
     const double fraction = configuration.fractionCompleted.value_or(0.0);

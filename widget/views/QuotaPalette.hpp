@@ -3,7 +3,7 @@
 // The widget's colours: every colour it draws is a light/dark pair of 24-bit RGB values,
 // resolved for the colour scheme in effect.
 
-#include "platform/views/Geometry.hpp"
+#include "platform/views/Color.hpp"
 
 #include <cstdint>
 

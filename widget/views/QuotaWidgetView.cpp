@@ -5,7 +5,7 @@
 
 namespace oru {
 
-namespace views = platform::views;
+namespace views = oru::platform::views;
 using views::TextStyle;
 
 views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& environment) const {

@@ -1,0 +1,389 @@
+#include "platform/desktop/WidgetService.hpp"
+
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/DefaultFileManager.hpp"
+#include "platform/foundation/Error.hpp"
+#include "platform/foundation/FormatStyle.hpp"
+#include "platform/foundation/Locale.hpp"
+#include "platform/foundation/ReportProblem.hpp"
+#include "platform/drawing/FontSet.hpp"
+#include "platform/views/Layout.hpp"
+#include "platform/drawing/PangoTextMeasurer.hpp"
+#include "platform/drawing/Renderer.hpp"
+#include "platform/desktop/DesktopAppearance.hpp"
+#include "platform/desktop/DesktopWindow.hpp"
+#include "platform/widgetkit/TimelineSchedule.hpp"
+#include "platform/desktop/WallClockTimer.hpp"
+#include "platform/widgetkit/WidgetCenter.hpp"
+
+#include <glib-unix.h>
+#include <glib.h>
+#include <sysexits.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+namespace oru::platform {
+namespace {
+
+struct MainLoopRelease {
+    void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
+};
+
+// The service's state between two wake-ups. It lives on the stack of `runWidgetService`; GLib's
+// sources point at it and are removed before it goes.
+class WidgetService {
+public:
+    WidgetService(const ServedWidget& widget, const ServiceOptions& options,
+                  const ServiceContext& context, std::vector<Placement> placements,
+                  views::FontSet fonts, std::filesystem::path outputDirectory,
+                  const FileManager& fileManager)
+        : widget_(widget),
+          options_(options),
+          context_(context),
+          placements_(std::move(placements)),
+          fonts_(fonts),
+          measurer_(std::move(fonts)),
+          outputDirectory_(std::move(outputDirectory)),
+          fileManager_(fileManager),
+          bundle_(Bundle::main()),
+          languages_(preferredLanguages(context.environment)) {}
+
+    WidgetService(const WidgetService&) = delete;
+    WidgetService& operator=(const WidgetService&) = delete;
+    ~WidgetService() { removeSources(); }
+
+    // Draws every placement once for the entry shown now; whether every picture was written.
+    bool drawOnce() {
+        connectAppearance();
+        readAppearance();
+        fetchTimeline();
+        return drawShownEntry(context_.clock.now(), TimeZone::current());
+    }
+
+    // Serves until a signal, or until every window has been closed; the exit status.
+    int serve() {
+        loop_.reset(g_main_loop_new(nullptr, FALSE));
+        // SIGHUP is the terminal going away: an end like any other, with the socket removed.
+        for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+            sources_.push_back(g_unix_signal_add(signal, &WidgetService::onSignal, this));
+        }
+        auto timer = WallClockTimer::create();
+        if (!timer) {
+            reportProblem(context_.program, describe(timer.error()));
+            return EX_OSERR;
+        }
+        timer_ = std::move(*timer);
+        sources_.push_back(
+            g_unix_fd_add(timer_->fileDescriptor(), G_IO_IN, &WidgetService::onTimer, this));
+        if (!openWindows()) return EX_UNAVAILABLE;
+        listen();
+        connectAppearance();
+        if (appearance_) appearance_->observeChanges([this] { appearanceChanged(); });
+        readAppearance();
+        fetchTimeline();
+        update();
+        g_main_loop_run(loop_.get());
+        removeSources();
+        return 0;
+    }
+
+private:
+    bool openWindows() {
+        if (!options_.window) return true;
+        const std::string displayName = widgetText(*bundle_, widget_.displayNameKey, languages_);
+        for (const Placement& placement : placements_) {
+            // Such as "Oru Quota (small dark)".
+            const std::string title = displayName + " (" + std::string(shortName(placement.family)) +
+                                      " " + std::string(name(placement.appearance)) + ")";
+            auto window = DesktopWindow::open(title, displaySize(placement.family), fonts_);
+            if (!window) {
+                reportProblem(context_.program, "cannot open a window: " + describe(window.error()));
+                return false;
+            }
+            (*window)->observeClose([this] {
+                if (++closedWindows_ == windows_.size()) g_main_loop_quit(loop_.get());
+            });
+            windows_.push_back(std::move(*window));
+        }
+        return true;
+    }
+
+    void listen() {
+        if (!context_.reloadSocket) {
+            reportProblem(context_.program,
+                     "no runtime directory (XDG_RUNTIME_DIR): reload requests cannot reach the "
+                     "service; it follows its timelines alone");
+            return;
+        }
+        auto listener = ReloadRequestListener::bind(*context_.reloadSocket);
+        if (!listener) {
+            reportProblem(context_.program, "reload requests cannot reach the service: " +
+                                           describe(listener.error()));
+            return;
+        }
+        listener_ = std::move(*listener);
+        sources_.push_back(
+            g_unix_fd_add(listener_->fileDescriptor(), G_IO_IN, &WidgetService::onRequest, this));
+    }
+
+    static gboolean onSignal(gpointer self) {
+        g_main_loop_quit(static_cast<WidgetService*>(self)->loop_.get());
+        return G_SOURCE_CONTINUE;
+    }
+
+    static gboolean onRequest(gint, GIOCondition, gpointer self) {
+        auto& service = *static_cast<WidgetService*>(self);
+        bool requested = false;
+        while (auto kind = service.listener_->receive(std::chrono::milliseconds(0))) {
+            // Kinds are compared exactly: a request differing in letter case is another kind's.
+            requested = requested || *kind == service.widget_.kind;
+        }
+        if (requested) {
+            service.fetchTimeline();
+            service.update();
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    static gboolean onTimer(gint, GIOCondition, gpointer self) {
+        auto& service = *static_cast<WidgetService*>(self);
+        // A timeline's moments were planned on the clock as it was: once it has been set, the
+        // provider is asked anew for the present.
+        if (service.timer_->take() == WallClockTimer::Event::clockChanged) service.fetchTimeline();
+        service.update();
+        return G_SOURCE_CONTINUE;
+    }
+
+    void appearanceChanged() {
+        const auto before = preferred_;
+        readAppearance();
+        if (preferred_ == before) return;
+        shown_.reset();
+        update();
+    }
+
+    // The desktop is asked for its appearance only when a placement follows it.
+    void connectAppearance() {
+        const bool follows =
+            std::any_of(placements_.begin(), placements_.end(), [](const Placement& placement) {
+                return placement.appearance == Appearance::automatic;
+            });
+        if (follows) appearance_ = DesktopAppearance::connect();
+    }
+
+    void readAppearance() {
+        preferred_ = appearance_ ? appearance_->preferredColorScheme() : std::nullopt;
+    }
+
+    void fetchTimeline() {
+        ServedTimeline timeline = widget_.timeline();
+        entryView_ = std::move(timeline.view);
+        schedule_ = TimelineSchedule{
+            .entryDates = std::move(timeline.entryDates),
+            .policy = timeline.policy,
+            .receivedAt = context_.clock.now(),
+        };
+        generation_ += 1;
+    }
+
+    // Brings everything up to the present: asks for a timeline when its reload is due, draws
+    // when the shown entry or the system's time zone changed, and sets the timer for the next
+    // moment.
+    void update() {
+        Date now = context_.clock.now();
+        if (const auto reload = schedule_.reloadDate(); reload && *reload <= now) {
+            fetchTimeline();
+            now = context_.clock.now();
+        }
+        // The zone is looked up at every wake: a laptop that travels changes it while the
+        // service runs.
+        Shown shown{generation_, schedule_.shownEntry(now), TimeZone::current()};
+        if (shown_ != shown) {
+            drawShownEntry(now, shown.timeZone);
+            shown_ = std::move(shown);
+        }
+        if (auto set = timer_->wakeAt(schedule_.nextMoment(now)); !set) {
+            reportProblem(context_.program, describe(set.error()));
+        }
+    }
+
+    bool drawShownEntry(Date now, const TimeZone& timeZone) {
+        const auto entry = schedule_.shownEntry(now);
+        if (!entry) return true;  // a timeline without entries leaves the pictures as they are
+        // The directory is made again when it went away while the service ran.
+        if (auto created = fileManager_.createDirectory(URL{outputDirectory_}, true); !created) {
+            reportProblem(context_.program, describe(created.error()));
+            return false;
+        }
+        bool written = true;
+        for (std::size_t index = 0; index < placements_.size(); ++index) {
+            const Placement& placement = placements_[index];
+            const views::View view = placedContent(
+                entryView_(*entry, renderingEnvironment(placement, timeZone)), widget_.contentMargins);
+            const views::LaidOutView tree =
+                views::layout(view, displaySize(placement.family), measurer_);
+            written = writePictures(placement, tree) && written;
+            if (index < windows_.size()) windows_[index]->show(tree);
+        }
+        return written;
+    }
+
+    bool writePictures(const Placement& placement, const views::LaidOutView& tree) const {
+        const auto base = outputDirectory_ / fileBaseName(placement);
+        auto drawn = views::renderPng(tree, options_.scale, base.string() + ".png", fonts_);
+        if (drawn && options_.svg) drawn = views::renderSvg(tree, base.string() + ".svg", fonts_);
+        if (!drawn) {
+            reportProblem(context_.program,
+                     "cannot draw " + fileBaseName(placement) + ": " + describe(drawn.error()));
+        }
+        return drawn.has_value();
+    }
+
+    WidgetRenderingEnvironment renderingEnvironment(const Placement& placement,
+                                                    const TimeZone& timeZone) const {
+        views::ColorScheme scheme = views::ColorScheme::light;
+        switch (placement.appearance) {
+            case Appearance::light: break;
+            case Appearance::dark: scheme = views::ColorScheme::dark; break;
+            case Appearance::automatic: scheme = preferred_.value_or(views::ColorScheme::light); break;
+        }
+        return WidgetRenderingEnvironment{
+            .widgetFamily = placement.family,
+            .colorScheme = scheme,
+            .mainBundle = bundle_,
+            .preferredLanguages = languages_,
+            .timeZone = timeZone,
+        };
+    }
+
+    void removeSources() {
+        for (guint source : sources_) g_source_remove(source);
+        sources_.clear();
+    }
+
+    // What is on display: the entry of which timeline, in which time zone.
+    struct Shown {
+        unsigned long generation = 0;
+        std::optional<std::size_t> entry;
+        TimeZone timeZone;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+
+    const ServedWidget& widget_;
+    const ServiceOptions& options_;
+    const ServiceContext& context_;
+    const std::vector<Placement> placements_;
+    const views::FontSet fonts_;
+    const views::PangoTextMeasurer measurer_;
+    const std::filesystem::path outputDirectory_;
+    const FileManager& fileManager_;
+    const std::shared_ptr<const Bundle> bundle_;
+    const std::vector<std::string> languages_;
+
+    std::unique_ptr<GMainLoop, MainLoopRelease> loop_;
+    std::vector<guint> sources_;
+    // Wakes the service at the next moment of its timeline, on the wall clock.
+    std::optional<WallClockTimer> timer_;
+    std::optional<ReloadRequestListener> listener_;
+    std::optional<DesktopAppearance> appearance_;
+    std::optional<views::ColorScheme> preferred_;
+    std::vector<std::unique_ptr<DesktopWindow>> windows_;
+    std::size_t closedWindows_ = 0;
+
+    // The current timeline: its entries' views, and its dates and policy as scheduled.
+    decltype(ServedTimeline::view) entryView_;
+    TimelineSchedule schedule_;
+    unsigned long generation_ = 0;
+    std::optional<Shown> shown_;
+};
+
+}  // namespace
+
+std::string_view name(Appearance appearance) {
+    const auto* named = std::ranges::find(appearanceNames, appearance, &AppearanceName::appearance);
+    return named != std::ranges::end(appearanceNames) ? named->name : "auto";
+}
+
+std::optional<Appearance> appearanceNamed(std::string_view name) {
+    const auto* named = std::ranges::find(appearanceNames, name, &AppearanceName::name);
+    if (named == std::ranges::end(appearanceNames)) return std::nullopt;
+    return named->appearance;
+}
+
+std::string fileBaseName(const Placement& placement) {
+    return std::string(shortName(placement.family)) + "-" + std::string(name(placement.appearance));
+}
+
+views::View placedContent(views::View content, bool contentMargins) {
+    if (!contentMargins) return content;
+    return content.padding(views::EdgeInsets::all(serviceContentMargin));
+}
+
+std::optional<std::filesystem::path> defaultOutputDirectory(const UserDirectories& directories,
+                                                            std::string_view program) {
+    if (directories.runtimeDir) return *directories.runtimeDir / program;
+    if (directories.stateHome) return *directories.stateHome / program;
+    return std::nullopt;
+}
+
+std::vector<Placement> placements(const ServiceOptions& options,
+                                  const std::vector<WidgetFamily>& offered) {
+    const auto& families = options.families.empty() ? offered : options.families;
+    std::vector<Placement> result;
+    for (WidgetFamily family : families) {
+        if (std::find(offered.begin(), offered.end(), family) == offered.end()) continue;
+        for (Appearance appearance : options.appearances) {
+            const Placement placement{family, appearance};
+            if (std::find(result.begin(), result.end(), placement) == result.end()) {
+                result.push_back(placement);
+            }
+        }
+    }
+    return result;
+}
+
+int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
+                     const ServiceContext& context) {
+    // A closed standard output or error (the terminal's reader gone) must not end the service:
+    // its writes fail instead.
+    std::signal(SIGPIPE, SIG_IGN);
+    const auto directories = UserDirectories::from(context.environment);
+    const auto outputDirectory =
+        options.outputDirectory ? options.outputDirectory
+                                : defaultOutputDirectory(directories, context.program);
+    if (!outputDirectory) {
+        reportProblem(context.program,
+                 "no directory for the pictures: give --output, or set XDG_RUNTIME_DIR or HOME");
+        return EX_CANTCREAT;
+    }
+    const DefaultFileManager fileManager(directories);
+    if (auto created = fileManager.createDirectory(URL{*outputDirectory}, true); !created) {
+        reportProblem(context.program, describe(created.error()));
+        return EX_CANTCREAT;
+    }
+    auto fonts = views::FontSet::load();
+    if (!fonts) {
+        reportProblem(context.program, describe(fonts.error()));
+        return EX_UNAVAILABLE;
+    }
+
+    auto chosen = placements(options, widget.families);
+    for (const Placement& placement : chosen) {
+        std::printf("%s\n", (*outputDirectory / (fileBaseName(placement) + ".png")).c_str());
+        if (options.svg) {
+            std::printf("%s\n", (*outputDirectory / (fileBaseName(placement) + ".svg")).c_str());
+        }
+    }
+    std::fflush(stdout);
+
+    WidgetService service(widget, options, context, std::move(chosen), std::move(*fonts),
+                          *outputDirectory, fileManager);
+    if (options.once) return service.drawOnce() ? 0 : EX_IOERR;
+    return service.serve();
+}
+
+}  // namespace oru::platform

@@ -1,0 +1,124 @@
+#pragma once
+
+// The widget service on the Linux desktop: it keeps a widget's current entry drawn, in each
+// placement (a size and an appearance), for as long as the process runs.
+//
+// It asks the widget's timeline provider for a timeline, shows at every moment the latest entry
+// whose date has come (see `TimelineSchedule`), asks again once the timeline's reload policy
+// says so, and at once when a reload request for the widget's kind arrives on the reload
+// socket. Each placement's picture is a PNG file (and an SVG file on request) in the output
+// directory, replaced in one step whenever it changes, and, on request, a window on the desktop.
+// Everything happens on one thread, in GLib's main loop: it sleeps until the next moment (on
+// the wall clock, so that it wakes in time after the machine slept), a request, a change of
+// the desktop's appearance, a setting of the wall clock, or SIGHUP/SIGINT/SIGTERM, which end
+// the service. The system's time zone is looked up at every wake, so that dates follow it.
+
+#include "platform/foundation/Clock.hpp"
+#include "platform/foundation/Date.hpp"
+#include "platform/foundation/UserDirectories.hpp"
+#include "platform/views/View.hpp"
+#include "platform/widgetkit/Timeline.hpp"
+#include "platform/widgetkit/WidgetRendering.hpp"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace oru::platform {
+
+// An appearance the service draws in: a fixed one, or the one the desktop prefers (light when
+// the desktop states no preference).
+enum class Appearance { light, dark, automatic };
+
+// Each appearance's name, as the command line and the service's pictures use it.
+struct AppearanceName {
+    Appearance appearance;
+    std::string_view name;
+};
+inline constexpr AppearanceName appearanceNames[] = {
+    {Appearance::light, "light"},
+    {Appearance::dark, "dark"},
+    {Appearance::automatic, "auto"},
+};
+
+std::string_view name(Appearance appearance);
+// The appearance with that name, if any.
+std::optional<Appearance> appearanceNamed(std::string_view name);
+
+// A size and an appearance that the service keeps drawn.
+struct Placement {
+    WidgetFamily family = WidgetFamily::systemSmall;
+    Appearance appearance = Appearance::automatic;
+
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+// The base name of a placement's pictures, such as "small-dark" or "medium-auto".
+std::string fileBaseName(const Placement& placement);
+
+struct ServiceOptions {
+    // The sizes to draw; none named: every family the widget is offered in.
+    std::vector<WidgetFamily> families;
+    std::vector<Appearance> appearances{Appearance::automatic};
+    // Where the pictures go; none: `defaultOutputDirectory`.
+    std::optional<std::filesystem::path> outputDirectory;
+    bool svg = false;       // an SVG file beside each PNG file
+    double scale = 2;       // pixels per point of the PNG files
+    bool window = false;    // a desktop window per placement
+    bool once = false;      // draw the current entry and end
+};
+
+// A timeline as the service keeps it, the type of its entries put aside: their dates, the
+// reload policy, and the view of the entry at an index for a rendering environment.
+struct ServedTimeline {
+    std::vector<Date> entryDates;
+    TimelineReloadPolicy policy;
+    std::function<views::View(std::size_t entry, const WidgetRenderingEnvironment&)> view;
+};
+
+// What the service needs of a widget declaration.
+struct ServedWidget {
+    std::string kind;
+    std::string displayNameKey;
+    std::vector<WidgetFamily> families;  // offered, in order
+    bool contentMargins = true;
+    // Asks the timeline provider for a timeline.
+    std::function<ServedTimeline()> timeline;
+};
+
+struct ServiceContext {
+    std::string program;
+    const Clock& clock;
+    EnvironmentValues environment;
+    // Where reload requests for the widget arrive; none: they cannot reach this service.
+    std::optional<std::filesystem::path> reloadSocket;
+};
+
+// The margin the service puts around a widget's content unless the widget disables it, in
+// points on every edge.
+inline constexpr double serviceContentMargin = 16;
+
+// The widget's content as the service places it: inside the service's margin, or filling the
+// widget when the widget has disabled content margins.
+views::View placedContent(views::View content, bool contentMargins);
+
+// <runtime directory>/<program>, or without a runtime directory <state home>/<program>; none
+// when neither is known.
+std::optional<std::filesystem::path> defaultOutputDirectory(const UserDirectories& directories,
+                                                            std::string_view program);
+
+// The placements the options ask for, in family then appearance order; every asked family must
+// be offered by the widget.
+std::vector<Placement> placements(const ServiceOptions& options,
+                                  const std::vector<WidgetFamily>& offered);
+
+// Runs the service until SIGHUP, SIGINT or SIGTERM (with `once`: draws and returns); the exit
+// status.
+int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
+                     const ServiceContext& context);
+
+}  // namespace oru::platform

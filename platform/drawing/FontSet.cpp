@@ -1,0 +1,233 @@
+#include "platform/drawing/FontSet.hpp"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+#include <utility>
+
+namespace oru::platform::views {
+
+struct FontSet::Fonts {
+    FcConfig* config = nullptr;
+    PangoFontMap* fontMap = nullptr;
+
+    Fonts() = default;
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+    ~Fonts() {
+        // The font map holds a reference to the configuration of its own, so the order does
+        // not matter for correctness; dropping the map first frees its fonts first.
+        if (fontMap != nullptr) g_object_unref(fontMap);
+        if (config != nullptr) FcConfigDestroy(config);
+    }
+};
+
+namespace {
+
+constexpr std::string_view fallbackFamilies = "Noto Sans Arabic, Noto Sans Hebrew";
+
+Error fontError(FontError code, std::string description) {
+    return Error{std::string(fontErrorDomain), static_cast<long>(code), std::move(description)};
+}
+
+std::string lowercase(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+// What a language tag says about the text's fonts: the CJK collection's regional family and
+// the language the shaping engine and the font matching are told.
+struct LanguageChoice {
+    std::string_view cjkFamily;
+    std::string pangoLanguage;
+};
+
+// Reads "zh-Hant-TW", "zh_TW.UTF-8", "ja", "sr@latin"... Only the language, the script and the
+// region matter; Han characters take the forms of the reader's region (Simplified Chinese
+// unless the script is Hant or the region writes Traditional; Japanese for every language
+// that is not Chinese or Korean, which is also what an unknown language gets).
+LanguageChoice chooseLanguage(std::string_view tag) {
+    tag = tag.substr(0, tag.find_first_of(".@"));
+    std::string normalized = lowercase(tag);
+    std::replace(normalized.begin(), normalized.end(), '_', '-');
+
+    std::string language;
+    std::string script;
+    std::string region;
+    std::size_t start = 0;
+    for (bool first = true; start <= normalized.size(); first = false) {
+        std::size_t end = std::min(normalized.find('-', start), normalized.size());
+        std::string subtag = normalized.substr(start, end - start);
+        if (first) {
+            language = subtag;
+        } else if (subtag.size() == 4 && script.empty() && region.empty()) {
+            script = subtag;
+        } else if ((subtag.size() == 2 || subtag.size() == 3) && region.empty()) {
+            region = subtag;
+        }
+        start = end + 1;
+    }
+    if (language.empty()) return {"Noto Sans CJK JP", "en"};
+
+    if (language == "zh") {
+        bool traditionalRegion = region == "tw" || region == "hk" || region == "mo";
+        bool traditional = script == "hant" || (script.empty() && traditionalRegion);
+        if (!traditional) return {"Noto Sans CJK SC", "zh-cn"};
+        if (region == "hk" || region == "mo") return {"Noto Sans CJK HK", "zh-hk"};
+        return {"Noto Sans CJK TC", "zh-tw"};
+    }
+    std::string pangoLanguage = region.empty() ? language : language + "-" + region;
+    if (language == "ko") return {"Noto Sans CJK KR", pangoLanguage};
+    return {"Noto Sans CJK JP", pangoLanguage};
+}
+
+PangoWeight pangoWeight(FontWeight weight) {
+    switch (weight) {
+        case FontWeight::regular: return PANGO_WEIGHT_NORMAL;
+        case FontWeight::medium: return PANGO_WEIGHT_MEDIUM;
+        case FontWeight::semibold: return PANGO_WEIGHT_SEMIBOLD;
+        case FontWeight::bold: return PANGO_WEIGHT_BOLD;
+    }
+    return PANGO_WEIGHT_NORMAL;
+}
+
+}  // namespace
+
+std::vector<FontFile> FontSet::requiredFiles() {
+    const std::filesystem::path inter = "/usr/share/fonts/opentype/inter";
+    const std::filesystem::path quicksand = "/usr/share/fonts/truetype/quicksand";
+    const std::filesystem::path noto = "/usr/share/fonts/truetype/noto";
+    const std::filesystem::path notoCjk = "/usr/share/fonts/opentype/noto";
+    return {
+        {inter / "Inter-Regular.otf", "fonts-inter"},
+        {inter / "Inter-Medium.otf", "fonts-inter"},
+        {inter / "Inter-SemiBold.otf", "fonts-inter"},
+        {inter / "Inter-Bold.otf", "fonts-inter"},
+        {quicksand / "Quicksand-Regular.ttf", "fonts-quicksand"},
+        {quicksand / "Quicksand-Bold.ttf", "fonts-quicksand"},
+        {noto / "NotoSansArabic-Regular.ttf", "fonts-noto-core"},
+        {noto / "NotoSansArabic-Bold.ttf", "fonts-noto-core"},
+        {noto / "NotoSansHebrew-Regular.ttf", "fonts-noto-core"},
+        {noto / "NotoSansHebrew-Bold.ttf", "fonts-noto-core"},
+        {notoCjk / "NotoSansCJK-Regular.ttc", "fonts-noto-cjk"},
+        {notoCjk / "NotoSansCJK-Bold.ttc", "fonts-noto-cjk"},
+    };
+}
+
+Result<FontSet> FontSet::load(std::string_view language) {
+    const auto files = requiredFiles();
+    return load(files, language);
+}
+
+Result<FontSet> FontSet::load(std::span<const FontFile> files, std::string_view language) {
+    auto fonts = std::make_shared<Fonts>();
+    fonts->config = FcConfigCreate();
+    if (fonts->config == nullptr) {
+        return std::unexpected(
+            fontError(FontError::configuration, "could not create a font configuration"));
+    }
+    for (const FontFile& file : files) {
+        std::error_code error;
+        bool present = std::filesystem::is_regular_file(file.path, error);
+        // FcConfigAppFontAddFile adds every face of a collection and fails for a file that is
+        // not there or holds no font it can read.
+        if (!present || !FcConfigAppFontAddFile(
+                            fonts->config, reinterpret_cast<const FcChar8*>(file.path.c_str()))) {
+            return std::unexpected(fontError(
+                FontError::missingFontFile,
+                "the font file \"" + file.path.string() + "\" is " +
+                    (present ? "not a readable font" : "missing") + " (Debian package " +
+                    file.package + ", installed by scripts/install-deps.sh)"));
+        }
+    }
+
+    fonts->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (fonts->fontMap == nullptr || !PANGO_IS_FC_FONT_MAP(fonts->fontMap)) {
+        return std::unexpected(fontError(FontError::configuration,
+                                         "could not create a font map for FreeType fonts"));
+    }
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts->fontMap), fonts->config);
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fonts->fontMap), 72.0);
+    return FontSet(std::move(fonts), language);
+}
+
+FontSet::FontSet(std::shared_ptr<const Fonts> fonts, std::string_view language)
+    : fonts_(std::move(fonts)) {
+    LanguageChoice choice = chooseLanguage(language);
+    language_ = pango_language_from_string(choice.pangoLanguage.c_str());
+    // The CJK family of the reader's region comes first among the CJK families, so that Han
+    // characters take its forms; the others stay in the list for the few characters it lacks.
+    std::string fallbacks(fallbackFamilies);
+    fallbacks.append(", ").append(choice.cjkFamily);
+    for (std::string_view cjk : {"Noto Sans CJK JP", "Noto Sans CJK KR", "Noto Sans CJK SC",
+                                 "Noto Sans CJK TC", "Noto Sans CJK HK"}) {
+        if (cjk != choice.cjkFamily) fallbacks.append(", ").append(cjk);
+    }
+    standardFamilies_ = "Inter, " + fallbacks;
+    // Quicksand writes Latin only; Cyrillic and Greek in the rounded design come from Inter.
+    roundedFamilies_ = "Quicksand, Inter, " + fallbacks;
+}
+
+FontSet FontSet::withLanguage(std::string_view language) const {
+    return FontSet(fonts_, language);
+}
+
+PangoFontMap* FontSet::fontMap() const { return fonts_->fontMap; }
+
+const std::string& FontSet::families(FontDesign design) const {
+    return design == FontDesign::rounded ? roundedFamilies_ : standardFamilies_;
+}
+
+FontDescriptionPtr FontSet::describe(const Font& font) const {
+    FontDescriptionPtr description(pango_font_description_new());
+    pango_font_description_set_family(description.get(), families(font.design).c_str());
+    pango_font_description_set_weight(description.get(), pangoWeight(font.weight));
+    pango_font_description_set_style(description.get(), PANGO_STYLE_NORMAL);
+    pango_font_description_set_stretch(description.get(), PANGO_STRETCH_NORMAL);
+    // At 72 dots per inch a size in points is a size in user-space units.
+    double size = std::max(font.size, 0.0) * PANGO_SCALE;
+    pango_font_description_set_size(description.get(), static_cast<gint>(size + 0.5));
+    return description;
+}
+
+int FontSet::lineHeight(const Font& font) const {
+    FontDescriptionPtr description = describe(font);
+    pango_font_description_set_family(
+        description.get(), font.design == FontDesign::rounded ? "Quicksand" : "Inter");
+    // The metrics of a context would mix in the fallback faces that the language needs, and
+    // those of a context that draws at a scale come out in its device units; the font loaded
+    // untransformed gives its own, in points.
+    GObjectPtr<PangoContext> context = createContext(LayoutDirection::leftToRight);
+    GObjectPtr<PangoFont> face(
+        pango_font_map_load_font(fonts_->fontMap, context.get(), description.get()));
+    if (!face) return 0;
+    PangoFontMetrics* metrics = pango_font_get_metrics(face.get(), language_);
+    int height = pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics);
+    pango_font_metrics_unref(metrics);
+    return height;
+}
+
+GObjectPtr<PangoContext> FontSet::createContext(LayoutDirection direction) const {
+    GObjectPtr<PangoContext> context(pango_font_map_create_context(fonts_->fontMap));
+    pango_context_set_language(context.get(), language_);
+    pango_context_set_base_dir(context.get(), direction == LayoutDirection::rightToLeft
+                                                  ? PANGO_DIRECTION_RTL
+                                                  : PANGO_DIRECTION_LTR);
+    pango_context_set_round_glyph_positions(context.get(), FALSE);
+    pango_cairo_context_set_resolution(context.get(), 72.0);
+
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context.get(), options);
+    cairo_font_options_destroy(options);
+    return context;
+}
+
+}  // namespace oru::platform::views

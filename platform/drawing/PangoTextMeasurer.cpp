@@ -1,0 +1,143 @@
+#include "platform/drawing/PangoTextMeasurer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace oru::platform::views {
+namespace {
+
+constexpr std::string_view ellipsis = "\u2026";
+
+// How much of a long text is laid out depends on how wide its characters are, as parts of the
+// font's size: about half an em for letters on average, so a first try holds about what
+// shows; and no glyph that takes room on a line is narrower than a twenty-fourth of an em, what
+// fonts commonly give the thinnest spacing character, the hair space. Characters of no width
+// at all are left to the ellipsis rule of `measureVisibleText`.
+constexpr double typicalAdvanceInEm = 1.0 / 2;
+constexpr double narrowestAdvanceInEm = 1.0 / 24;
+
+// A length in Pango units, rounded up so that a width that a measurement returned holds the
+// same text again; none for a length too large to be a limit at all.
+std::optional<int> pangoUnits(double length) {
+    if (std::isnan(length) || length <= 0) return 0;
+    double units = std::ceil(length * PANGO_SCALE);
+    if (units >= static_cast<double>(std::numeric_limits<int>::max() / 2)) return std::nullopt;
+    return static_cast<int>(units);
+}
+
+// The text that an ellipsized layout shows, without its ellipsis. A cut at the end keeps the
+// beginning of the text up to some point of the last line; Pango stands the ellipsis in for
+// the rest as a run of its own whose item covers the removed text, so it is the last run of the
+// line in logical order, and the visible text ends where the run before it ends.
+std::size_t visibleEnd(PangoLayout* layout) {
+    int count = pango_layout_get_line_count(layout);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, count - 1);
+    if (line == nullptr) return 0;
+    int ellipsisOffset = -1;
+    for (GSList* run = line->runs; run != nullptr; run = run->next) {
+        const auto* glyphs = static_cast<const PangoGlyphItem*>(run->data);
+        ellipsisOffset = std::max(ellipsisOffset, glyphs->item->offset);
+    }
+    int end = line->start_index;
+    for (GSList* run = line->runs; run != nullptr; run = run->next) {
+        const auto* glyphs = static_cast<const PangoGlyphItem*>(run->data);
+        if (glyphs->item->offset == ellipsisOffset) continue;
+        end = std::max(end, glyphs->item->offset + glyphs->item->length);
+    }
+    return static_cast<std::size_t>(std::max(end, 0));
+}
+
+}  // namespace
+
+GObjectPtr<PangoLayout> makeTextLayout(const FontSet& fonts, PangoContext* context,
+                                       const TextLayoutRequest& request) {
+    GObjectPtr<PangoLayout> layout(pango_layout_new(context));
+    PangoLayout* raw = layout.get();
+    // The direction is the layout's, not guessed from the text's first strong character.
+    pango_layout_set_auto_dir(raw, FALSE);
+    pango_layout_set_alignment(raw, request.direction == LayoutDirection::rightToLeft
+                                        ? PANGO_ALIGN_RIGHT
+                                        : PANGO_ALIGN_LEFT);
+    pango_layout_set_text(raw, request.text.data(), static_cast<int>(request.text.size()));
+
+    FontDescriptionPtr description = fonts.describe(request.font);
+    pango_layout_set_font_description(raw, description.get());
+    AttrListPtr attributes(pango_attr_list_new());
+    pango_attr_list_insert(attributes.get(), pango_attr_line_height_new_absolute(
+                                                 fonts.lineHeight(request.font)));
+    if (request.font.monospacedDigit) {
+        pango_attr_list_insert(attributes.get(), pango_attr_font_features_new("tnum 1"));
+    }
+    pango_layout_set_attributes(raw, attributes.get());
+
+    std::optional<int> width = request.width ? pangoUnits(*request.width) : std::nullopt;
+    if (width) {
+        pango_layout_set_width(raw, *width);
+        pango_layout_set_wrap(raw, PANGO_WRAP_WORD_CHAR);
+        if (request.lineLimit) {
+            // A negative height counts lines: at most this many, the last one ellipsized.
+            pango_layout_set_height(raw, -std::max(*request.lineLimit, 1));
+            pango_layout_set_ellipsize(raw, PANGO_ELLIPSIZE_END);
+        }
+    }
+    return layout;
+}
+
+PangoTextMeasurer::PangoTextMeasurer(FontSet fonts) : fonts_(std::move(fonts)) {}
+
+MeasuredText PangoTextMeasurer::measure(const TextLayoutRequest& request) const {
+    const double lineHeight = static_cast<double>(fonts_.lineHeight(request.font)) / PANGO_SCALE;
+    return measureVisibleText(request, lineHeight, request.font.size * typicalAdvanceInEm,
+                              request.font.size * narrowestAdvanceInEm,
+                              [this](const TextLayoutRequest& visible) { return measureWhole(visible); });
+}
+
+MeasuredText PangoTextMeasurer::measureWhole(const TextLayoutRequest& request) const {
+    GObjectPtr<PangoContext> context = fonts_.createContext(request.direction);
+    GObjectPtr<PangoLayout> layout = makeTextLayout(fonts_, context.get(), request);
+
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    MeasuredText measured;
+    measured.size = Size{static_cast<double>(logical.width) / PANGO_SCALE,
+                         static_cast<double>(logical.height) / PANGO_SCALE};
+    if (!pango_layout_is_ellipsized(layout.get())) {
+        measured.shown = request.text;
+        return measured;
+    }
+
+    // Pango widens the ellipsis of a cut line to the layout's width, leaving the room after
+    // the drawn "…" empty; the text's width is that of its widest line as drawn: the lines
+    // before the cut one as they are, the cut one as its visible text and an ellipsis.
+    const std::size_t end = visibleEnd(layout.get());
+    measured.shown = request.text.substr(0, end);
+    measured.shown += ellipsis;
+
+    int width = 0;
+    GSList* lines = pango_layout_get_lines_readonly(layout.get());
+    std::size_t lastStart = 0;
+    for (GSList* line = lines; line != nullptr; line = line->next) {
+        auto* laidOut = static_cast<PangoLayoutLine*>(line->data);
+        if (line->next == nullptr) {
+            lastStart = static_cast<std::size_t>(laidOut->start_index);
+            break;
+        }
+        PangoRectangle extents{};
+        pango_layout_line_get_extents(laidOut, nullptr, &extents);
+        width = std::max(width, extents.width);
+    }
+    TextLayoutRequest lastLine = request;
+    lastLine.text = request.text.substr(lastStart, end - std::min(lastStart, end));
+    lastLine.text += ellipsis;
+    lastLine.width.reset();
+    lastLine.lineLimit.reset();
+    GObjectPtr<PangoLayout> cutLine = makeTextLayout(fonts_, context.get(), lastLine);
+    pango_layout_get_extents(cutLine.get(), nullptr, &logical);
+    width = std::max(width, logical.width);
+    measured.size.width = static_cast<double>(width) / PANGO_SCALE;
+    return measured;
+}
+
+}  // namespace oru::platform::views

@@ -1,0 +1,275 @@
+#include "platform/drawing/Renderer.hpp"
+
+#include "platform/foundation/DefaultFileManager.hpp"
+#include "platform/drawing/PangoTextMeasurer.hpp"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <utility>
+
+namespace oru::platform::views {
+namespace {
+
+struct SurfaceRelease {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+
+struct CairoRelease {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+using CairoPtr = std::unique_ptr<cairo_t, CairoRelease>;
+
+// Cairo's image surfaces are at most this many pixels wide and high.
+constexpr double maximumPixels = 32767;
+
+Error renderError(RenderError code, std::string description) {
+    return Error{std::string(renderErrorDomain), static_cast<long>(code), std::move(description)};
+}
+
+Result<void> checkStatus(cairo_status_t status, std::string_view what) {
+    if (status == CAIRO_STATUS_SUCCESS) return {};
+    std::string description = "could not ";
+    description.append(what).append(": ").append(cairo_status_to_string(status));
+    return std::unexpected(renderError(RenderError::drawing, std::move(description)));
+}
+
+// A rectangle, or a capsule: its ends half circles whose radius is half the shorter side.
+void addShapePath(cairo_t* cr, const Rect& frame, ShapeKind shape) {
+    const double x = frame.minX();
+    const double y = frame.minY();
+    const double width = frame.size.width;
+    const double height = frame.size.height;
+    cairo_new_path(cr);
+    if (shape == ShapeKind::rectangle || width <= 0 || height <= 0) {
+        cairo_rectangle(cr, x, y, width, height);
+        return;
+    }
+    constexpr double quarter = std::numbers::pi / 2;
+    const double radius = std::min(width, height) / 2;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + width - radius, y + radius, radius, -quarter, 0);
+    cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, quarter);
+    cairo_arc(cr, x + radius, y + height - radius, radius, quarter, 2 * quarter);
+    cairo_arc(cr, x + radius, y + radius, radius, 2 * quarter, 3 * quarter);
+    cairo_close_path(cr);
+}
+
+void setColor(cairo_t* cr, const Color& color) {
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.opacity);
+}
+
+void drawText(cairo_t* cr, const LaidOutView& node, const FontSet& fonts) {
+    GObjectPtr<PangoContext> context = fonts.createContext(node.direction);
+    // The context takes the surface's font options under its own and the current transform,
+    // so glyphs are rasterised for the scale they are drawn at.
+    pango_cairo_update_context(cr, context.get());
+    TextLayoutRequest request{*node.text, node.font.value_or(Font{}), node.frame.size.width,
+                              node.lineLimit, node.direction};
+    GObjectPtr<PangoLayout> layout = makeTextLayout(fonts, context.get(), request);
+    setColor(cr, node.color.value_or(Color{}));
+    cairo_move_to(cr, node.frame.minX(), node.frame.minY());
+    pango_cairo_show_layout(cr, layout.get());
+}
+
+void draw(cairo_t* cr, const LaidOutView& node, const FontSet& fonts) {
+    if (node.shape && node.color) {
+        addShapePath(cr, node.frame, *node.shape);
+        setColor(cr, *node.color);
+        cairo_fill(cr);
+    }
+    if (node.text && !node.text->empty()) drawText(cr, node, fonts);
+
+    if (node.clip) {
+        cairo_save(cr);
+        addShapePath(cr, node.frame, *node.clip);
+        cairo_clip(cr);
+    }
+    for (const LaidOutView& child : node.children) draw(cr, child, fonts);
+    if (node.clip) cairo_restore(cr);
+}
+
+// Draws the tree on `surface`, `scale` device units to a point, the root's frame at the origin.
+Result<void> drawTree(cairo_surface_t* surface, const LaidOutView& root, double scale,
+                      const FontSet& fonts) {
+    CairoPtr cr(cairo_create(surface));
+    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_GRAY);
+    cairo_scale(cr.get(), scale, scale);
+    cairo_translate(cr.get(), -root.frame.minX(), -root.frame.minY());
+    draw(cr.get(), root, fonts);
+    if (auto drawn = checkStatus(cairo_status(cr.get()), "draw the view tree"); !drawn) {
+        return drawn;
+    }
+    cairo_surface_flush(surface);
+    return checkStatus(cairo_surface_status(surface), "draw the view tree");
+}
+
+Result<SurfacePtr> drawImageSurface(const LaidOutView& root, double scale, const FontSet& fonts) {
+    const double width = std::ceil(root.frame.size.width * scale);
+    const double height = std::ceil(root.frame.size.height * scale);
+    // Written so that NaN fails too.
+    if (!(scale > 0 && width >= 1 && height >= 1 && width <= maximumPixels &&
+          height <= maximumPixels)) {
+        return std::unexpected(renderError(
+            RenderError::invalidSize,
+            "cannot draw a frame of " + std::to_string(root.frame.size.width) + " by " +
+                std::to_string(root.frame.size.height) + " points at scale " +
+                std::to_string(scale)));
+    }
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
+                                                  static_cast<int>(height)));
+    if (auto created = checkStatus(cairo_surface_status(surface.get()), "create an image");
+        !created) {
+        return std::unexpected(created.error());
+    }
+    if (auto drawn = drawTree(surface.get(), root, scale, fonts); !drawn) {
+        return std::unexpected(drawn.error());
+    }
+    return surface;
+}
+
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::string escapeXml(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\'': escaped += "&apos;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// Makes everything inside the document's root element a link to `url`. The link names its
+// target both ways, `href` for readers of SVG 2 and `xlink:href` for readers of SVG 1.1.
+Result<std::string> wrapInLink(std::string document, std::string_view url) {
+    std::size_t start = document.find("<svg");
+    std::size_t startEnd = start == std::string::npos ? start : document.find('>', start);
+    std::size_t end = document.rfind("</svg>");
+    if (startEnd == std::string::npos || end == std::string::npos || end < startEnd) {
+        return std::unexpected(renderError(RenderError::drawing,
+                                           "could not find the root element of the SVG document"));
+    }
+    std::string escaped = escapeXml(url);
+    document.insert(end, "</a>\n");
+    document.insert(startEnd + 1,
+                    "\n<a xlink:href=\"" + escaped + "\" href=\"" + escaped + "\">");
+    std::string_view startTag(document.data() + start, startEnd - start);
+    if (startTag.find("xmlns:xlink=") == std::string_view::npos) {
+        document.insert(startEnd, " xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
+    }
+    return document;
+}
+
+Result<void> writeFile(std::string_view bytes, const std::filesystem::path& file) {
+    // The file manager finds the temporary file's directory from the path, so the path must
+    // name one even for a bare file name.
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::absolute(file, error);
+    if (error) {
+        return std::unexpected(posixError(error.value(), "could not write " + file.string()));
+    }
+    return DefaultFileManager(UserDirectories{}).writeAtomically(bytes, URL{target});
+}
+
+}  // namespace
+
+Result<void> drawInContext(cairo_t* context, const LaidOutView& root, const FontSet& fonts) {
+    cairo_save(context);
+    cairo_translate(context, -root.frame.minX(), -root.frame.minY());
+    draw(context, root, fonts);
+    cairo_restore(context);
+    return checkStatus(cairo_status(context), "draw the view tree");
+}
+
+Result<Image> renderImage(const LaidOutView& root, double scale, const FontSet& fonts) {
+    auto surface = drawImageSurface(root, scale, fonts);
+    if (!surface) return std::unexpected(surface.error());
+    cairo_surface_t* raw = surface->get();
+
+    Image image;
+    image.width = cairo_image_surface_get_width(raw);
+    image.height = cairo_image_surface_get_height(raw);
+    const int stride = cairo_image_surface_get_stride(raw);
+    const unsigned char* data = cairo_image_surface_get_data(raw);
+    image.pixels.reserve(static_cast<std::size_t>(image.width) *
+                         static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            // ARGB32 is one native-endian 32-bit word per pixel, premultiplied by its alpha.
+            std::uint32_t word = 0;
+            std::memcpy(&word, data + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
+            const auto alpha = static_cast<std::uint8_t>(word >> 24);
+            auto channel = [&](int shift) {
+                const std::uint32_t value = (word >> shift) & 0xFFu;
+                if (alpha == 0) return std::uint8_t{0};
+                return static_cast<std::uint8_t>(
+                    std::min<std::uint32_t>(255, (value * 255 + alpha / 2u) / alpha));
+            };
+            image.pixels.push_back(Pixel{channel(16), channel(8), channel(0), alpha});
+        }
+    }
+    return image;
+}
+
+Result<void> renderPng(const LaidOutView& root, double scale, const std::filesystem::path& file,
+                       const FontSet& fonts) {
+    auto surface = drawImageSurface(root, scale, fonts);
+    if (!surface) return std::unexpected(surface.error());
+    std::string bytes;
+    if (auto encoded = checkStatus(
+            cairo_surface_write_to_png_stream(surface->get(), appendToString, &bytes),
+            "encode the image as PNG");
+        !encoded) {
+        return encoded;
+    }
+    return writeFile(bytes, file);
+}
+
+Result<std::string> svgDocument(const LaidOutView& root, const FontSet& fonts) {
+    const double width = root.frame.size.width;
+    const double height = root.frame.size.height;
+    if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
+        return std::unexpected(renderError(
+            RenderError::invalidSize, "cannot draw a frame of " + std::to_string(width) +
+                                          " by " + std::to_string(height) + " points"));
+    }
+    std::string document;
+    SurfacePtr surface(cairo_svg_surface_create_for_stream(appendToString, &document, width,
+                                                           height));
+    cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
+    if (auto drawn = drawTree(surface.get(), root, 1.0, fonts); !drawn) {
+        return std::unexpected(drawn.error());
+    }
+    // The document is complete only once the surface is finished.
+    cairo_surface_finish(surface.get());
+    if (auto finished = checkStatus(cairo_surface_status(surface.get()), "write the SVG");
+        !finished) {
+        return std::unexpected(finished.error());
+    }
+    if (!root.url) return document;
+    return wrapInLink(std::move(document), *root.url);
+}
+
+Result<void> renderSvg(const LaidOutView& root, const std::filesystem::path& file,
+                       const FontSet& fonts) {
+    auto document = svgDocument(root, fonts);
+    if (!document) return std::unexpected(document.error());
+    return writeFile(*document, file);
+}
+
+}  // namespace oru::platform::views

@@ -1,0 +1,490 @@
+#include "platform/drawing/FontSet.hpp"
+#include "platform/drawing/PangoTextMeasurer.hpp"
+#include "platform/drawing/Renderer.hpp"
+
+#include "support/TemporaryDirectory.hpp"
+
+#include <gtest/gtest.h>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+#include <memory>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace oru::platform::views {
+namespace {
+
+using oru::testing::readFile;
+using oru::testing::TemporaryDirectory;
+
+// Loading the fonts scans a few large files, so every test shares one set.
+const Result<FontSet>& projectFonts() {
+    static const Result<FontSet> fonts = FontSet::load("en");
+    return fonts;
+}
+
+#define ASSERT_FONTS()                                                                  \
+    ASSERT_TRUE(projectFonts().has_value()) << describe(projectFonts().error());        \
+    const FontSet& fonts = *projectFonts()
+
+Color rgb(std::uint32_t value) {
+    return Color{static_cast<double>((value >> 16) & 0xFF) / 255,
+                 static_cast<double>((value >> 8) & 0xFF) / 255,
+                 static_cast<double>(value & 0xFF) / 255, 1};
+}
+
+Pixel opaque(std::uint32_t value) {
+    return Pixel{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                 static_cast<std::uint8_t>(value), 255};
+}
+
+LaidOutView node(std::string type, Rect frame) {
+    LaidOutView view;
+    view.type = std::move(type);
+    view.frame = frame;
+    return view;
+}
+
+LaidOutView filled(std::string type, Rect frame, ShapeKind shape, std::uint32_t color) {
+    LaidOutView view = node(std::move(type), frame);
+    view.shape = shape;
+    view.color = rgb(color);
+    return view;
+}
+
+LaidOutView widget(Size size, std::uint32_t background) {
+    LaidOutView root = node("Widget", Rect{{0, 0}, size});
+    root.children.push_back(filled("Rectangle", root.frame, ShapeKind::rectangle, background));
+    return root;
+}
+
+Font font(double size, FontWeight weight = FontWeight::regular) {
+    Font result;
+    result.size = size;
+    result.weight = weight;
+    return result;
+}
+
+// --- Shapes and clipping ---
+
+TEST(RendererTest, FillsTheWidgetBackgroundInBothSchemes) {
+    ASSERT_FONTS();
+    for (std::uint32_t background : {0xFAFAFAu, 0x26272Bu}) {
+        SCOPED_TRACE(background);
+        auto image = renderImage(widget({170, 170}, background), 2, fonts);
+        ASSERT_TRUE(image) << describe(image.error());
+        ASSERT_EQ(image->width, 340);
+        ASSERT_EQ(image->height, 340);
+        for (auto [x, y] : {std::pair{0, 0}, {339, 0}, {170, 170}, {0, 339}, {339, 339}}) {
+            EXPECT_EQ(image->at(x, y), opaque(background)) << x << "," << y;
+        }
+    }
+}
+
+TEST(RendererTest, ClipsAProgressFillToItsCapsuleTrack) {
+    ASSERT_FONTS();
+    constexpr std::uint32_t track = 0x3A3B40;
+    constexpr std::uint32_t fill = 0x34C759;
+    struct Case {
+        const char* name;
+        double fillX;      // where the layout put the 40-point fill inside the 100-point track
+        double fillProbe;  // a point inside the fill
+        double trackProbe; // a point of the track beyond the fill
+        double cutCorner;  // the x of the fill's outer corner, outside the capsule
+    };
+    const Case cases[] = {
+        {"left to right", 10, 12, 100, 10.25},
+        {"right to left", 70, 108, 15, 109.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A 100 x 5 track at (10, 7.5) in a transparent 120 x 20 drawing.
+        LaidOutView capsule =
+            filled("Capsule", Rect{{10, 7.5}, {100, 5}}, ShapeKind::capsule, track);
+        capsule.clip = ShapeKind::capsule;
+        capsule.children.push_back(
+            filled("Rectangle", Rect{{c.fillX, 7.5}, {40, 5}}, ShapeKind::rectangle, fill));
+        LaidOutView root = node("Widget", Rect{{0, 0}, {120, 20}});
+        root.children.push_back(capsule);
+
+        auto image = renderImage(root, 2, fonts);
+        ASSERT_TRUE(image) << describe(image.error());
+        auto pixel = [&](double x, double y) {
+            return image->at(static_cast<int>(x * 2), static_cast<int>(y * 2));
+        };
+        EXPECT_EQ(pixel(c.fillProbe, 10), opaque(fill));
+        EXPECT_EQ(pixel(c.trackProbe, 10), opaque(track));
+        EXPECT_EQ(pixel(60, 2).alpha, 0) << "above the track";
+        // The fill is a rectangle, but its corner at the track's rounded end is not drawn.
+        EXPECT_EQ(pixel(c.cutCorner, 7.75).alpha, 0);
+    }
+}
+
+// --- Text ---
+
+// The bounds of the pixels that differ from the background, in pixels.
+struct Ink {
+    int count = 0;
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+};
+
+Ink inkOf(const Image& image, Pixel background) {
+    Ink ink;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.at(x, y) == background) continue;
+            ++ink.count;
+            ink.minX = std::min(ink.minX, x);
+            ink.minY = std::min(ink.minY, y);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.maxY = std::max(ink.maxY, y);
+        }
+    }
+    return ink;
+}
+
+TEST(RendererTest, DrawsTextInsideItsFrameFromTheLeadingEdge) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    struct Case {
+        const char* name;
+        const char* text;
+        LayoutDirection direction;
+        bool atRight;
+    };
+    const Case cases[] = {
+        {"left to right", "Quota 42%", LayoutDirection::leftToRight, false},
+        {"right to left", "\u05DE\u05DB\u05E1\u05D4 42%", LayoutDirection::rightToLeft, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto measured =
+            measurer.measure({c.text, font(13), std::nullopt, std::nullopt, c.direction});
+        ASSERT_LT(measured.size.width, 100);
+        // A frame of 200 points, twice as wide as the text, at (20, 20) in a white 240 x 60.
+        LaidOutView text = node("Text", Rect{{20, 20}, {200, measured.size.height}});
+        text.text = c.text;
+        text.font = font(13);
+        text.direction = c.direction;
+        text.color = rgb(0x101010);
+        LaidOutView root = widget({240, 60}, 0xFFFFFF);
+        root.children.push_back(text);
+
+        auto image = renderImage(root, 2, fonts);
+        ASSERT_TRUE(image) << describe(image.error());
+        Ink ink = inkOf(*image, opaque(0xFFFFFF));
+        EXPECT_GT(ink.count, 50);
+        EXPECT_GE(ink.minY, 40);
+        EXPECT_LE(ink.maxY, static_cast<int>(2 * (20 + measured.size.height)));
+        if (c.atRight) {
+            EXPECT_GE(ink.minX, 2 * 120) << "the text starts at the frame's right edge";
+            EXPECT_LE(ink.maxX, 2 * 220);
+        } else {
+            EXPECT_GE(ink.minX, 2 * 20);
+            EXPECT_LE(ink.maxX, 2 * 120) << "the text starts at the frame's left edge";
+        }
+    }
+}
+
+// --- Measuring ---
+
+TEST(PangoTextMeasurerTest, MeasuresNaturalWrappedAndCutText) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    const std::string longText = "Requests per five hours, resets tomorrow morning";
+    auto oneLine = measurer.measure({"Quota", font(13)});
+    auto longer = measurer.measure({longText, font(13)});
+    EXPECT_GT(oneLine.size.width, 0);
+    EXPECT_GT(longer.size.width, oneLine.size.width);
+    EXPECT_EQ(longer.size.height, oneLine.size.height);
+    EXPECT_EQ(longer.shown, longText);
+    EXPECT_GT(measurer.measure({"Quota", font(22)}).size.width, oneLine.size.width);
+
+    // Wide enough: the text's own width, not the proposal's.
+    auto roomy = measurer.measure({longText, font(13), 1000.0, 1});
+    EXPECT_EQ(roomy.size, longer.size);
+    EXPECT_EQ(roomy.shown, longText);
+
+    // Narrow without a limit: wrapped onto several lines, no wider than the proposal.
+    auto wrapped = measurer.measure({longText, font(13), 80.0});
+    EXPECT_LE(wrapped.size.width, 80);
+    EXPECT_GE(wrapped.size.height, 3 * oneLine.size.height);
+    EXPECT_EQ(wrapped.shown, longText);
+
+    // Narrow with one line: that line, cut with an ellipsis after the start of the text.
+    auto cut = measurer.measure({longText, font(13), 80.0, 1});
+    EXPECT_LE(cut.size.width, 80);
+    EXPECT_EQ(cut.size.height, oneLine.size.height);
+    ASSERT_TRUE(cut.shown.ends_with("\u2026")) << cut.shown;
+    std::string kept = cut.shown.substr(0, cut.shown.size() - std::string("\u2026").size());
+    EXPECT_FALSE(kept.empty());
+    EXPECT_TRUE(longText.starts_with(kept)) << cut.shown;
+    // What is shown, drawn alone, is what was measured.
+    EXPECT_EQ(measurer.measure({cut.shown, font(13)}).size.width, cut.size.width);
+    // The renderer lays text out in the width that its measurement gave: the same lines, cut
+    // at the same place.
+    for (const MeasuredText& measured : {wrapped, cut}) {
+        auto again = measurer.measure({longText, font(13), measured.size.width,
+                                       measured.shown == longText ? std::nullopt
+                                                                  : std::optional<int>(1)});
+        EXPECT_EQ(again.size, measured.size);
+        EXPECT_EQ(again.shown, measured.shown);
+    }
+
+    // Two lines: the first whole, the second cut.
+    auto twoLines = measurer.measure({longText, font(13), 80.0, 2});
+    EXPECT_EQ(twoLines.size.height, 2 * oneLine.size.height);
+    EXPECT_TRUE(twoLines.shown.ends_with("\u2026"));
+    EXPECT_GT(twoLines.shown.size(), cut.shown.size());
+}
+
+// Whether `offset` of `text` lies between two grapheme clusters.
+bool isClusterBoundary(const std::string& text, std::size_t offset) {
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> clusters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    clusters->setText(utext, status);
+    const bool boundary = U_SUCCESS(status) && clusters->isBoundary(static_cast<std::int32_t>(offset));
+    utext_close(utext);
+    return boundary;
+}
+
+std::size_t clusterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t offset = 1; offset <= text.size(); ++offset) {
+        if (isClusterBoundary(text, offset)) ++count;
+    }
+    return count;
+}
+
+// `unit` repeated to about `bytes` bytes.
+std::string repeated(std::string_view unit, std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + unit.size());
+    while (text.size() < bytes) text += unit;
+    return text;
+}
+
+// Of a text of two million bytes, the one-line and the wrapped layouts hold what the layouts of
+// a beginning far longer than the line show, cut at the same place: only that beginning is laid
+// out, it ends between two clusters, and a cut line still ends with the ellipsis, in
+// right-to-left text too.
+TEST(PangoTextMeasurerTest, OfALongTextOnlyTheBeginningThatCanShowIsLaidOut) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    const std::string ellipsis = "\u2026";
+    const struct {
+        const char* name;
+        std::string unit;  // one word or cluster, repeated
+        LayoutDirection direction;
+    } cases[] = {
+        {"Latin words", "lorem ipsum ", LayoutDirection::leftToRight},
+        {"Hebrew, Latin and digits, right to left", "\u05E9\u05DC\u05D5\u05DD world 123 ",
+         LayoutDirection::rightToLeft},
+        {"Hebrew and Latin, left to right", "\u05E9\u05DC\u05D5\u05DD world ",
+         LayoutDirection::leftToRight},
+        {"letters under seven combining marks", "a\u0301\u0302\u0303\u0304\u0305\u0306\u0307",
+         LayoutDirection::leftToRight},
+        {"flags of two regional indicators", "\U0001F1E9\U0001F1EA", LayoutDirection::leftToRight},
+    };
+    for (const auto& given : cases) {
+        const std::string huge = repeated(given.unit, 2'000'000);
+        // About 250 clusters: far more than the line holds, too few to be cut before layout.
+        const std::string shorter =
+            repeated(given.unit, 250 / clusterCount(given.unit) * given.unit.size());
+        const Size widget{170, 170};
+
+        TextLayoutRequest oneLine{huge, font(10), 120.0, 1, given.direction, widget};
+        const MeasuredText cut = measurer.measure(oneLine);
+        ASSERT_TRUE(cut.shown.ends_with(ellipsis)) << given.name;
+        const std::string kept = cut.shown.substr(0, cut.shown.size() - ellipsis.size());
+        EXPECT_TRUE(huge.starts_with(kept)) << given.name;
+        EXPECT_TRUE(isClusterBoundary(huge, kept.size())) << given.name;
+        oneLine.text = shorter;
+        const MeasuredText shortCut = measurer.measure(oneLine);
+        EXPECT_EQ(cut.shown, shortCut.shown) << given.name;
+        EXPECT_EQ(cut.size, shortCut.size) << given.name;
+
+        // Without a limit, the lines run past the bottom of the widget, and no further.
+        const MeasuredText wrapped = measurer.measure({huge, font(10), 120.0, std::nullopt,
+                                                       given.direction, widget});
+        EXPECT_GE(wrapped.size.height, widget.height) << given.name;
+        EXPECT_LT(wrapped.shown.size(), huge.size() / 10) << given.name;
+        EXPECT_TRUE(huge.starts_with(wrapped.shown)) << given.name;
+        EXPECT_TRUE(isClusterBoundary(huge, wrapped.shown.size())) << given.name;
+    }
+}
+
+// Characters without width hold more than any estimate of what fits, and a letter under a
+// million combining marks is cut within: a text cut before its end still shows that it goes on.
+TEST(PangoTextMeasurerTest, ATextCutBeforeItsEndAlwaysEndsWithAnEllipsis) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"zero-width spaces", repeated("\u200B", 2'000'000) + "hidden"},
+        {"a letter under a million marks", "a" + repeated("\u0301", 2'000'000)},
+    };
+    for (const auto& given : cases) {
+        const MeasuredText measured = measurer.measure(
+            {given.text, font(10), 120.0, 1, LayoutDirection::leftToRight, Size{170, 170}});
+        EXPECT_TRUE(measured.shown.ends_with("\u2026")) << given.name;
+        EXPECT_LT(measured.shown.size(), 20'000U) << given.name;
+        EXPECT_TRUE(given.text.starts_with(
+            measured.shown.substr(0, measured.shown.size() - std::string("\u2026").size())))
+            << given.name;
+    }
+}
+
+TEST(PangoTextMeasurerTest, MonospacedDigitsHaveEqualWidths) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    Font proportional = font(13);
+    Font tabular = proportional;
+    tabular.monospacedDigit = true;
+    EXPECT_NE(measurer.measure({"1111", proportional}).size.width,
+              measurer.measure({"0000", proportional}).size.width);
+    EXPECT_EQ(measurer.measure({"1111", tabular}).size.width,
+              measurer.measure({"0000", tabular}).size.width);
+}
+
+TEST(PangoTextMeasurerTest, EveryScriptOfTheStringTablesHasGlyphs) {
+    ASSERT_FONTS();
+    struct Case {
+        const char* text;
+        LayoutDirection direction;
+        FontDesign design;
+    };
+    const Case cases[] = {
+        {"Kontingent \u00FCbrig", LayoutDirection::leftToRight, FontDesign::standard},
+        {"\u041E\u0441\u0442\u0430\u043B\u043E\u0441\u044C", LayoutDirection::leftToRight,
+         FontDesign::standard},
+        {"\u041E\u0441\u0442\u0430\u043B\u043E\u0441\u044C 42%", LayoutDirection::leftToRight,
+         FontDesign::rounded},
+        {"\u03A5\u03C0\u03CC\u03BB\u03BF\u03B9\u03C0\u03BF", LayoutDirection::leftToRight,
+         FontDesign::standard},
+        {"\u0627\u0644\u062D\u0635\u0629 \u0664\u0662\u066A", LayoutDirection::rightToLeft,
+         FontDesign::standard},
+        {"\u05DE\u05DB\u05E1\u05D4", LayoutDirection::rightToLeft, FontDesign::rounded},
+        {"\u6B8B\u308A\u306E\u30AF\u30A9\u30FC\u30BF", LayoutDirection::leftToRight,
+         FontDesign::standard},
+        {"\u5269\u4F59\u914D\u989D", LayoutDirection::leftToRight, FontDesign::standard},
+        {"\uB0A8\uC740 \uD560\uB2F9\uB7C9", LayoutDirection::leftToRight, FontDesign::standard},
+    };
+    PangoTextMeasurer measurer(fonts);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Font used = font(13);
+        used.design = c.design;
+        TextLayoutRequest request{c.text, used, std::nullopt, std::nullopt, c.direction};
+        EXPECT_GT(measurer.measure(request).size.width, 0);
+        GObjectPtr<PangoContext> context = fonts.createContext(c.direction);
+        GObjectPtr<PangoLayout> layout = makeTextLayout(fonts, context.get(), request);
+        EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout.get()), 0);
+    }
+}
+
+// The family of the font that draws the first character of `text`.
+std::string familyDrawing(const FontSet& fonts, const char* text) {
+    GObjectPtr<PangoContext> context = fonts.createContext(LayoutDirection::leftToRight);
+    GObjectPtr<PangoLayout> layout = makeTextLayout(fonts, context.get(), {text, font(13)});
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
+    if (line == nullptr || line->runs == nullptr) return {};
+    const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+    FontDescriptionPtr description(pango_font_describe(run->item->analysis.font));
+    return pango_font_description_get_family(description.get());
+}
+
+TEST(FontSetTest, HanCharactersTakeTheFormsOfTheReadersRegion) {
+    ASSERT_FONTS();
+    const std::pair<const char*, const char*> cases[] = {
+        {"ja", "Noto Sans CJK JP"},
+        {"ko-KR", "Noto Sans CJK KR"},
+        {"zh-Hans", "Noto Sans CJK SC"},
+        {"zh_CN.UTF-8", "Noto Sans CJK SC"},
+        {"zh-Hant", "Noto Sans CJK TC"},
+        {"zh-TW", "Noto Sans CJK TC"},
+        {"zh-Hant-HK", "Noto Sans CJK HK"},
+        {"en", "Noto Sans CJK JP"},
+    };
+    for (auto [language, family] : cases) {
+        SCOPED_TRACE(language);
+        EXPECT_EQ(familyDrawing(fonts.withLanguage(language), "\u76F4"), family);
+    }
+    EXPECT_EQ(familyDrawing(fonts, "Q"), "Inter");
+}
+
+TEST(FontSetTest, AMissingFontFileIsAnErrorNamingItsPackage) {
+    std::vector<FontFile> files = FontSet::requiredFiles();
+    files.push_back({"/nonexistent/Oru-Missing.otf", "fonts-oru-missing"});
+    auto fonts = FontSet::load(files, "en");
+    ASSERT_FALSE(fonts);
+    EXPECT_EQ(fonts.error().domain, fontErrorDomain);
+    EXPECT_EQ(fonts.error().code, static_cast<long>(FontError::missingFontFile));
+    EXPECT_NE(fonts.error().description.find("/nonexistent/Oru-Missing.otf"), std::string::npos);
+    EXPECT_NE(fonts.error().description.find("fonts-oru-missing"), std::string::npos);
+}
+
+// --- Files ---
+
+TEST(RendererFileTest, SvgIsALinkToTheWidgetsUrl) {
+    ASSERT_FONTS();
+    TemporaryDirectory directory;
+    LaidOutView root = widget({364, 170}, 0xFAFAFA);
+    LaidOutView text = node("Text", Rect{{16, 16}, {100, 20}});
+    text.text = "Quota";
+    text.font = font(13);
+    root.children.push_back(text);
+    root.url = "oru-quota://report?id=studio/alpha&window=\"5h\"";
+
+    ASSERT_TRUE(renderSvg(root, directory / "widget.svg", fonts));
+    std::string document = readFile(directory / "widget.svg");
+    EXPECT_TRUE(document.starts_with("<?xml") || document.starts_with("<svg"));
+    EXPECT_NE(document.find("viewBox=\"0 0 364 170\""), std::string::npos) << document;
+    EXPECT_NE(document.find("xmlns:xlink=\"http://www.w3.org/1999/xlink\""), std::string::npos);
+    const std::string escaped = "oru-quota://report?id=studio/alpha&amp;window=&quot;5h&quot;";
+    std::size_t link = document.find("<a xlink:href=\"" + escaped + "\" href=\"" + escaped + "\">");
+    ASSERT_NE(link, std::string::npos) << document;
+    // The link holds the whole drawing: it opens right after the root element's start tag and
+    // closes right before its end.
+    EXPECT_EQ(document.find('>', document.find("<svg")) + 2, link);
+    EXPECT_TRUE(document.ends_with("</a>\n</svg>\n")) << document.substr(document.size() - 40);
+
+    root.url.reset();
+    auto unlinked = svgDocument(root, fonts);
+    ASSERT_TRUE(unlinked);
+    EXPECT_EQ(unlinked->find("<a "), std::string::npos);
+}
+
+TEST(RendererFileTest, PngIsWrittenWholeOrNotAtAll) {
+    ASSERT_FONTS();
+    TemporaryDirectory directory;
+    LaidOutView root = widget({170, 170}, 0x26272B);
+
+    ASSERT_TRUE(renderPng(root, 2, directory / "widget.png", fonts));
+    std::string bytes = readFile(directory / "widget.png");
+    EXPECT_TRUE(bytes.starts_with("\x89PNG\r\n\x1A\n"));
+
+    auto missing = renderPng(root, 2, directory / "missing" / "widget.png", fonts);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().domain, posixErrorDomain);
+    EXPECT_FALSE(std::filesystem::exists(directory / "missing"));
+    auto entries = std::distance(std::filesystem::directory_iterator(directory.path()),
+                                 std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1) << "only widget.png";
+
+    auto empty = renderPng(node("Widget", Rect{{0, 0}, {0, 170}}), 2, directory / "empty.png",
+                           fonts);
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error().code, static_cast<long>(RenderError::invalidSize));
+    EXPECT_FALSE(std::filesystem::exists(directory / "empty.png"));
+}
+
+}  // namespace
+}  // namespace oru::platform::views

@@ -1,0 +1,165 @@
+#include "widget/views/QuotaWidgetView.hpp"
+
+#include "model/SnapshotDecoder.hpp"
+
+#include "support/LaidOutTexts.hpp"
+#include "support/ViewFixtures.hpp"
+#include "support/WorkedExample.hpp"
+
+#include <gtest/gtest.h>
+
+namespace oru {
+namespace {
+
+namespace views = oru::platform::views;
+using platform::Date;
+using platform::WidgetFamily;
+
+constexpr double now = 1767225660;  // 2026-01-01T00:01:00Z, a minute after publication
+
+QuotaReport available(std::string provider) {
+    return QuotaReport{.id = provider, .hostName = "host", .providerName = provider,
+                       .status = "available"};
+}
+
+QuotaSnapshot snapshotOf(std::vector<QuotaReport> reports, std::optional<std::string> locale = "en") {
+    return QuotaSnapshot{.updatedAt = 1767225600000, .reports = std::move(reports), .hostCount = 1,
+                         .locale = std::move(locale)};
+}
+
+class QuotaWidgetViewTest : public ::testing::Test {
+protected:
+    testing::KeyNamingResources resources;
+
+    views::LaidOutView draw(const QuotaSnapshot& snapshot, WidgetFamily family,
+                            views::ColorScheme scheme = views::ColorScheme::light,
+                            double date = now) const {
+        const platform::WidgetRenderingEnvironment environment{
+            .widgetFamily = family,
+            .colorScheme = scheme,
+            .mainBundle = resources.bundle(),
+            .preferredLanguages = {"en"},
+            .timeZone = platform::TimeZone{"UTC"},
+        };
+        return testing::laidOut(QuotaWidgetView{QuotaEntry{Date{date}, snapshot}}.body(environment),
+                                platform::displaySize(family));
+    }
+};
+
+TEST_F(QuotaWidgetViewTest, ColumnsAndHeaderBySize) {
+    const auto three = snapshotOf({available("A"), available("B"), available("C")});
+    const auto one = snapshotOf({available("A")});
+    const struct {
+        const char* name;
+        QuotaSnapshot snapshot;
+        WidgetFamily family;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"small, three reports: one column, no header", three, WidgetFamily::systemSmall,
+         {"A", "host", "noQuota"}},
+        {"medium, three reports: header and two columns", three, WidgetFamily::systemMedium,
+         {"ORU", "title", "A", "host", "noQuota", "B", "host", "noQuota"}},
+        {"medium, one report", one, WidgetFamily::systemMedium,
+         {"ORU", "title", "A", "host", "noQuota"}},
+        {"small, nothing selected", snapshotOf({}), WidgetFamily::systemSmall,
+         {"openQuota", "openPanel"}},
+        {"medium, nothing selected", snapshotOf({}), WidgetFamily::systemMedium,
+         {"ORU", "title", "openQuota", "openPanel"}},
+    };
+    for (const auto& given : cases) {
+        const auto drawn = draw(given.snapshot, given.family);
+        EXPECT_EQ(testing::textsOf(drawn), given.texts) << given.name;
+        EXPECT_EQ(drawn.url, "oru://usage") << given.name;
+    }
+}
+
+TEST_F(QuotaWidgetViewTest, TwoColumnsSideBySideInsideTheInset) {
+    const auto drawn = draw(snapshotOf({available("A"), available("B")}), WidgetFamily::systemMedium);
+    const auto* first = testing::textNode(drawn, "A");
+    const auto* second = testing::textNode(drawn, "B");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // 364 points less two insets of 12 and the 16-point gap, shared by two columns of 162.
+    EXPECT_DOUBLE_EQ(first->frame.minX(), 12);
+    EXPECT_DOUBLE_EQ(second->frame.minX(), 12 + 162 + 16);
+    EXPECT_DOUBLE_EQ(first->frame.minY(), second->frame.minY());
+}
+
+TEST_F(QuotaWidgetViewTest, EmptyStateMessagesAndThePinnedFirst) {
+    QuotaSnapshot pinnedMissing = snapshotOf({available("A")});
+    pinnedMissing.pinnedId = "gone";
+    pinnedMissing.pinNotice = "Pinned account gone, 100%";
+    QuotaSnapshot pinned = snapshotOf({available("A"), available("B")});
+    pinned.pinnedId = "B";
+    const struct {
+        const char* name;
+        QuotaSnapshot snapshot;
+        double date;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"the pin notice shown as written", pinnedMissing, now,
+         {"Pinned account gone, 100%", "openPanel"}},
+        {"stale once 300 seconds old", pinnedMissing, now + 240, {"stale", "openPanel"}},
+        {"the empty snapshot", QuotaSnapshot::empty(), now, {"openQuota", "openPanel"}},
+        {"the pinned report comes first", pinned, now, {"B", "host", "noQuota"}},
+    };
+    for (const auto& given : cases) {
+        EXPECT_EQ(testing::textsOf(draw(given.snapshot, WidgetFamily::systemSmall,
+                                        views::ColorScheme::light, given.date)),
+                  given.texts)
+            << given.name;
+    }
+}
+
+TEST_F(QuotaWidgetViewTest, StaleFromTheEntrysOwnDate) {
+    auto snapshot = decodeSnapshot(testing::workedExample);
+    ASSERT_TRUE(snapshot.has_value());
+    // "studio/alpha" expires at 00:04:00: fresh one millisecond before, stale exactly then.
+    snapshot->pinnedId = "studio/alpha";
+    const auto before = draw(*snapshot, WidgetFamily::systemSmall, views::ColorScheme::light,
+                             1767225840 - 0.001);
+    const auto at = draw(*snapshot, WidgetFamily::systemSmall, views::ColorScheme::light, 1767225840);
+    EXPECT_NE(testing::textNode(before, "60%"), nullptr);
+    EXPECT_EQ(testing::textNode(before, "stale"), nullptr);
+    EXPECT_NE(testing::textNode(at, "stale"), nullptr);
+}
+
+TEST_F(QuotaWidgetViewTest, ColoursOfBothSchemes) {
+    const struct {
+        views::ColorScheme scheme;
+        std::uint32_t background;
+        std::uint32_t primary;
+        std::uint32_t secondary;
+    } cases[] = {{views::ColorScheme::light, 0xFAFAFA, 0x252628, 0x72767D},
+                 {views::ColorScheme::dark, 0x26272B, 0xEFF0F2, 0xA4A7AF}};
+    for (const auto& given : cases) {
+        const auto drawn = draw(snapshotOf({}), WidgetFamily::systemMedium, given.scheme);
+        ASSERT_FALSE(drawn.children.empty());
+        EXPECT_EQ(drawn.children.front().color, views::Color::rgb(given.background));
+        EXPECT_EQ(drawn.children.front().frame, (views::Rect{{0, 0}, {364, 170}}));
+        EXPECT_EQ(testing::textNode(drawn, "openQuota")->color, views::Color::rgb(given.primary));
+        EXPECT_EQ(testing::textNode(drawn, "openPanel")->color, views::Color::rgb(given.secondary));
+        EXPECT_EQ(testing::textNode(drawn, "title")->color, views::Color::rgb(given.secondary));
+    }
+}
+
+TEST_F(QuotaWidgetViewTest, RightToLeftLanguagesMirrorTheWidget) {
+    const auto arabic = draw(snapshotOf({available("A")}, "ar"), WidgetFamily::systemMedium);
+    const auto english = draw(snapshotOf({available("A")}, "en"), WidgetFamily::systemMedium);
+
+    const auto* title = testing::textNode(arabic, "arabic title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->direction, views::LayoutDirection::rightToLeft);
+    // The header label stands at the right edge, the title at the left, the column's texts
+    // start at the right.
+    ASSERT_EQ(testing::nodesOfType(arabic, "Label").size(), 1U);
+    EXPECT_DOUBLE_EQ(testing::nodesOfType(arabic, "Label")[0]->frame.maxX(), 364 - 12);
+    EXPECT_DOUBLE_EQ(title->frame.minX(), 12);
+    EXPECT_DOUBLE_EQ(testing::textNode(arabic, "A")->frame.maxX(), 364 - 12);
+
+    EXPECT_EQ(testing::textNode(english, "title")->direction, views::LayoutDirection::leftToRight);
+    EXPECT_DOUBLE_EQ(testing::textNode(english, "A")->frame.minX(), 12);
+}
+
+}  // namespace
+}  // namespace oru

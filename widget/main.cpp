@@ -1,0 +1,10 @@
+// oru-quota-widget: hands the process to the widget service for the widget it declares.
+
+#include "model/WidgetConfig.hpp"
+#include "platform/desktop/WidgetMain.hpp"
+#include "widget/OruQuotaWidget.hpp"
+
+int main(int argc, char** argv) {
+    return oru::platform::widgetMain<oru::OruQuotaWidget>(
+        argc, argv, {.applicationGroup = std::string(oru::WidgetConfig::appGroup)});
+}
