@@ -12,7 +12,7 @@
 #include "platform/drawing/Renderer.hpp"
 #include "platform/desktop/DesktopAppearance.hpp"
 #include "platform/desktop/DesktopWindow.hpp"
-#include "platform/widgetkit/TimelineSchedule.hpp"
+#include "platform/widgetkit/ServiceLoop.hpp"
 #include "platform/desktop/WallClockTimer.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
 
@@ -33,8 +33,9 @@ struct MainLoopRelease {
     void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
 };
 
-// The service's state between two wake-ups. It lives on the stack of `runWidgetService`; GLib's
-// sources point at it and are removed before it goes.
+// The service's state between two wake-ups: what it waits on, and what it draws with. What it
+// does at each wake-up, `ServiceLoop` decides; this carries it out. It lives on the stack of
+// `runWidgetService`; GLib's sources point at it and are removed before it goes.
 class WidgetService {
 public:
     WidgetService(const ServedWidget& widget, const ServiceOptions& options,
@@ -50,7 +51,8 @@ public:
           outputDirectory_(std::move(outputDirectory)),
           fileManager_(fileManager),
           bundle_(Bundle::main()),
-          languages_(preferredLanguages(context.environment)) {}
+          languages_(preferredLanguages(context.environment)),
+          serviceLoop_(widget.kind, context.clock, [this] { return fetchTimeline(); }) {}
 
     WidgetService(const WidgetService&) = delete;
     WidgetService& operator=(const WidgetService&) = delete;
@@ -59,9 +61,8 @@ public:
     // Draws every placement once for the entry shown now; whether every picture was written.
     bool drawOnce() {
         connectAppearance();
-        readAppearance();
-        fetchTimeline();
-        return drawShownEntry(context_.clock.now(), TimeZone::current());
+        const Step step = serviceLoop_.started(readAppearance(), TimeZone::current());
+        return !step.draw || draw(*step.draw);
     }
 
     // Serves until a signal, or until every window has been closed; the exit status.
@@ -83,9 +84,7 @@ public:
         listen();
         connectAppearance();
         if (appearance_) appearance_->observeChanges([this] { appearanceChanged(); });
-        readAppearance();
-        fetchTimeline();
-        update();
+        carryOut(serviceLoop_.started(readAppearance(), TimeZone::current()));
         g_main_loop_run(loop_.get());
         removeSources();
         return 0;
@@ -137,33 +136,27 @@ private:
 
     static gboolean onRequest(gint, GIOCondition, gpointer self) {
         auto& service = *static_cast<WidgetService*>(self);
-        bool requested = false;
+        std::vector<std::string> kinds;
         while (auto kind = service.listener_->receive(std::chrono::milliseconds(0))) {
-            // Kinds are compared exactly: a request differing in letter case is another kind's.
-            requested = requested || *kind == service.widget_.kind;
+            kinds.push_back(std::move(*kind));
         }
-        if (requested) {
-            service.fetchTimeline();
-            service.update();
-        }
+        service.carryOut(service.serviceLoop_.reloadRequested(kinds, TimeZone::current()));
         return G_SOURCE_CONTINUE;
     }
 
     static gboolean onTimer(gint, GIOCondition, gpointer self) {
         auto& service = *static_cast<WidgetService*>(self);
-        // A timeline's moments were planned on the clock as it was: once it has been set, the
-        // provider is asked anew for the present.
-        if (service.timer_->take() == WallClockTimer::Event::clockChanged) service.fetchTimeline();
-        service.update();
+        // The zone is looked up at every wake: a laptop that travels changes it while the
+        // service runs.
+        const TimeZone timeZone = TimeZone::current();
+        service.carryOut(service.timer_->take() == WallClockTimer::Event::clockChanged
+                             ? service.serviceLoop_.clockSet(timeZone)
+                             : service.serviceLoop_.timerFired(timeZone));
         return G_SOURCE_CONTINUE;
     }
 
     void appearanceChanged() {
-        const auto before = preferred_;
-        readAppearance();
-        if (preferred_ == before) return;
-        shown_.reset();
-        update();
+        carryOut(serviceLoop_.appearanceChanged(readAppearance(), TimeZone::current()));
     }
 
     // The desktop is asked for its appearance only when a placement follows it.
@@ -175,45 +168,29 @@ private:
         if (follows) appearance_ = DesktopAppearance::connect();
     }
 
-    void readAppearance() {
-        preferred_ = appearance_ ? appearance_->preferredColorScheme() : std::nullopt;
+    std::optional<views::ColorScheme> readAppearance() const {
+        return appearance_ ? appearance_->preferredColorScheme() : std::nullopt;
     }
 
-    void fetchTimeline() {
+    // Asks the provider for a timeline, keeping its entries' views for drawing and handing
+    // their dates to the loop.
+    ReceivedTimeline fetchTimeline() {
         ServedTimeline timeline = widget_.timeline();
         entryView_ = std::move(timeline.view);
-        schedule_ = TimelineSchedule{
-            .entryDates = std::move(timeline.entryDates),
-            .policy = timeline.policy,
-            .receivedAt = context_.clock.now(),
-        };
-        generation_ += 1;
+        return ReceivedTimeline{.entryDates = std::move(timeline.entryDates),
+                                .policy = timeline.policy};
     }
 
-    // Brings everything up to the present: asks for a timeline when its reload is due, draws
-    // when the shown entry or the system's time zone changed, and sets the timer for the next
-    // moment.
-    void update() {
-        Date now = context_.clock.now();
-        if (const auto reload = schedule_.reloadDate(); reload && *reload <= now) {
-            fetchTimeline();
-            now = context_.clock.now();
-        }
-        // The zone is looked up at every wake: a laptop that travels changes it while the
-        // service runs.
-        Shown shown{generation_, schedule_.shownEntry(now), TimeZone::current()};
-        if (shown_ != shown) {
-            drawShownEntry(now, shown.timeZone);
-            shown_ = std::move(shown);
-        }
-        if (auto set = timer_->wakeAt(schedule_.nextMoment(now)); !set) {
+    // Draws what the loop asked for, then sets the timer as it said.
+    void carryOut(const Step& step) {
+        if (step.draw) draw(*step.draw);
+        if (!step.wake) return;
+        if (auto set = timer_->wakeAt(step.wake->moment); !set) {
             reportProblem(context_.program, describe(set.error()));
         }
     }
 
-    bool drawShownEntry(Date now, const TimeZone& timeZone) {
-        const auto entry = schedule_.shownEntry(now);
-        if (!entry) return true;  // a timeline without entries leaves the pictures as they are
+    bool draw(const DrawRequest& request) {
         // The directory is made again when it went away while the service ran.
         if (auto created = fileManager_.createDirectory(URL{outputDirectory_}, true); !created) {
             reportProblem(context_.program, describe(created.error()));
@@ -223,7 +200,8 @@ private:
         for (std::size_t index = 0; index < placements_.size(); ++index) {
             const Placement& placement = placements_[index];
             const views::View view = placedContent(
-                entryView_(*entry, renderingEnvironment(placement, timeZone)), widget_.contentMargins);
+                entryView_(request.entry, renderingEnvironment(placement, request)),
+                widget_.contentMargins);
             const views::LaidOutView tree =
                 views::layout(view, displaySize(placement.family), measurer_);
             written = writePictures(placement, tree) && written;
@@ -244,19 +222,21 @@ private:
     }
 
     WidgetRenderingEnvironment renderingEnvironment(const Placement& placement,
-                                                    const TimeZone& timeZone) const {
+                                                    const DrawRequest& request) const {
         views::ColorScheme scheme = views::ColorScheme::light;
         switch (placement.appearance) {
             case Appearance::light: break;
             case Appearance::dark: scheme = views::ColorScheme::dark; break;
-            case Appearance::automatic: scheme = preferred_.value_or(views::ColorScheme::light); break;
+            case Appearance::automatic:
+                scheme = request.preferredScheme.value_or(views::ColorScheme::light);
+                break;
         }
         return WidgetRenderingEnvironment{
             .widgetFamily = placement.family,
             .colorScheme = scheme,
             .mainBundle = bundle_,
             .preferredLanguages = languages_,
-            .timeZone = timeZone,
+            .timeZone = request.timeZone,
         };
     }
 
@@ -264,14 +244,6 @@ private:
         for (guint source : sources_) g_source_remove(source);
         sources_.clear();
     }
-
-    // What is on display: the entry of which timeline, in which time zone.
-    struct Shown {
-        unsigned long generation = 0;
-        std::optional<std::size_t> entry;
-        TimeZone timeZone;
-        friend bool operator==(const Shown&, const Shown&) = default;
-    };
 
     const ServedWidget& widget_;
     const ServiceOptions& options_;
@@ -290,15 +262,12 @@ private:
     std::optional<WallClockTimer> timer_;
     std::optional<ReloadRequestListener> listener_;
     std::optional<DesktopAppearance> appearance_;
-    std::optional<views::ColorScheme> preferred_;
     std::vector<std::unique_ptr<DesktopWindow>> windows_;
     std::size_t closedWindows_ = 0;
 
-    // The current timeline: its entries' views, and its dates and policy as scheduled.
+    // The views of the current timeline's entries; its dates and policy the loop follows.
     decltype(ServedTimeline::view) entryView_;
-    TimelineSchedule schedule_;
-    unsigned long generation_ = 0;
-    std::optional<Shown> shown_;
+    ServiceLoop serviceLoop_;
 };
 
 }  // namespace
