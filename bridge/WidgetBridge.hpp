@@ -16,8 +16,9 @@
 
 namespace oru {
 
-// What ends a bridge run: the reader's rejection of the document, or an error of the
-// platform's file services (the bridge's own two among them).
+// What ends a bridge run: the reader's rejection of the document, or an error of the file
+// services that read the input and write the snapshot, among them the two the bridge raises
+// itself (an input too large, a container it will not use).
 using BridgeError = std::variant<SnapshotRejection, platform::Error>;
 
 // One line for a person, naming the domain and code of a platform error.

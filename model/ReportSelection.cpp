@@ -9,8 +9,6 @@
 namespace oru {
 namespace {
 
-constexpr std::string_view availableStatus = "available";
-
 bool isAvailable(const QuotaReport& report) {
     return canonicallyEqual(report.status, availableStatus);
 }

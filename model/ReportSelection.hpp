@@ -10,11 +10,15 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace oru {
 
 struct QuotaSnapshot;
+
+// The status of a report whose quotas can be shown; any other status is shown as unavailable.
+inline constexpr std::string_view availableStatus = "available";
 
 // The reports the widget shows, as copies: with a pin, the first report carrying the pinned id
 // followed by the other available reports; without one, every available report. Ids and the

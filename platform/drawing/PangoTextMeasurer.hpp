@@ -4,8 +4,8 @@
 // same font set, so a text drawn in the frame that its measurement gave breaks into the same
 // lines and is cut at the same place.
 //
-// Sizes of the standard text styles come with the font (`Font::system` maps them, close to the
-// platform's desktop values: large title 26, title 22, title 2 17, title 3 15, headline 13
+// Sizes of the standard text styles come with the font (`Font::system` maps them to the sizes
+// the widget is designed in: large title 26, title 22, title 2 17, title 3 15, headline 13
 // bold, body 13, callout 12, subheadline 11, footnote 10, caption 10, caption 2 10 medium);
 // the measurer uses the font's size in points as it is.
 

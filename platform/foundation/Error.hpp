@@ -1,10 +1,11 @@
 #pragma once
 
-// Errors of the platform's file services, as values.
+// Errors of the services that the bridge and the widget use (files, fonts and drawing, the
+// display, timers, reload requests), as values.
 //
-// An error has a domain, a code within that domain and a readable description, like the
-// errors the platform's frameworks hand to their callers. Operations that can fail return a
-// `platform::Result<T>` holding either the value or the error.
+// An error has a domain, a code within that domain and a readable description; the bridge
+// names all three in the one line it writes when a run fails. Operations that can fail return
+// a `platform::Result<T>` holding either the value or the error.
 
 #include <expected>
 #include <string>
@@ -23,7 +24,9 @@ struct Error {
 template <class T>
 using Result = std::expected<T, Error>;
 
-// The file errors of the platform's own error domain that this system raises itself.
+// The file errors that this system raises itself, not passed on from the operating system:
+// an input too large to read, and a container it will not use. The bridge's error line names
+// their domain and code.
 namespace CocoaError {
 
 inline constexpr std::string_view domain = "NSCocoaErrorDomain";

@@ -1,6 +1,7 @@
 #pragma once
 
-// The ICU locale that a locale identifier names, for the platform's locale services.
+// The ICU locale that a locale identifier names, for choosing the widget's localization and
+// formatting its percentages, numbers and dates.
 
 #include <unicode/locid.h>
 #include <unicode/ures.h>

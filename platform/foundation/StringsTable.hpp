@@ -1,6 +1,6 @@
 #pragma once
 
-// String tables in the platform's ".strings" format:
+// The widget's localized texts, read from its ".strings" table files:
 //
 //     /* A comment. */
 //     "key" = "value";   // another comment
@@ -20,7 +20,7 @@ namespace oru::platform {
 using StringsTable = std::map<std::string, std::string, std::less<>>;
 
 // The entries of a table file's bytes, or none when the file is not a well-formed table: a
-// table is used whole or not at all, like the platform's own reader.
+// table is used whole or not at all, so the widget never shows texts from a table read in part.
 std::optional<StringsTable> parseStringsTable(std::string_view bytes);
 
 }  // namespace oru::platform

@@ -1,7 +1,8 @@
 #pragma once
 
-// The per-user directories that the platform's services are rooted in, found the way the
-// freedesktop base-directory convention finds them.
+// The per-user directories that the bridge and the widget keep their files under (the shared
+// snapshot's container is in the data home), found the way the freedesktop base-directory
+// convention finds them.
 //
 // Finding them is split in two so that the rules can be tested without touching the process:
 // `EnvironmentValues::current()` reads the environment and the user database once, at the

@@ -76,6 +76,16 @@ void align(LaidOutView& child, Size size, Alignment alignment, LayoutDirection d
            verticalOffset(size.height, child.frame.size.height, alignment.vertical));
 }
 
+// A node of `type` and `size` at (0, 0) holding `content`, placed inside it by the alignment.
+LaidOutView holding(std::string type, Size size, LaidOutView content, Alignment alignment,
+                    LayoutDirection direction) {
+    align(content, size, alignment, direction);
+    LaidOutView node{.type = std::move(type)};
+    node.frame.size = size;
+    node.children.push_back(std::move(content));
+    return node;
+}
+
 // The views that stand in a stack for these children: the children of a Group (or ForEach,
 // which makes one) count as children of the stack.
 void flattenInto(const std::vector<View>& children, std::vector<View>& flat) {
@@ -352,11 +362,8 @@ private:
                         proposal.height.value_or(shapeIdealLength)};
         LaidOutView content =
             (*this)(reader.content(size), ProposedSize{size.width, size.height}, environment);
-        align(content, size, Alignment::topLeading(), environment.layoutDirection);
-        LaidOutView node{.type = "GeometryReader"};
-        node.frame.size = size;
-        node.children.push_back(std::move(content));
-        return node;
+        return holding("GeometryReader", size, std::move(content), Alignment::topLeading(),
+                       environment.layoutDirection);
     }
 
     // Rectangle, Capsule: the whole proposal (10 points for a dimension proposed none).
@@ -392,12 +399,10 @@ private:
             ProposedSize{frame.width ? frame.width : proposal.width,
                          frame.height ? frame.height : proposal.height},
             environment);
-        LaidOutView node{.type = "Frame"};
-        node.frame.size = Size{frame.width.value_or(content.frame.size.width),
-                               frame.height.value_or(content.frame.size.height)};
-        align(content, node.frame.size, frame.alignment, environment.layoutDirection);
-        node.children.push_back(std::move(content));
-        return node;
+        const Size size{frame.width.value_or(content.frame.size.width),
+                        frame.height.value_or(content.frame.size.height)};
+        return holding("Frame", size, std::move(content), frame.alignment,
+                       environment.layoutDirection);
     }
 
     // Flexible frame: a dimension proposed none takes the ideal length when there is one. The
@@ -418,13 +423,11 @@ private:
             ProposedSize{clampedProposal(width, bounds.minWidth, bounds.maxWidth),
                          clampedProposal(height, bounds.minHeight, bounds.maxHeight)},
             environment);
-        LaidOutView node{.type = "Frame"};
-        node.frame.size = Size{
+        const Size size{
             flexibleLength(width, bounds.minWidth, bounds.maxWidth, content.frame.size.width),
             flexibleLength(height, bounds.minHeight, bounds.maxHeight, content.frame.size.height)};
-        align(content, node.frame.size, bounds.alignment, environment.layoutDirection);
-        node.children.push_back(std::move(content));
-        return node;
+        return holding("Frame", size, std::move(content), bounds.alignment,
+                       environment.layoutDirection);
     }
 
     // Padding: proposes the proposal less the insets (not below zero), answers the content's

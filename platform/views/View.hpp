@@ -282,8 +282,9 @@ Shape Capsule();
 View Group(std::vector<View> children);
 
 // One child per item, in order, made by `content`; the children belong to the enclosing
-// stack. `idOf` names each item's identity as the platform requires; nothing here keeps state
-// across layouts, so layout does not consult it.
+// stack. `idOf` names each item's identity where the view is written, so that it says which
+// item a child stands for; nothing here keeps state across layouts, so layout does not
+// consult it.
 template <std::ranges::input_range Items, class IdOf, class Content>
     requires std::invocable<IdOf&, std::ranges::range_reference_t<const Items&>> &&
              std::convertible_to<

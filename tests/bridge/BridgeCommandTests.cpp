@@ -104,7 +104,9 @@ TEST_F(BridgeCommand, HelpAndVersionDoNotReadTheInput) {
         SCOPED_TRACE(given.arguments.front());
         testing::TemporaryDirectory scratch;
         int ends[2];
-        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const int piped = ::pipe2(ends, O_CLOEXEC);
+        EXPECT_EQ(piped, 0);
+        if (piped != 0) continue;
         const pid_t child = testing::spawnProgram(ORU_BRIDGE_EXECUTABLE, given.arguments,
                                                   environment(), ends[0], scratch / "out",
                                                   scratch / "err");
@@ -114,7 +116,8 @@ TEST_F(BridgeCommand, HelpAndVersionDoNotReadTheInput) {
             testing::eventually(10s, [&] { return ::waitpid(child, &status, WNOHANG) == child; });
         ::close(ends[1]);
         if (!ended) ::waitpid(child, &status, 0);
-        ASSERT_TRUE(ended) << "still waits for its input";
+        EXPECT_TRUE(ended) << "still waits for its input";
+        if (!ended) continue;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(scratch / "err");
         EXPECT_EQ(readFile(scratch / "out").rfind(given.printed, 0), 0U) << readFile(scratch / "out");
         EXPECT_EQ(readFile(scratch / "err"), "");
@@ -221,8 +224,9 @@ TEST_F(BridgeCommand, RefusesInAnOrderlyWayWhenMemoryRunsOut) {
         {"ulimit -v 20000", 71, "out of memory"},
     };
     for (const auto& limited : cases) {
+        SCOPED_TRACE(limited.limit);
         auto run = bridgeAfter(limited.limit, input);
-        EXPECT_EQ(run.exitStatus, limited.status) << limited.limit << ": " << run.standardError;
+        EXPECT_EQ(run.exitStatus, limited.status) << run.standardError;
         EXPECT_NE(run.standardError.find(limited.says), std::string::npos) << run.standardError;
         EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1)
             << run.standardError;
@@ -264,7 +268,9 @@ TEST_F(BridgeCommand, RefusesAContainerThatIsNotTheUsersOwn) {
         std::filesystem::remove_all(container);
         std::filesystem::remove_all(theirs);
         std::filesystem::create_directories(given.planted);
-        ASSERT_EQ(::chown(given.planted.c_str(), anotherUser, anotherUser), 0);
+        const int givenAway = ::chown(given.planted.c_str(), anotherUser, anotherUser);
+        EXPECT_EQ(givenAway, 0);
+        if (givenAway != 0) continue;
         if (given.linked) std::filesystem::create_directory_symlink(theirs, container);
 
         auto run = bridge(document);

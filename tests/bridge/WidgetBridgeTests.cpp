@@ -122,12 +122,15 @@ TEST_F(WidgetBridgeTest, EachFailureEndsTheRunWithItsErrorAndLeavesTheFileAsItWa
         widgetCenter.kinds.clear();
 
         auto outcome = run(given.input, given.failing);
-        ASSERT_FALSE(outcome.has_value());
+        EXPECT_FALSE(outcome.has_value());
+        if (outcome) continue;
         if (given.error) {
             const auto* error = std::get_if<platform::Error>(&outcome.error());
-            ASSERT_NE(error, nullptr) << describe(outcome.error());
-            EXPECT_EQ(error->domain, given.error->domain);
-            EXPECT_EQ(error->code, given.error->code);
+            EXPECT_NE(error, nullptr) << describe(outcome.error());
+            if (error != nullptr) {
+                EXPECT_EQ(error->domain, given.error->domain);
+                EXPECT_EQ(error->code, given.error->code);
+            }
         } else {
             EXPECT_TRUE(std::holds_alternative<SnapshotRejection>(outcome.error()));
         }

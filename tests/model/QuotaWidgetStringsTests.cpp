@@ -55,9 +55,10 @@ TEST_F(QuotaWidgetStringsTest, ChoosesTheTableAndTheLocale) {
         {"no language, no preferences", std::nullopt, {}, "Quota", "en"},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         const QuotaWidgetStrings chosen = strings(given.language, given.preferred);
-        EXPECT_EQ(chosen.text("title"), given.title) << given.name;
-        EXPECT_EQ(chosen.locale.identifier, given.locale) << given.name;
+        EXPECT_EQ(chosen.text("title"), given.title);
+        EXPECT_EQ(chosen.locale.identifier, given.locale);
     }
 }
 
@@ -102,8 +103,8 @@ TEST_F(QuotaWidgetStringsTest, PercentagesAsWholeNumbersTiesToEven) {
         {"ar", 42, "\xD9\xA4\xD9\xA2\xD9\xAA\xD8\x9C"},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(strings(given.language).percent(given.value), given.expected)
-            << given.language << " " << given.value;
+        SCOPED_TRACE(::testing::Message() << given.language << " " << given.value);
+        EXPECT_EQ(strings(given.language).percent(given.value), given.expected);
     }
 }
 

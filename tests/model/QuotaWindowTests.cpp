@@ -62,15 +62,15 @@ TEST(QuotaWindow, RemainingShareComesFromTheFiguresWithinZeroToHundred) {
     };
     const Date reset = utc(2026y / chrono::January / 1, 3h);
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         const QuotaWindow unbounded{"w", "W", given.usedPct, given.remainingPct, std::nullopt};
         for (const Date at : {Date{-1e9}, Date{0}, reset, Date{1e12}}) {
-            EXPECT_EQ(unbounded.remaining(at), given.share)
-                << given.name << " without reset at " << at.timeIntervalSince1970;
+            SCOPED_TRACE(::testing::Message() << "without reset at " << at.timeIntervalSince1970);
+            EXPECT_EQ(unbounded.remaining(at), given.share);
         }
         const QuotaWindow renewed{"w", "W", given.usedPct, given.remainingPct,
                                   "2026-01-01T03:00:00Z"};
-        EXPECT_EQ(renewed.remaining(reset.addingTimeInterval(-1)), given.share)
-            << given.name << " before the reset";
+        EXPECT_EQ(renewed.remaining(reset.addingTimeInterval(-1)), given.share) << "before the reset";
     }
 }
 
@@ -93,7 +93,8 @@ TEST(QuotaWindow, RemainingShareEndsAtTheReset) {
          std::nullopt},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(given.window.remaining(given.at), given.share) << given.name;
+        SCOPED_TRACE(given.name);
+        EXPECT_EQ(given.window.remaining(given.at), given.share);
     }
 }
 
@@ -118,10 +119,11 @@ TEST(QuotaWindow, ResetDateReadsEitherFormOfInternetDateTime) {
     };
     const Date muchLater = utc(2100y / chrono::January / 1);
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         const QuotaWindow window{"w", "W", 40, {}, given.resetsAt};
-        EXPECT_EQ(seconds(window.resetDate()), given.reset) << given.name;
+        EXPECT_EQ(seconds(window.resetDate()), given.reset);
         if (!given.reset) {
-            EXPECT_EQ(window.remaining(muchLater), 60) << given.name << ": a window without end";
+            EXPECT_EQ(window.remaining(muchLater), 60) << "a window without end";
         }
     }
 }

@@ -63,8 +63,9 @@ TEST(ReportSelection, PinnedReportFirstThenTheAvailableOnes) {
         {"an empty pin matches an empty id", "", {report("", "error")}, {"@h"}},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         const QuotaSnapshot snapshot{.pinnedId = given.pinnedId, .reports = given.reports};
-        EXPECT_EQ(shown(snapshot), given.expected) << given.name;
+        EXPECT_EQ(shown(snapshot), given.expected);
     }
 }
 
@@ -86,11 +87,12 @@ TEST(ReportSelection, ALimitKeepsTheFirstSelected) {
         {pinned, 2, {"b@h", "a@h"}},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::Message() << "limit " << given.limit);
         std::vector<std::string> names;
         for (const QuotaReport& selected : given.snapshot.selectedReports(given.limit)) {
             names.push_back(selected.id + "@" + selected.hostName);
         }
-        EXPECT_EQ(names, given.expected) << given.limit;
+        EXPECT_EQ(names, given.expected);
     }
 }
 
@@ -109,9 +111,10 @@ TEST(ReportSelection, ExpiryIsThreeHundredSecondsAfterTheEarlierOfPublicationAnd
         {"observed a fraction of a millisecond earlier", published - 0.5, (published - 0.5) / 1000 + 300},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         QuotaReport observed = report("r", "available");
         observed.observedAt = given.observedAt;
-        EXPECT_EQ(snapshot.expiry(observed), Date{given.expected}) << given.name;
+        EXPECT_EQ(snapshot.expiry(observed), Date{given.expected});
     }
     // The same moment, to the last bit, as the snapshot's own staleness moment.
     EXPECT_EQ(snapshot.expiry(report("r", "available")), staleFrom(snapshot.updatedAt));
@@ -143,12 +146,14 @@ TEST(ReportSelection, EmptyMessageByPinAgeAndNotice) {
          std::nullopt, staleFrom(2198142970615), "stale"},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         const QuotaSnapshot snapshot{.updatedAt = given.updatedAt,
                                      .pinnedId = given.pinnedId,
                                      .pinNotice = given.pinNotice};
-        EXPECT_EQ(snapshot.emptyMessage(given.at), given.expected) << given.name;
+        EXPECT_EQ(snapshot.emptyMessage(given.at), given.expected);
     }
     for (double at : {0.0, newYear2026, 4e9}) {
+        SCOPED_TRACE(::testing::Message() << "at " << at);
         EXPECT_EQ(QuotaSnapshot::empty().emptyMessage(Date{at}), "openQuota");
     }
 }

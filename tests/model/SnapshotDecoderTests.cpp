@@ -267,9 +267,11 @@ TEST(SnapshotDecoder, HostCountTakesWholeNumbersWithinSigned64Bits) {
         {"-92233720368547758080e-1", std::numeric_limits<std::int64_t>::min()},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.written);
         auto decoded = decodeBothWays(withHostCount(given.written));
-        ASSERT_TRUE(decoded.has_value()) << given.written << ": " << decoded.error().describe();
-        EXPECT_EQ(decoded->hostCount, given.value) << given.written;
+        EXPECT_TRUE(decoded.has_value()) << decoded.error().describe();
+        if (!decoded) continue;
+        EXPECT_EQ(decoded->hostCount, given.value);
     }
 }
 
@@ -294,10 +296,12 @@ TEST(SnapshotDecoder, HostCountRefusesFractionsAndNumbersBeyondSigned64Bits) {
              "1e2147483648",
              "123e99999999999",
          }) {
+        SCOPED_TRACE(written);
         auto decoded = decodeBothWays(withHostCount(written));
-        ASSERT_FALSE(decoded.has_value()) << "accepted " << written;
+        EXPECT_FALSE(decoded.has_value()) << "accepted";
+        if (decoded) continue;
         EXPECT_EQ(decoded.error(), (SnapshotRejection{numberDoesNotFit, "hostCount"}))
-            << written << ": " << decoded.error().describe();
+            << decoded.error().describe();
     }
 }
 
@@ -323,22 +327,27 @@ TEST(SnapshotDecoder, NumberFieldsTakeEveryJsonNumberAsTheNearestDouble) {
         {"5e-99999999999999999999", 0.0},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.written);
         auto decoded = decodeBothWays(
             withReport(std::string(R"("windows":[{"id":"w","label":"W","usedPct":)") +
                        given.written + "}],\"balances\":[]"));
-        ASSERT_TRUE(decoded.has_value()) << given.written << ": " << decoded.error().describe();
-        EXPECT_EQ(decoded->reports.at(0).windows.at(0).usedPct, given.value) << given.written;
+        EXPECT_TRUE(decoded.has_value()) << decoded.error().describe();
+        if (!decoded) continue;
+        EXPECT_EQ(decoded->reports.at(0).windows.at(0).usedPct, given.value);
     }
 }
 
 TEST(SnapshotDecoder, BothParsersReadNegativeZeroAlike) {
     for (const char* written : {"-0", "-0.0", "-0e5"}) {
+        SCOPED_TRACE(written);
         const std::string document =
             std::string(R"({"updatedAt":)") + written + R"(,"reports":[],"hostCount":0})";
         auto fast = detail::decodeWithFastParser(document);
         auto complete = detail::decodeWithCompleteParser(document);
-        ASSERT_TRUE(fast && fast->has_value() && complete.has_value()) << written;
-        EXPECT_EQ(std::signbit((*fast)->updatedAt), std::signbit(complete->updatedAt)) << written;
+        const bool bothDecoded = fast && fast->has_value() && complete.has_value();
+        EXPECT_TRUE(bothDecoded);
+        if (!bothDecoded) continue;
+        EXPECT_EQ(std::signbit((*fast)->updatedAt), std::signbit(complete->updatedAt));
     }
 }
 
@@ -354,12 +363,14 @@ TEST(SnapshotDecoder, IgnoresUnknownKeysWhateverTheyHold) {
         "null",
     };
     for (const auto& value : unknownValues) {
+        SCOPED_TRACE(value);
         std::string document = R"({"x":)" + value + R"(,"updatedAt":0,"reports":[{"id":"r",)"
                                R"("hostName":"h","providerName":"p","status":"s","note":)" +
                                value + R"(,"windows":[{"id":"w","label":"W","u":)" + value +
                                R"(}],"balances":[]}],"hostCount":0})";
         auto decoded = decodeBothWays(document);
-        ASSERT_TRUE(decoded.has_value()) << value << ": " << decoded.error().describe();
+        EXPECT_TRUE(decoded.has_value()) << decoded.error().describe();
+        if (!decoded) continue;
         EXPECT_EQ(decoded->reports.at(0).windows.at(0).id, "w");
     }
 }

@@ -64,9 +64,10 @@ TEST_F(SnapshotStore, FallsBackToEmptyForAnyFileItCannotUse) {
         {"one byte over the bound", paddedDocument(snapshotSizeBound + 1)},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         std::filesystem::remove(snapshotPath);
         if (given.contents) writeFile(snapshotPath, *given.contents);
-        EXPECT_EQ(QuotaSnapshot::load(files), QuotaSnapshot::empty()) << given.name;
+        EXPECT_EQ(QuotaSnapshot::load(files), QuotaSnapshot::empty());
     }
 }
 
@@ -93,7 +94,9 @@ TEST_F(SnapshotStore, DoesNotTrustAContainerThatIsNotTheUsersOwn) {
         if (given.needsAnotherUser && ::geteuid() != 0) continue;  // only root can give it away
         std::filesystem::remove_all(container);
         writeFile(snapshotPath, R"({"updatedAt":5,"reports":[],"hostCount":1})");
-        ASSERT_EQ(given.plant(), 0);
+        const int planted = given.plant();
+        EXPECT_EQ(planted, 0);
+        if (planted != 0) continue;
         EXPECT_EQ(QuotaSnapshot::load(files), QuotaSnapshot::empty());
     }
 }

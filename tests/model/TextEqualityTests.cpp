@@ -23,8 +23,8 @@ TEST(TextEquality, CanonicalEquivalenceWithoutFoldingOrTrimming) {
         {"caf\xC3\xA9", "cafe", false},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(canonicallyEqual(given.first, given.second), given.equal)
-            << given.first << " vs " << given.second;
+        SCOPED_TRACE(::testing::Message() << given.first << " vs " << given.second);
+        EXPECT_EQ(canonicallyEqual(given.first, given.second), given.equal);
         EXPECT_EQ(canonicallyEqual(given.second, given.first), given.equal);
     }
 }

@@ -51,7 +51,8 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
     for (const auto& given : accepted) {
         SCOPED_TRACE(given.arguments.empty() ? "(none)" : given.arguments.back());
         auto invocation = parse(given.arguments);
-        ASSERT_TRUE(invocation.has_value()) << invocation.error();
+        EXPECT_TRUE(invocation.has_value()) << invocation.error();
+        if (!invocation) continue;
         EXPECT_EQ(invocation->command, given.command);
         EXPECT_EQ(invocation->now.has_value(), given.now.has_value());
         if (given.now) {
@@ -99,7 +100,8 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         {"timeline", "snapshot"},
     };
     for (const auto& arguments : refused) {
-        EXPECT_FALSE(parse(arguments).has_value()) << arguments.front();
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        EXPECT_FALSE(parse(arguments).has_value());
     }
 }
 
@@ -124,8 +126,10 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
          {Appearance::automatic, Appearance::light}},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::PrintToString(given.arguments));
         auto invocation = parse(given.arguments);
-        ASSERT_TRUE(invocation.has_value()) << invocation.error();
+        EXPECT_TRUE(invocation.has_value()) << invocation.error();
+        if (!invocation) continue;
         EXPECT_EQ(invocation->command, Command::service);
         EXPECT_EQ(invocation->service.families, given.families);
         EXPECT_EQ(invocation->service.appearances, given.appearances);
@@ -136,7 +140,8 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
           {"--output=/tmp/pictures", "--svg", "--scale=1.5", "--window"}}) {
         SCOPED_TRACE(arguments.front());
         auto everything = parse(arguments);
-        ASSERT_TRUE(everything.has_value()) << everything.error();
+        EXPECT_TRUE(everything.has_value()) << everything.error();
+        if (!everything) continue;
         EXPECT_EQ(everything->service.outputDirectory, std::filesystem::path("/tmp/pictures"));
         EXPECT_TRUE(everything->service.svg);
         EXPECT_TRUE(everything->service.window);
@@ -156,8 +161,10 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
 
     // From one pixel across the smallest widget (170 points) to 16 pixels a point.
     for (const char* scale : {"0.0059", "16"}) {
+        SCOPED_TRACE(::testing::Message() << "--scale " << scale);
         auto accepted = parse({"--scale", scale});
-        ASSERT_TRUE(accepted.has_value()) << scale << ": " << accepted.error();
+        EXPECT_TRUE(accepted.has_value()) << accepted.error();
+        if (!accepted) continue;
         EXPECT_EQ(accepted->service.scale, std::stod(scale));
     }
     EXPECT_EQ(parse({"--scale", "1e-300"}).error(),
@@ -283,13 +290,14 @@ TEST_F(WidgetCommand, GalleryInTheUsersLanguage) {
 // in the second window's line.
 TEST_F(WidgetCommand, ZeroPercentHasNoSign) {
     for (const char* remaining : {"-0.0", "-1e-400"}) {
+        SCOPED_TRACE(::testing::Message() << "remainingPct " << remaining);
         publishExampleWith({{R"("usedPct": 40)", std::string(R"("remainingPct": )") + remaining},
                             {R"("usedPct": 30, "remainingPct": 72.5)",
                              std::string(R"("remainingPct": )") + remaining}});
         const std::string described = describeExample();
-        EXPECT_NE(described.find(shown("0%")), std::string::npos) << remaining << described;
-        EXPECT_NE(described.find(shown("Week: 0% left")), std::string::npos) << remaining;
-        EXPECT_EQ(described.find("-0"), std::string::npos) << remaining;
+        EXPECT_NE(described.find(shown("0%")), std::string::npos) << described;
+        EXPECT_NE(described.find(shown("Week: 0% left")), std::string::npos);
+        EXPECT_EQ(described.find("-0"), std::string::npos);
     }
 }
 
@@ -310,10 +318,11 @@ TEST_F(WidgetCommand, ALocaleWithoutLanguageDataFormatsLikeItsTexts) {
         {"de-DE", "Reset: 1. Jan., 03:00", "60\u00A0%"},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::Message() << "locale \"" << given.locale << '"');
         publishExampleWith({{R"("locale": "en")", std::string(R"("locale": ")") + given.locale + "\""}});
         const std::string described = describeExample({{"LANG", "ar_EG.UTF-8"}});
-        EXPECT_NE(described.find(shown(given.resets)), std::string::npos) << given.locale << described;
-        EXPECT_NE(described.find(shown(given.figure)), std::string::npos) << given.locale;
+        EXPECT_NE(described.find(shown(given.resets)), std::string::npos) << described;
+        EXPECT_NE(described.find(shown(given.figure)), std::string::npos);
     }
 }
 
@@ -359,6 +368,7 @@ TEST_F(WidgetCommand, TablesThatAreNoSmallRegularFilesShowTheKeys) {
     };
     publishExampleWith({});
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         fs::remove_all(english);
         fs::create_directories(english.parent_path());
         given.make();
@@ -368,9 +378,10 @@ TEST_F(WidgetCommand, TablesThatAreNoSmallRegularFilesShowTheKeys) {
             {"describe", "--family", "medium", "--scheme", "light", "--now", "2026-01-01T00:01:00Z"},
             environment({{"TZ", "UTC"}}));
         const auto finished = described.waitForExit(std::chrono::seconds(60));
-        ASSERT_TRUE(finished.has_value()) << given.name << " still runs";
-        EXPECT_EQ(finished->exitStatus, 0) << given.name << finished->standardError;
-        EXPECT_NE(finished->standardOutput.find(shown(given.title)), std::string::npos) << given.name;
+        EXPECT_TRUE(finished.has_value()) << "still runs";
+        if (!finished) continue;
+        EXPECT_EQ(finished->exitStatus, 0) << finished->standardError;
+        EXPECT_NE(finished->standardOutput.find(shown(given.title)), std::string::npos);
     }
 }
 
@@ -406,6 +417,7 @@ TEST_F(WidgetCommand, RefusesWhatItDoesNotUnderstand) {
           {"--once", "--scale", "1e-300", "--output", (directory / "pictures").string()},
           {"render", "--family", "small", "--scheme", "light", "--scale", "1e-300", "--output",
            (directory / "widget.png").string()}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
         auto refused = run(ORU_WIDGET_EXECUTABLE, arguments);
         EXPECT_EQ(refused.exitStatus, 64);
         EXPECT_EQ(refused.standardOutput, "");
@@ -520,6 +532,7 @@ TEST_F(WidgetCommand, DrawsTextsOfAMillionBytesCutToWhatFits) {
         {"letters under seven combining marks", "a\u0301\u0302\u0303\u0304\u0305\u0306\u0307"},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         std::string text;
         while (text.size() < 990'000) text += given.unit;
         const std::string document =
@@ -528,7 +541,9 @@ TEST_F(WidgetCommand, DrawsTextsOfAMillionBytesCutToWhatFits) {
             R"("windows":[{"id":"w","label":")" + text + R"(","usedPct":10}]},)"
             R"({"id":"b","hostName":"h","providerName":"B","status":"available","windows":[],)"
             R"("balances":[{"id":"c","label":")" + text + R"(","remaining":1,"unit":"usd"}]}]})";
-        ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, document).exitStatus, 0) << given.name;
+        const int published = run(ORU_BRIDGE_EXECUTABLE, {}, document).exitStatus;
+        EXPECT_EQ(published, 0);
+        if (published != 0) continue;
 
         const std::vector<std::string> entry{"--family", "medium", "--scheme", "light", "--now",
                                              "2026-01-01T00:01:00Z"};
@@ -536,19 +551,21 @@ TEST_F(WidgetCommand, DrawsTextsOfAMillionBytesCutToWhatFits) {
         render.insert(render.end(), entry.begin(), entry.end());
         render.insert(render.end(), {"--output", (directory / "widget.png").string()});
         const auto rendered = run(ORU_WIDGET_EXECUTABLE, render);
-        EXPECT_EQ(rendered.exitStatus, 0) << given.name << ": " << rendered.standardError;
-        EXPECT_EQ(testing::readFile(directory / "widget.png").substr(1, 3), "PNG") << given.name;
+        EXPECT_EQ(rendered.exitStatus, 0) << rendered.standardError;
+        EXPECT_EQ(testing::readFile(directory / "widget.png").substr(1, 3), "PNG");
 
         std::vector<std::string> describe{"describe"};
         describe.insert(describe.end(), entry.begin(), entry.end());
         const auto described = run(ORU_WIDGET_EXECUTABLE, describe);
-        ASSERT_EQ(described.exitStatus, 0) << given.name << ": " << described.standardError;
+        EXPECT_EQ(described.exitStatus, 0) << described.standardError;
+        if (described.exitStatus != 0) continue;
         const auto texts = describedTexts(described.standardOutput, given.unit.substr(0, 5));
-        ASSERT_EQ(texts.size(), 2U) << given.name;
-        EXPECT_TRUE(texts[0].ends_with("\u2026")) << given.name;
-        EXPECT_LT(texts[0].size(), 10'000U) << given.name;
-        EXPECT_TRUE(text.starts_with(texts[1])) << given.name;
-        EXPECT_LT(texts[1].size(), text.size() / 10) << given.name;
+        EXPECT_EQ(texts.size(), 2U);
+        if (texts.size() != 2) continue;
+        EXPECT_TRUE(texts[0].ends_with("\u2026"));
+        EXPECT_LT(texts[0].size(), 10'000U);
+        EXPECT_TRUE(text.starts_with(texts[1]));
+        EXPECT_LT(texts[1].size(), text.size() / 10);
     }
 }
 

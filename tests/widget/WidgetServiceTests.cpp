@@ -135,9 +135,10 @@ TEST_F(WidgetService, PicturesFollowWhatTheBridgePublishes) {
               picture("small-light.png").string() + "\n" + picture("medium-light.png").string() + "\n");
 
     for (int usedPct : {40, 75}) {
+        SCOPED_TRACE(::testing::Message() << "publishing " << usedPct << "% used");
         const auto before = current(names);
         publish(testing::oneReportDocument(testing::millisecondsNow(), usedPct));
-        EXPECT_TRUE(changed(before)) << "no new pictures after publishing " << usedPct;
+        EXPECT_TRUE(changed(before)) << "no new pictures";
     }
     EXPECT_EQ(testing::readFile(picture("small-light.png")).substr(1, 3), "PNG");
     stop(*service);
@@ -214,7 +215,9 @@ TEST_F(WidgetService, AutoIsLightWhereNoPreferenceCanBeRead) {
         std::filesystem::remove_all(directory / "pictures");
         auto service = startService({"--family", "small", "--scheme", "auto"},
                                     {{"DBUS_SESSION_BUS_ADDRESS", busAddress}});
-        ASSERT_TRUE(changed({{"small-auto.png", std::nullopt}})) << service->standardError();
+        const bool drawn = changed({{"small-auto.png", std::nullopt}});
+        EXPECT_TRUE(drawn) << service->standardError();
+        if (!drawn) continue;
         EXPECT_EQ(background("small-auto.png"), lightBackground);
         stop(*service);
     }
@@ -225,8 +228,12 @@ TEST_F(WidgetService, EndsCleanlyOnEachEndingSignal) {
         SCOPED_TRACE(signal);
         std::filesystem::remove_all(directory / "pictures");
         auto service = startService({"--family", "small", "--scheme", "light"});
-        ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service->standardError();
-        ASSERT_TRUE(std::filesystem::exists(socket()));
+        const bool drawn = changed({{"small-light.png", std::nullopt}});
+        EXPECT_TRUE(drawn) << service->standardError();
+        if (!drawn) continue;
+        const bool listening = std::filesystem::exists(socket());
+        EXPECT_TRUE(listening);
+        if (!listening) continue;
         stop(*service, signal);
     }
 }
@@ -338,10 +345,10 @@ TEST_F(WidgetService, OnceDrawsEveryPlacementAndEnds) {
         environment(), "");
     EXPECT_EQ(once.exitStatus, 0) << once.standardError;
     for (const char* name : {"small-light", "small-dark", "medium-light", "medium-dark"}) {
-        EXPECT_EQ(contents(std::string(name) + ".png").value_or("").substr(1, 3), "PNG") << name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(contents(std::string(name) + ".png").value_or("").substr(1, 3), "PNG");
         EXPECT_NE(contents(std::string(name) + ".svg").value_or("").find("oru://usage"),
-                  std::string::npos)
-            << name;
+                  std::string::npos);
         EXPECT_NE(once.standardOutput.find(picture(std::string(name) + ".png").string() + "\n"),
                   std::string::npos);
     }

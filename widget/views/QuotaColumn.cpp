@@ -1,5 +1,6 @@
 #include "widget/views/QuotaColumn.hpp"
 
+#include "model/ReportSelection.hpp"
 #include "widget/views/QuotaMeterStyle.hpp"
 
 #include <limits>
@@ -13,7 +14,6 @@ namespace {
 
 constexpr double columnSpacing = 3;
 constexpr double headerSpacing = 5;
-constexpr std::string_view availableStatus = "available";
 
 void append(std::vector<views::View>& to, std::vector<views::View> more) {
     to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

@@ -58,10 +58,12 @@ TEST(WallClockTimer, PassedMomentsFireAtOnceAndNoMomentNever) {
     auto timer = WallClockTimer::create();
     ASSERT_TRUE(timer.has_value());
     for (const auto& given : cases) {
-        ASSERT_TRUE(timer->wakeAt(given.moment).has_value()) << given.name;
-        EXPECT_EQ(readableWithin(*timer, given.fires ? 10'000 : 100), given.fires) << given.name;
-        EXPECT_EQ(timer->take(), given.fires ? WallClockTimer::Event::fired : WallClockTimer::Event::none)
-            << given.name;
+        SCOPED_TRACE(given.name);
+        const bool armed = timer->wakeAt(given.moment).has_value();
+        EXPECT_TRUE(armed);
+        if (!armed) continue;
+        EXPECT_EQ(readableWithin(*timer, given.fires ? 10'000 : 100), given.fires);
+        EXPECT_EQ(timer->take(), given.fires ? WallClockTimer::Event::fired : WallClockTimer::Event::none);
     }
 }
 
@@ -72,7 +74,10 @@ TEST(WallClockTimer, IsArmedToEndItsWaitWhenTheClockIsSet) {
     auto timer = WallClockTimer::create();
     ASSERT_TRUE(timer.has_value());
     for (const std::optional<Date> moment : {std::optional<Date>{}, std::optional(Date{4e9})}) {
-        ASSERT_TRUE(timer->wakeAt(moment).has_value());
+        SCOPED_TRACE(moment ? "a moment to wake at" : "no moment");
+        const bool armed = timer->wakeAt(moment).has_value();
+        EXPECT_TRUE(armed);
+        if (!armed) continue;
         EXPECT_EQ(fdInfo(*timer, "clockid:"), "clockid: 0");  // CLOCK_REALTIME
         EXPECT_EQ(fdInfo(*timer, "settime flags:"), "settime flags: 03");
         EXPECT_NE(fdInfo(*timer, "it_value:"), "it_value: (0, 0)") << "disarmed";

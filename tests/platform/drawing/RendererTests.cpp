@@ -75,9 +75,11 @@ TEST(RendererTest, FillsTheWidgetBackgroundInBothSchemes) {
     for (std::uint32_t background : {0xFAFAFAu, 0x26272Bu}) {
         SCOPED_TRACE(background);
         auto image = renderImage(widget({170, 170}, background), 2, fonts);
-        ASSERT_TRUE(image) << describe(image.error());
-        ASSERT_EQ(image->width, 340);
-        ASSERT_EQ(image->height, 340);
+        EXPECT_TRUE(image) << describe(image.error());
+        if (!image) continue;
+        EXPECT_EQ(image->width, 340);
+        EXPECT_EQ(image->height, 340);
+        if (image->width != 340 || image->height != 340) continue;
         for (auto [x, y] : {std::pair{0, 0}, {339, 0}, {170, 170}, {0, 339}, {339, 339}}) {
             EXPECT_EQ(image->at(x, y), opaque(background)) << x << "," << y;
         }
@@ -111,7 +113,8 @@ TEST(RendererTest, ClipsAProgressFillToItsCapsuleTrack) {
         root.children.push_back(capsule);
 
         auto image = renderImage(root, 2, fonts);
-        ASSERT_TRUE(image) << describe(image.error());
+        EXPECT_TRUE(image) << describe(image.error());
+        if (!image) continue;
         auto pixel = [&](double x, double y) {
             return image->at(static_cast<int>(x * 2), static_cast<int>(y * 2));
         };
@@ -163,7 +166,8 @@ TEST(RendererTest, DrawsTextInsideItsFrameFromTheLeadingEdge) {
         SCOPED_TRACE(c.name);
         auto measured =
             measurer.measure({c.text, font(13), std::nullopt, std::nullopt, c.direction});
-        ASSERT_LT(measured.size.width, 100);
+        EXPECT_LT(measured.size.width, 100);
+        if (measured.size.width >= 100) continue;
         // A frame of 200 points, twice as wide as the text, at (20, 20) in a white 240 x 60.
         LaidOutView text = node("Text", Rect{{20, 20}, {200, measured.size.height}});
         text.text = c.text;
@@ -174,7 +178,8 @@ TEST(RendererTest, DrawsTextInsideItsFrameFromTheLeadingEdge) {
         root.children.push_back(text);
 
         auto image = renderImage(root, 2, fonts);
-        ASSERT_TRUE(image) << describe(image.error());
+        EXPECT_TRUE(image) << describe(image.error());
+        if (!image) continue;
         Ink ink = inkOf(*image, opaque(0xFFFFFF));
         EXPECT_GT(ink.count, 50);
         EXPECT_GE(ink.minY, 40);
@@ -227,6 +232,7 @@ TEST(PangoTextMeasurerTest, MeasuresNaturalWrappedAndCutText) {
     // The renderer lays text out in the width that its measurement gave: the same lines, cut
     // at the same place.
     for (const MeasuredText& measured : {wrapped, cut}) {
+        SCOPED_TRACE(measured.shown == longText ? "wrapped" : "cut to one line");
         auto again = measurer.measure({longText, font(13), measured.size.width,
                                        measured.shown == longText ? std::nullopt
                                                                   : std::optional<int>(1)});
@@ -292,6 +298,7 @@ TEST(PangoTextMeasurerTest, OfALongTextOnlyTheBeginningThatCanShowIsLaidOut) {
         {"flags of two regional indicators", "\U0001F1E9\U0001F1EA", LayoutDirection::leftToRight},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         const std::string huge = repeated(given.unit, 2'000'000);
         // About 250 clusters: far more than the line holds, too few to be cut before layout.
         const std::string shorter =
@@ -300,22 +307,23 @@ TEST(PangoTextMeasurerTest, OfALongTextOnlyTheBeginningThatCanShowIsLaidOut) {
 
         TextLayoutRequest oneLine{huge, font(10), 120.0, 1, given.direction, widget};
         const MeasuredText cut = measurer.measure(oneLine);
-        ASSERT_TRUE(cut.shown.ends_with(ellipsis)) << given.name;
+        EXPECT_TRUE(cut.shown.ends_with(ellipsis));
+        if (!cut.shown.ends_with(ellipsis)) continue;
         const std::string kept = cut.shown.substr(0, cut.shown.size() - ellipsis.size());
-        EXPECT_TRUE(huge.starts_with(kept)) << given.name;
-        EXPECT_TRUE(isClusterBoundary(huge, kept.size())) << given.name;
+        EXPECT_TRUE(huge.starts_with(kept));
+        EXPECT_TRUE(isClusterBoundary(huge, kept.size()));
         oneLine.text = shorter;
         const MeasuredText shortCut = measurer.measure(oneLine);
-        EXPECT_EQ(cut.shown, shortCut.shown) << given.name;
-        EXPECT_EQ(cut.size, shortCut.size) << given.name;
+        EXPECT_EQ(cut.shown, shortCut.shown);
+        EXPECT_EQ(cut.size, shortCut.size);
 
         // Without a limit, the lines run past the bottom of the widget, and no further.
         const MeasuredText wrapped = measurer.measure({huge, font(10), 120.0, std::nullopt,
                                                        given.direction, widget});
-        EXPECT_GE(wrapped.size.height, widget.height) << given.name;
-        EXPECT_LT(wrapped.shown.size(), huge.size() / 10) << given.name;
-        EXPECT_TRUE(huge.starts_with(wrapped.shown)) << given.name;
-        EXPECT_TRUE(isClusterBoundary(huge, wrapped.shown.size())) << given.name;
+        EXPECT_GE(wrapped.size.height, widget.height);
+        EXPECT_LT(wrapped.shown.size(), huge.size() / 10);
+        EXPECT_TRUE(huge.starts_with(wrapped.shown));
+        EXPECT_TRUE(isClusterBoundary(huge, wrapped.shown.size()));
     }
 }
 
@@ -332,13 +340,13 @@ TEST(PangoTextMeasurerTest, ATextCutBeforeItsEndAlwaysEndsWithAnEllipsis) {
         {"a letter under a million marks", "a" + repeated("\u0301", 2'000'000)},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         const MeasuredText measured = measurer.measure(
             {given.text, font(10), 120.0, 1, LayoutDirection::leftToRight, Size{170, 170}});
-        EXPECT_TRUE(measured.shown.ends_with("\u2026")) << given.name;
-        EXPECT_LT(measured.shown.size(), 20'000U) << given.name;
+        EXPECT_TRUE(measured.shown.ends_with("\u2026"));
+        EXPECT_LT(measured.shown.size(), 20'000U);
         EXPECT_TRUE(given.text.starts_with(
-            measured.shown.substr(0, measured.shown.size() - std::string("\u2026").size())))
-            << given.name;
+            measured.shown.substr(0, measured.shown.size() - std::string("\u2026").size())));
     }
 }
 

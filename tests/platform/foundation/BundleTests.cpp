@@ -89,11 +89,13 @@ TEST_F(BundleTest, TablesThatAreNoSmallRegularFilesGiveTheKeys) {
         {"a dangling link", [](const fs::path& at) { fs::create_symlink("missing", at); }, "title"},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         oru::testing::TemporaryDirectory resources;
         given.make(resources / "Localizable.strings");
         const auto bundle = Bundle::open(URL{resources.path()});
-        ASSERT_NE(bundle, nullptr) << given.name;
-        EXPECT_EQ(bundle->localizedString("title"), given.title) << given.name;
+        EXPECT_NE(bundle, nullptr);
+        if (bundle == nullptr) continue;
+        EXPECT_EQ(bundle->localizedString("title"), given.title);
     }
 }
 

@@ -55,8 +55,10 @@ constexpr uid_t anotherUser = 65534;
 TEST_F(DefaultFileManagerTest, ContainerIsTheGroupDirectoryInsideTheDataHome) {
     EXPECT_EQ(files.containerURL("TEAM.org.example"), URL{directory / "TEAM.org.example"});
     for (const char* name : {"", ".", "..", "../escape", "a/b"}) {
+        SCOPED_TRACE(::testing::Message() << '"' << name << '"');
         auto container = files.containerURL(name);
-        ASSERT_FALSE(container.has_value()) << name;
+        EXPECT_FALSE(container.has_value());
+        if (container) continue;
         EXPECT_EQ(container.error().code, CocoaError::fileWriteNoPermission);
     }
     DefaultFileManager homeless{UserDirectories{}};
@@ -124,7 +126,8 @@ TEST_F(DefaultFileManagerTest, ContainerMustBeTheUsersOwnFolder) {
             EXPECT_EQ(found, URL{container});
             continue;
         }
-        ASSERT_FALSE(found.has_value());
+        EXPECT_FALSE(found.has_value());
+        if (found) continue;
         EXPECT_EQ(found.error().domain, CocoaError::domain);
         EXPECT_EQ(found.error().code, CocoaError::fileWriteNoPermission);
         EXPECT_NE(found.error().description.find(given.refusal), std::string::npos)
@@ -147,7 +150,9 @@ TEST_F(DefaultFileManagerTest, CreatedDirectoriesAreTheOwnersWhateverTheMask) {
         SCOPED_TRACE(mask);
         Umask masked(mask);
         std::filesystem::remove_all(directory / "a");
-        ASSERT_TRUE(files.createDirectory(URL{directory / "a" / "b"}, true).has_value());
+        const bool made = files.createDirectory(URL{directory / "a" / "b"}, true).has_value();
+        EXPECT_TRUE(made);
+        if (!made) continue;
         EXPECT_EQ(permissionsOf(directory / "a"), 0700U);
         EXPECT_EQ(permissionsOf(directory / "a" / "b"), 0700U);
     }
@@ -166,7 +171,9 @@ TEST_F(DefaultFileManagerTest, CreatesDirectoriesWhereTheKernelResolvesThePath) 
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.given);
-        ASSERT_TRUE(files.createDirectory(URL{given.given}, true).has_value());
+        const bool made = files.createDirectory(URL{given.given}, true).has_value();
+        EXPECT_TRUE(made);
+        if (!made) continue;
         EXPECT_TRUE(std::filesystem::is_directory(given.resolved));
         EXPECT_TRUE(files.writeAtomically("x", URL{given.given / "quota.json"}).has_value());
         EXPECT_EQ(readFile(given.resolved / "quota.json"), "x");
@@ -194,7 +201,8 @@ TEST_F(DefaultFileManagerTest, FailedCreationsReportTheirCause) {
         SCOPED_TRACE(given.path);
         if (given.needsPermissionChecks && ::geteuid() == 0) continue;  // root passes them all
         auto made = files.createDirectory(URL{given.path}, true);
-        ASSERT_FALSE(made.has_value());
+        EXPECT_FALSE(made.has_value());
+        if (made) continue;
         EXPECT_EQ(made.error().domain, posixErrorDomain);
         EXPECT_EQ(made.error().code, given.error) << made.error().description;
     }

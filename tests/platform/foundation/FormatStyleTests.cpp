@@ -57,9 +57,9 @@ TEST(PercentFormatStyle, WritesTheValueAsItIsInTheLocalesPattern) {
         {"", 0, 1234, "1,234%"},  // no locale: the default conventions
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::Message() << given.locale << " " << given.percentage);
         const PercentFormatStyle style{Locale{given.locale}, given.fractionLength};
-        EXPECT_EQ(style.format(given.percentage), given.text)
-            << given.locale << " " << given.percentage;
+        EXPECT_EQ(style.format(given.percentage), given.text);
     }
 }
 
@@ -97,8 +97,9 @@ TEST(DecimalFormatStyle, WritesBetweenTheMinimumAndMaximumFractionDigits) {
         {"fr", 0, 2, 1234.5, "1" NNBSP "234,5"},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::Message() << given.locale << " " << given.value);
         const DecimalFormatStyle style{Locale{given.locale}, given.minimum, given.maximum};
-        EXPECT_EQ(style.format(given.value), given.text) << given.locale << " " << given.value;
+        EXPECT_EQ(style.format(given.value), given.text);
     }
 }
 
@@ -119,9 +120,10 @@ TEST(DateFormatStyle, MonthDayHourMinuteInTheLocaleAndZone) {
         {"en-GB", "Asia/Kolkata", "1 Jan, 08:30"},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::Message() << given.locale << " " << given.zone);
         const auto style = DateFormatStyle::monthDayHourMinute(Locale{given.locale},
                                                                TimeZone{given.zone});
-        EXPECT_EQ(style.format(newYearThreeAM), given.text) << given.locale << " " << given.zone;
+        EXPECT_EQ(style.format(newYearThreeAM), given.text);
     }
 }
 
@@ -145,9 +147,10 @@ TEST(FormatStyle, ALocaleWithoutDataTakesTheDefaultConventionsNotTheProcesss) {
     const std::string rootDate = date("");
     const DefaultLocale arabic("ar_EG");
     for (const char* locale : {"xx", "tlh", "und", ""}) {
-        EXPECT_EQ(PercentFormatStyle{Locale{locale}}.format(42), "42%") << locale;
-        EXPECT_EQ(DecimalFormatStyle{Locale{locale}}.format(1234.5), "1,234.5") << locale;
-        EXPECT_EQ(date(locale), rootDate) << locale;
+        SCOPED_TRACE(::testing::Message() << '"' << locale << '"');
+        EXPECT_EQ(PercentFormatStyle{Locale{locale}}.format(42), "42%");
+        EXPECT_EQ(DecimalFormatStyle{Locale{locale}}.format(1234.5), "1,234.5");
+        EXPECT_EQ(date(locale), rootDate);
     }
     EXPECT_EQ(PercentFormatStyle{Locale{"fr-CA"}}.format(42), "42" NBSP "%");
 }
@@ -155,8 +158,9 @@ TEST(FormatStyle, ALocaleWithoutDataTakesTheDefaultConventionsNotTheProcesss) {
 TEST(DateFormatStyle, AnUnknownZoneIsUTC) {
     const auto inUTC = DateFormatStyle{"MMMdjmmz", Locale{"en"}, TimeZone{"UTC"}};
     for (const char* zone : {"Mars/Olympus_Mons", "", "Etc/Unknown"}) {
+        SCOPED_TRACE(::testing::Message() << '"' << zone << '"');
         const auto inUnknown = DateFormatStyle{"MMMdjmmz", Locale{"en"}, TimeZone{zone}};
-        EXPECT_EQ(inUnknown.format(newYearThreeAM), inUTC.format(newYearThreeAM)) << zone;
+        EXPECT_EQ(inUnknown.format(newYearThreeAM), inUTC.format(newYearThreeAM));
     }
     EXPECT_EQ(inUTC.format(newYearThreeAM), "Jan 1, 3:00" NNBSP "AM UTC");
 }
@@ -165,7 +169,8 @@ TEST(DateFormatStyle, AMomentBeyondTheCalendarHasNoText) {
     const auto style = DateFormatStyle::monthDayHourMinute(Locale{"en"}, TimeZone{"UTC"});
     for (const double seconds : {std::numeric_limits<double>::quiet_NaN(),
                                  std::numeric_limits<double>::infinity(), 1e20, -1e20}) {
-        EXPECT_EQ(style.format(Date{seconds}), "") << seconds;
+        SCOPED_TRACE(seconds);
+        EXPECT_EQ(style.format(Date{seconds}), "");
     }
 }
 
@@ -198,9 +203,10 @@ TEST(TimeZone, CurrentIsTheZoneThatTZNames) {
         {link, "posix/Europe/Paris", "Europe/Paris"},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE("TZ=" + given.given);
         if (given.linkedZone != nullptr) pointAt(given.linkedZone);
         setenv("TZ", given.given.c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
-        EXPECT_EQ(TimeZone::current(), TimeZone{given.expected}) << given.given;
+        EXPECT_EQ(TimeZone::current(), TimeZone{given.expected});
     }
     // A file that is no zone ICU knows is left to ICU, which gives UTC's time under some name.
     pointAt("Nowhere/Atlantis");

@@ -76,7 +76,8 @@ TEST(ISO8601DateFormatter, ReadsInternetDateTimes) {
         {"fraction before 1970", fractional, "1969-12-31T23:59:59.250Z", -0.75},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(read(given.options, given.text), given.seconds) << given.name;
+        SCOPED_TRACE(given.name);
+        EXPECT_EQ(read(given.options, given.text), given.seconds);
     }
 }
 
@@ -128,7 +129,8 @@ TEST(ISO8601DateFormatter, RefusesAnythingElse) {
         {"leap second with fraction", fractional, "2016-12-31T23:59:60.5Z"},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(read(given.options, given.text), std::nullopt) << given.name;
+        SCOPED_TRACE(given.name);
+        EXPECT_EQ(read(given.options, given.text), std::nullopt);
     }
 }
 
@@ -172,7 +174,8 @@ TEST(ISO8601DateFormatter, WritesTheMomentInUtcToTheMillisecond) {
         {"not a number", plain, std::numeric_limits<double>::quiet_NaN(), ""},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(write(given.options, given.seconds), given.text) << given.name;
+        SCOPED_TRACE(given.name);
+        EXPECT_EQ(write(given.options, given.seconds), given.text);
     }
 }
 
@@ -180,8 +183,10 @@ TEST(ISO8601DateFormatter, WritesBackWhatItReadToTheMillisecond) {
     for (const char* text : {"2026-01-01T03:00:00.123Z", "1969-12-31T23:59:59.999Z",
                              "2028-02-29T23:59:59.001Z", "0000-01-01T00:00:00.000Z",
                              "9999-12-31T23:59:59.999Z"}) {
+        SCOPED_TRACE(text);
         const auto seconds = read(fractional, text);
-        ASSERT_TRUE(seconds) << text;
+        EXPECT_TRUE(seconds);
+        if (!seconds) continue;
         EXPECT_EQ(write(fractional, *seconds), text);
     }
 }

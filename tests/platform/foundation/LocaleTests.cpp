@@ -24,7 +24,8 @@ TEST(Locale, LanguageCodeIsTheLanguageSubtag) {
         {"en US", ""},  // neither a tag nor an id
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(Locale{given.identifier}.languageCode(), given.languageCode) << given.identifier;
+        SCOPED_TRACE(given.identifier);
+        EXPECT_EQ(Locale{given.identifier}.languageCode(), given.languageCode);
     }
 }
 
@@ -49,7 +50,8 @@ TEST(Locale, HasLanguageDataWhenICUKnowsTheLanguage) {
         {"en US", false},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(Locale{given.identifier}.hasLanguageData(), given.known) << given.identifier;
+        SCOPED_TRACE(given.identifier);
+        EXPECT_EQ(Locale{given.identifier}.hasLanguageData(), given.known);
     }
 }
 
@@ -66,8 +68,8 @@ TEST(Locale, CharacterDirectionComesFromTheLanguage) {
         {"xx", unknown}, {"", unknown}, {"!!", unknown},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(Locale::characterDirection(given.languageCode), given.direction)
-            << given.languageCode;
+        SCOPED_TRACE(given.languageCode);
+        EXPECT_EQ(Locale::characterDirection(given.languageCode), given.direction);
     }
 }
 
@@ -94,7 +96,8 @@ TEST(Locale, LanguageTagOfAPosixLocaleName) {
         {"1234", std::nullopt},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(languageTag(given.posixName), given.tag) << '"' << given.posixName << '"';
+        SCOPED_TRACE(::testing::Message() << '"' << given.posixName << '"');
+        EXPECT_EQ(languageTag(given.posixName), given.tag);
     }
 }
 
@@ -119,7 +122,8 @@ TEST(Locale, PreferredLanguagesFollowTheGettextOrder) {
         {"nothing set", {}, Tags{}},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(preferredLanguages(given.given), given.languages) << given.name;
+        SCOPED_TRACE(given.name);
+        EXPECT_EQ(preferredLanguages(given.given), given.languages);
     }
 }
 

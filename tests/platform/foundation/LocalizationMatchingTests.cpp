@@ -51,9 +51,9 @@ TEST(PreferredLocalizations, ChoosesTheBestMatchOrFallsBack) {
         {"nothing available", {}, {"de"}, {}},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         EXPECT_EQ(Bundle::preferredLocalizations(given.available, given.preferences),
-                  given.chosen)
-            << given.name;
+                  given.chosen);
     }
 }
 

@@ -37,8 +37,8 @@ TEST(StringFormat, PutsArgumentsInAtObjectPlaceholders) {
         {"", {"x"}, ""},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(formatString(given.format, Locale{"en"}, given.arguments), given.expected)
-            << given.format;
+        SCOPED_TRACE(given.format);
+        EXPECT_EQ(formatString(given.format, Locale{"en"}, given.arguments), given.expected);
     }
 }
 

@@ -48,16 +48,20 @@ TEST(StringsTable, ReadsEntriesCommentsAndEscapes) {
 TEST(StringsTable, ReadsUtf16InBothByteOrders) {
     const std::u16string text = u"/* \u00fc */ \"key\" = \"Gr\u00fc\u00dfe \U0001F600\";";
     for (bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "little-endian" : "big-endian");
         const auto table = parseStringsTable(utf16(text, littleEndian));
-        ASSERT_TRUE(table.has_value()) << littleEndian;
+        EXPECT_TRUE(table.has_value());
+        if (!table) continue;
         EXPECT_EQ(table->at("key"), "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80");
     }
 }
 
 TEST(StringsTable, EmptyTablesHaveNoEntries) {
     for (const char* bytes : {"", "  \n", "/* only a comment */", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(::testing::Message() << '"' << bytes << '"');
         const auto table = parseStringsTable(bytes);
-        ASSERT_TRUE(table.has_value()) << bytes;
+        EXPECT_TRUE(table.has_value());
+        if (!table) continue;
         EXPECT_TRUE(table->empty());
     }
 }
@@ -78,7 +82,10 @@ TEST(StringsTable, AMalformedTableIsRefusedWhole) {
         std::string("\xFF\xFE\x00\xD8", 4),      // UTF-16 lone surrogate
         "\"a\" = \"A\"; }",
     };
-    for (const auto& bytes : malformed) EXPECT_EQ(parseStringsTable(bytes), std::nullopt) << bytes;
+    for (const auto& bytes : malformed) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(parseStringsTable(bytes), std::nullopt);
+    }
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ TEST(UserDirectories, DataHomeFollowsTheBaseDirectoryRules) {
         {"nothing known", {}, std::nullopt},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(UserDirectories::from(given.given).dataHome, given.dataHome) << given.name;
+        SCOPED_TRACE(given.name);
+        EXPECT_EQ(UserDirectories::from(given.given).dataHome, given.dataHome);
     }
 }
 

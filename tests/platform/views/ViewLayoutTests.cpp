@@ -77,6 +77,7 @@ TEST(ViewLayout, VerticalStacksAlignChildrenAcross) {
         {HorizontalAlignment::trailing, 20},
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::Message() << "the narrow child at x " << test.narrowX);
         const auto stack = place(VStack(test.alignment, 2, {box(20, 10), box(40, 10)}), {100, 100});
         EXPECT_EQ(stack.frame, rect(0, 0, 40, 22));
         EXPECT_EQ(at(stack, {0}).frame, rect(test.narrowX, 0, 20, 10));
@@ -94,6 +95,7 @@ TEST(ViewLayout, HorizontalStacksAlignChildrenAcross) {
         {VerticalAlignment::bottom, 20},
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::Message() << "the short child at y " << test.shortY);
         const auto stack = place(HStack(test.alignment, 3, {box(10, 20), box(10, 40)}), {100, 100});
         EXPECT_EQ(stack.frame, rect(0, 0, 23, 40));
         EXPECT_EQ(at(stack, {0}).frame, rect(0, test.shortY, 10, 20));
@@ -124,7 +126,8 @@ TEST(ViewLayout, SpacersShareTheFreeLengthEqually) {
                {Spacer(), box(10, 10), Spacer(), box(10, 10), Spacer()}),
         {10, 110});
     for (const std::size_t index : std::vector<std::size_t>{0, 2, 4}) {
-        EXPECT_EQ(at(three, {index}).frame.size, (Size{0, 30})) << index;
+        SCOPED_TRACE(::testing::Message() << "child " << index);
+        EXPECT_EQ(at(three, {index}).frame.size, (Size{0, 30}));
     }
     EXPECT_EQ(at(three, {3}).frame.origin.y, 70);
 }
@@ -139,6 +142,7 @@ TEST(ViewLayout, SpacersKeepTheirMinimumLength) {
         {2, 5},             // what is left
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE("minimum length " + ::testing::PrintToString(test.minLength));
         const auto row =
             place(HStack(VerticalAlignment::center, 0, {box(95, 10), Spacer(test.minLength)}),
                   {100, 10});
@@ -174,9 +178,10 @@ TEST(ViewLayout, TextWrapsToTheProposedWidthButNeverWidensBeyondOneLine) {
         {"\u00e9t\u00e9 \u00e9t\u00e9", std::nullopt, {35, 12}},  // code points, not bytes
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::Message() << test.text << " in " << test.width.value_or(-1));
         const auto text = place(Text(test.text), {test.width, 5});
         EXPECT_EQ(text.type, "Text");
-        EXPECT_EQ(text.frame.size, test.size) << test.text << " in " << test.width.value_or(-1);
+        EXPECT_EQ(text.frame.size, test.size);
         EXPECT_EQ(text.text, test.text);
     }
 }
@@ -196,9 +201,11 @@ TEST(ViewLayout, ALineLimitCutsTheTextWithAnEllipsis) {
         {"aaa", 1, 0, "\u2026", {5, 12}},
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::Message() << test.text << " in " << test.lineLimit << " lines of "
+                                          << test.width);
         const auto text = place(Text(test.text).lineLimit(test.lineLimit), {test.width, 100});
-        EXPECT_EQ(text.text, test.shown) << test.text;
-        EXPECT_EQ(text.frame.size, test.size) << test.text;
+        EXPECT_EQ(text.text, test.shown);
+        EXPECT_EQ(text.frame.size, test.size);
         EXPECT_EQ(text.lineLimit, test.lineLimit);
     }
 }
@@ -211,19 +218,22 @@ TEST(ViewLayout, InAWidgetOnlyTheBeginningOfALongTextThatCanShowIsLaidOut) {
     const FixedMetricsTextMeasurer measurer;
     const Size widget{100, 60};  // lines of 20 characters; 5 lines of 12 points
     for (std::size_t bytes : {std::size_t{120}, std::size_t{2'000'000}}) {
+        SCOPED_TRACE(::testing::Message() << bytes << " bytes");
         const auto tree = layout(Text(repeated("abc ", bytes)).lineLimit(1), widget, measurer,
                                  tenPoint());
-        EXPECT_EQ(at(tree, {0}).text, "abc abc abc abc abc\u2026") << bytes << " bytes";
+        EXPECT_EQ(at(tree, {0}).text, "abc abc abc abc abc\u2026");
     }
 
     for (const std::string unit : {"abc ", "e\u0301"}) {
+        SCOPED_TRACE("repeated " + unit);
         const std::string whole = repeated(unit, 2'000'000);
         const auto tree = layout(Text(whole), widget, measurer, tenPoint());
         const auto& text = at(tree, {0});
-        ASSERT_TRUE(text.text.has_value());
-        EXPECT_GE(text.frame.size.height, widget.height) << unit;
-        EXPECT_LT(text.text->size(), 1000U) << unit;
-        EXPECT_TRUE(whole.starts_with(*text.text)) << unit;
+        EXPECT_TRUE(text.text.has_value());
+        if (!text.text) continue;
+        EXPECT_GE(text.frame.size.height, widget.height);
+        EXPECT_LT(text.text->size(), 1000U);
+        EXPECT_TRUE(whole.starts_with(*text.text));
         // Not cut between a letter and its accent.
         EXPECT_FALSE(std::string_view(whole).substr(text.text->size()).starts_with("\u0301"));
     }
@@ -256,6 +266,10 @@ TEST(ViewLayout, AFlexibleFrameTakesTheProposalWithinItsBounds) {
         {Alignment::trailing(), LayoutDirection::rightToLeft, 0},
     };
     for (const auto& test : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "the text at x " << test.textX
+                     << (test.direction == LayoutDirection::rightToLeft ? " right to left"
+                                                                        : " left to right"));
         const auto frame = place(
             Text("abc").frame(FlexibleFrame{.maxWidth = infinity, .alignment = test.alignment}),
             {100, 50}, tenPoint(test.direction));
@@ -301,6 +315,7 @@ TEST(ViewLayout, ABackgroundIsSizedToItsViewAndDrawnBehindIt) {
 
 TEST(ViewLayout, AGeometryReaderTakesTheProposalAndHandsItToItsContent) {
     for (const auto direction : {LayoutDirection::leftToRight, LayoutDirection::rightToLeft}) {
+        SCOPED_TRACE(direction == LayoutDirection::rightToLeft ? "right to left" : "left to right");
         std::vector<Size> offered;
         const auto reader = place(GeometryReader([&offered](Size size) {
                                       offered.push_back(size);

@@ -27,7 +27,8 @@ TEST(TimelineSchedule, ShowsTheLatestEntryWhoseDateHasCome) {
         {99999, 2},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(schedule.shownEntry(at(given.now)), given.shown) << given.now;
+        SCOPED_TRACE(::testing::Message() << "now " << given.now);
+        EXPECT_EQ(schedule.shownEntry(at(given.now)), given.shown);
     }
     EXPECT_EQ(TimelineSchedule{}.shownEntry(at(1000)), std::nullopt);
 }
@@ -49,7 +50,8 @@ TEST(TimelineSchedule, ReloadsWhenThePolicySaysButNeverWithoutPause) {
         {"never", threeEntries(TimelineReloadPolicy::never()), std::nullopt},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(given.schedule.reloadDate(), given.reload) << given.name;
+        SCOPED_TRACE(given.name);
+        EXPECT_EQ(given.schedule.reloadDate(), given.reload);
     }
 }
 
@@ -72,7 +74,8 @@ TEST(TimelineSchedule, NextMomentIsTheNearerOfTheNextEntryAndTheReload) {
         {"a reload that is due is not a next moment", later, 1300, std::nullopt},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(given.schedule.nextMoment(at(given.now)), given.next) << given.name;
+        SCOPED_TRACE(given.name);
+        EXPECT_EQ(given.schedule.nextMoment(at(given.now)), given.next);
     }
 }
 

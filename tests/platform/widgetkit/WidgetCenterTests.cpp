@@ -84,7 +84,9 @@ TEST_F(ReloadRequests, OnlyAFolderNobodyElseCanWriteIsUsed) {
     for (const auto& given : cases) {
         SCOPED_TRACE(std::to_string(given.mode));
         std::filesystem::create_directories(folder);
-        ASSERT_EQ(::chmod(folder.c_str(), given.mode), 0);
+        const int madeOpen = ::chmod(folder.c_str(), given.mode);
+        EXPECT_EQ(madeOpen, 0);
+        if (madeOpen != 0) continue;
         auto listener = ReloadRequestListener::bind(socketPath);
         EXPECT_EQ(listener.has_value(), given.used);
         EXPECT_EQ(std::filesystem::exists(socketPath), given.used);
@@ -95,10 +97,15 @@ TEST_F(ReloadRequests, OnlyAFolderNobodyElseCanWriteIsUsed) {
         }
 
         // The sending side, given a listener bound before the folder was opened up.
-        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        const int madePrivate = ::chmod(folder.c_str(), 0700);
+        EXPECT_EQ(madePrivate, 0);
+        if (madePrivate != 0) continue;
         auto bound = ReloadRequestListener::bind(socketPath);
-        ASSERT_TRUE(bound.has_value());
-        ASSERT_EQ(::chmod(folder.c_str(), given.mode), 0);
+        EXPECT_TRUE(bound.has_value());
+        if (!bound) continue;
+        const int madeOpenAgain = ::chmod(folder.c_str(), given.mode);
+        EXPECT_EQ(madeOpenAgain, 0);
+        if (madeOpenAgain != 0) continue;
         SocketWidgetCenter(socketPath).reloadTimelines("OruQuota");
         EXPECT_EQ(bound->receive(given.used ? 1000ms : 100ms).has_value(), given.used);
     }

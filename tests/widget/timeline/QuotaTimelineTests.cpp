@@ -90,12 +90,12 @@ TEST(QuotaTimeline, PlacesEntriesAtNowAndAtEveryComingChange) {
          {now, newYear2026 + 120, newYear2026 + 240, newYear2026 + 300}},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         auto timeline = QuotaTimeline::timeline(given.snapshot, Date{now});
-        EXPECT_EQ(datesOf(timeline), given.expected) << given.name;
-        EXPECT_EQ(timeline.policy, platform::TimelineReloadPolicy::after(Date{now + 300}))
-            << given.name;
+        EXPECT_EQ(datesOf(timeline), given.expected);
+        EXPECT_EQ(timeline.policy, platform::TimelineReloadPolicy::after(Date{now + 300}));
         for (const QuotaEntry& entry : timeline.entries) {
-            EXPECT_EQ(entry.snapshot(), given.snapshot) << given.name;
+            EXPECT_EQ(entry.snapshot(), given.snapshot);
         }
     }
 }

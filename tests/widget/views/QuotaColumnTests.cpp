@@ -103,7 +103,8 @@ TEST_F(QuotaColumnTest, ShowsExactlyOneStatusCase) {
          {"Alpha", "Pro", "studio", "Credit", "balanceUnknown"}},
     };
     for (const auto& given : cases) {
-        EXPECT_EQ(testing::textsOf(draw(given.column)), given.expected) << given.name;
+        SCOPED_TRACE(given.name);
+        EXPECT_EQ(testing::textsOf(draw(given.column)), given.expected);
     }
 }
 
@@ -116,10 +117,12 @@ TEST_F(QuotaColumnTest, FigureRoundsAndTheMeterTurnsAmberBelowAFifth) {
         views::Color fill;
     } cases[] = {{19.5, "20%", low}, {20, "20%", normal}, {0, "0%", low}, {100, "100%", normal}};
     for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::Message() << given.remaining << "% left");
         const auto drawn = draw(column(report({window("5h", given.remaining)})));
-        EXPECT_NE(testing::textNode(drawn, given.figure), nullptr) << given.remaining;
+        EXPECT_NE(testing::textNode(drawn, given.figure), nullptr);
         const auto progress = testing::nodesOfType(drawn, "ProgressView");
-        ASSERT_EQ(progress.size(), 1U);
+        EXPECT_EQ(progress.size(), 1U);
+        if (progress.size() != 1) continue;
         EXPECT_EQ(progress[0]->accessibilityLabel, "sourceRemaining(5h)");
         EXPECT_EQ(progress[0]->accessibilityValue, given.figure);
         EXPECT_EQ(progress[0]->frame.size.height, 5);
@@ -128,10 +131,10 @@ TEST_F(QuotaColumnTest, FigureRoundsAndTheMeterTurnsAmberBelowAFifth) {
         testing::visit(*progress[0], [&](const views::LaidOutView& node) {
             if (node.shape && node.color == given.fill) fills.push_back(&node);
         });
-        ASSERT_FALSE(fills.empty()) << given.remaining;
+        EXPECT_FALSE(fills.empty());
+        if (fills.empty()) continue;
         EXPECT_DOUBLE_EQ(fills.back()->frame.size.width,
-                         progress[0]->frame.size.width * given.remaining / 100)
-            << given.remaining;
+                         progress[0]->frame.size.width * given.remaining / 100);
     }
 }
 
@@ -150,10 +153,12 @@ TEST_F(QuotaColumnTest, SecondaryTextsAndOneLineLimits) {
     const auto drawn = draw(column(report({window("5h", 60), window("Week", 30)})));
     const views::Color secondary = QuotaPalette{views::ColorScheme::light}.color(Colors::secondaryText);
     for (const char* text : {"Pro", "studio", "sourceRemaining(5h)", "sourceAmount(Week, 30%)"}) {
+        SCOPED_TRACE(text);
         const auto* node = testing::textNode(drawn, text);
-        ASSERT_NE(node, nullptr) << text;
-        EXPECT_EQ(node->color, secondary) << text;
-        EXPECT_EQ(node->lineLimit, 1) << text;
+        EXPECT_NE(node, nullptr);
+        if (node == nullptr) continue;
+        EXPECT_EQ(node->color, secondary);
+        EXPECT_EQ(node->lineLimit, 1);
     }
     EXPECT_EQ(testing::textNode(drawn, "Alpha")->lineLimit, 1);
     EXPECT_EQ(testing::textNode(drawn, "Alpha")->font, views::Font::system(views::TextStyle::headline));

@@ -67,9 +67,10 @@ TEST_F(QuotaWidgetViewTest, ColumnsAndHeaderBySize) {
          {"ORU", "title", "openQuota", "openPanel"}},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         const auto drawn = draw(given.snapshot, given.family);
-        EXPECT_EQ(testing::textsOf(drawn), given.texts) << given.name;
-        EXPECT_EQ(drawn.url, "oru://usage") << given.name;
+        EXPECT_EQ(testing::textsOf(drawn), given.texts);
+        EXPECT_EQ(drawn.url, "oru://usage");
     }
 }
 
@@ -104,10 +105,10 @@ TEST_F(QuotaWidgetViewTest, EmptyStateMessagesAndThePinnedFirst) {
         {"the pinned report comes first", pinned, now, {"B", "host", "noQuota"}},
     };
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
         EXPECT_EQ(testing::textsOf(draw(given.snapshot, WidgetFamily::systemSmall,
                                         views::ColorScheme::light, given.date)),
-                  given.texts)
-            << given.name;
+                  given.texts);
     }
 }
 
@@ -133,8 +134,10 @@ TEST_F(QuotaWidgetViewTest, ColoursOfBothSchemes) {
     } cases[] = {{views::ColorScheme::light, 0xFAFAFA, 0x252628, 0x72767D},
                  {views::ColorScheme::dark, 0x26272B, 0xEFF0F2, 0xA4A7AF}};
     for (const auto& given : cases) {
+        SCOPED_TRACE(given.scheme == views::ColorScheme::dark ? "dark" : "light");
         const auto drawn = draw(snapshotOf({}), WidgetFamily::systemMedium, given.scheme);
-        ASSERT_FALSE(drawn.children.empty());
+        EXPECT_FALSE(drawn.children.empty());
+        if (drawn.children.empty()) continue;
         EXPECT_EQ(drawn.children.front().color, views::Color::rgb(given.background));
         EXPECT_EQ(drawn.children.front().frame, (views::Rect{{0, 0}, {364, 170}}));
         EXPECT_EQ(testing::textNode(drawn, "openQuota")->color, views::Color::rgb(given.primary));
