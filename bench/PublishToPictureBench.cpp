@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/inotify.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,8 +72,8 @@ void BM_PublishToPicture(benchmark::State& state) {
             directory / "document",
             oru::testing::oneReportDocument(oru::testing::millisecondsNow(), usedPct));
         const pid_t bridge = oru::testing::spawnProgram(ORU_BRIDGE_EXECUTABLE, {}, environment,
-                                                        directory / "document",
-                                                        directory / "out", directory / "err");
+                                                        directory / "document", directory / "out",
+                                                        directory / "err");
         int status = 0;
         ::waitpid(bridge, &status, 0);
         const auto exited = Clock::now();

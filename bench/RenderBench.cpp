@@ -20,15 +20,15 @@
 // other, with fresh figures.
 
 #include "model/QuotaSnapshot.hpp"
+#include "platform/drawing/FontSet.hpp"
+#include "platform/drawing/PangoTextMeasurer.hpp"
+#include "platform/drawing/Renderer.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/ISO8601DateFormatter.hpp"
-#include "platform/drawing/FontSet.hpp"
 #include "platform/views/LaidOutView.hpp"
 #include "platform/views/Layout.hpp"
-#include "platform/drawing/PangoTextMeasurer.hpp"
-#include "platform/drawing/Renderer.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "widget/timeline/QuotaEntry.hpp"
 #include "widget/views/QuotaWidgetView.hpp"
@@ -60,7 +60,7 @@ namespace {
 namespace views = oru::platform::views;
 using oru::platform::Date;
 
-constexpr double entryDate = 1767225660;  // 2026-01-01T00:01:00Z, seconds since 1970
+constexpr double entryDate = 1767225660;                 // 2026-01-01T00:01:00Z, seconds since 1970
 constexpr double publishedAt = (entryDate - 60) * 1000;  // a minute earlier, in milliseconds
 constexpr double scale = 2;
 constexpr oru::platform::WidgetFamily family = oru::platform::WidgetFamily::systemMedium;
@@ -108,13 +108,14 @@ void makeFixture() {
 
 // Unique for every report, so that the check can tell the columns apart.
 std::string providerName(std::size_t index) {
-    static constexpr std::array<std::string_view, 5> providers{"Alder", "Birch", "Cedar",
-                                                               "Dogwood", "Elm"};
+    static constexpr std::array<std::string_view, 5> providers{"Alder", "Birch", "Cedar", "Dogwood",
+                                                               "Elm"};
     return std::string(providers[index % providers.size()]) + " " + std::to_string(index);
 }
 
 oru::QuotaReport report(std::size_t index) {
-    const oru::platform::ISO8601DateFormatter rfc3339{oru::platform::ISO8601DateFormatter::internetDateTime};
+    const oru::platform::ISO8601DateFormatter rfc3339{
+        oru::platform::ISO8601DateFormatter::internetDateTime};
     const auto hoursAfterEntry = [&](double hours) {
         return rfc3339.string(Date{entryDate}.addingTimeInterval(hours * 3600));
     };
@@ -128,12 +129,16 @@ oru::QuotaReport report(std::size_t index) {
         .providerName = providerName(index),
         .plan = "Pro",
         .status = "available",
-        .windows = {oru::QuotaWindow{.id = "session", .label = "Session", .remainingPct = session,
+        .windows = {oru::QuotaWindow{.id = "session",
+                                     .label = "Session",
+                                     .remainingPct = session,
                                      .resetsAt = hoursAfterEntry(3)},
-                    oru::QuotaWindow{.id = "weekly", .label = "Weekly", .remainingPct = weekly,
+                    oru::QuotaWindow{.id = "weekly",
+                                     .label = "Weekly",
+                                     .remainingPct = weekly,
                                      .resetsAt = hoursAfterEntry(5.5)}},
-        .balances = {oru::QuotaBalance{.id = "credit", .label = "Credit", .remaining = 42.5,
-                                       .unit = "usd"}},
+        .balances = {oru::QuotaBalance{
+            .id = "credit", .label = "Credit", .remaining = 42.5, .unit = "usd"}},
         .observedAt = publishedAt,
     };
 }
@@ -236,9 +241,8 @@ void BM_DrawPng(benchmark::State& state) {
     if (!widget) return;
     const views::FontSet& fonts = fixture()->fonts;
     const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("oru-render-bench-" + std::to_string(::getpid()) + "-" + std::to_string(state.range(0)) +
-         ".png");
+        std::filesystem::temp_directory_path() / ("oru-render-bench-" + std::to_string(::getpid()) +
+                                                  "-" + std::to_string(state.range(0)) + ".png");
     for (auto _ : state) {
         auto written = views::renderPng(laidOut(*widget), scale, file, fonts);
         if (!written) {
@@ -262,8 +266,10 @@ struct LongText {
 };
 constexpr std::array<LongText, 6> longTexts{{
     {"Latin label", "", "lorem ipsum dolor sit amet ", false},
-    {"bidirectional label", "", "\u05E9\u05DC\u05D5\u05DD world 123 \u05E2\u05D5\u05DC\u05DD ", false},
-    {"label of letters under combining marks", "", "a\u0301\u0302\u0303\u0304\u0305\u0306\u0307", false},
+    {"bidirectional label", "", "\u05E9\u05DC\u05D5\u05DD world 123 \u05E2\u05D5\u05DC\u05DD ",
+     false},
+    {"label of letters under combining marks", "", "a\u0301\u0302\u0303\u0304\u0305\u0306\u0307",
+     false},
     {"label of one letter under a million marks", "a", "\u0301", false},
     {"Latin balance", "", "lorem ipsum dolor sit amet ", true},
     {"balance of one letter under a million marks", "a", "\u0301", true},

@@ -8,8 +8,8 @@
 #include "model/SnapshotDecoder.hpp"
 
 #include <benchmark/benchmark.h>
-#include <boost/json.hpp>
 #include <simdjson.h>
+#include <boost/json.hpp>
 
 #include <array>
 #include <charconv>
@@ -82,13 +82,11 @@ std::string dateTime(std::int64_t milliseconds, std::uint64_t shape) {
     const hh_mm_ss<std::chrono::milliseconds> time{local - day};
 
     std::array<char, 48> buffer{};
-    int written = std::snprintf(buffer.data(), buffer.size(), "%04d-%02u-%02uT%02d:%02d:%02d",
-                                static_cast<int>(date.year()),
-                                static_cast<unsigned>(date.month()),
-                                static_cast<unsigned>(date.day()),
-                                static_cast<int>(time.hours().count()),
-                                static_cast<int>(time.minutes().count()),
-                                static_cast<int>(time.seconds().count()));
+    int written = std::snprintf(
+        buffer.data(), buffer.size(), "%04d-%02u-%02uT%02d:%02d:%02d",
+        static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+        static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+        static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
     if (written <= 0) std::abort();
     std::string text(buffer.data(), static_cast<std::size_t>(written));
     if ((shape & 2U) != 0) {
@@ -104,8 +102,8 @@ std::string dateTime(std::int64_t milliseconds, std::uint64_t shape) {
 constexpr std::int64_t publishedAt = 1'717'000'000'000;  // milliseconds since 1970
 
 std::string report(std::size_t index, Sequence& random) {
-    static constexpr std::array<std::string_view, 5> providers{"Alder", "Birch", "Cedar",
-                                                               "Dogwood", "Elm"};
+    static constexpr std::array<std::string_view, 5> providers{"Alder", "Birch", "Cedar", "Dogwood",
+                                                               "Elm"};
     static constexpr std::array<std::string_view, 4> plans{"Free", "Pro", "Team", "Enterprise"};
     static constexpr std::array<std::string_view, 3> units{"USD", "EUR", "credits"};
 
@@ -255,7 +253,8 @@ void checkDocument() {
     if (decoded->reports.size() != built.reportCount) fail("decodeSnapshot lost reports");
 
     auto fast = oru::detail::decodeWithFastParser(built.bytes);
-    if (!fast) fail("the fast parser refuses the document, so decodeSnapshot is not on its fast path");
+    if (!fast)
+        fail("the fast parser refuses the document, so decodeSnapshot is not on its fast path");
     auto complete = oru::detail::decodeWithCompleteParser(built.bytes);
     if (!complete) fail("the complete parser rejects the document");
     if (!(**fast == *complete)) fail("the two parsers read the document differently");
@@ -319,9 +318,8 @@ void BM_BoostJsonParse(benchmark::State& state) {
     for (auto _ : state) {
         boost::json::monotonic_resource resource;
         boost::json::error_code error;
-        boost::json::value value =
-            boost::json::parse(boost::json::string_view(bytes.data(), bytes.size()), error,
-                               &resource);
+        boost::json::value value = boost::json::parse(
+            boost::json::string_view(bytes.data(), bytes.size()), error, &resource);
         benchmark::DoNotOptimize(error);
         benchmark::DoNotOptimize(value);
     }

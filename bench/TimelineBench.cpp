@@ -24,15 +24,15 @@ namespace {
 
 using oru::platform::Date;
 
-constexpr double now = 1767225660;  // 2026-01-01T00:01:00Z, seconds since 1970
+constexpr double now = 1767225660;                 // 2026-01-01T00:01:00Z, seconds since 1970
 constexpr double publishedAt = (now - 60) * 1000;  // a minute earlier, in milliseconds
 
 // One report whose `windows` windows reset 20 ms apart from just after now on.
 oru::QuotaSnapshot snapshotWith(std::int64_t windows) {
     const oru::platform::ISO8601DateFormatter rfc3339{
         oru::platform::ISO8601DateFormatter::internetDateTimeWithFractionalSeconds};
-    oru::QuotaReport report{.id = "studio/alpha", .hostName = "studio", .providerName = "Alpha",
-                            .status = "available"};
+    oru::QuotaReport report{
+        .id = "studio/alpha", .hostName = "studio", .providerName = "Alpha", .status = "available"};
     for (std::int64_t index = 0; index < windows; ++index) {
         report.windows.push_back(oru::QuotaWindow{
             .id = "w" + std::to_string(index),
@@ -41,8 +41,8 @@ oru::QuotaSnapshot snapshotWith(std::int64_t windows) {
             .resetsAt = rfc3339.string(
                 Date{now}.addingTimeInterval(0.02 * static_cast<double>(index + 1)))});
     }
-    return oru::QuotaSnapshot{.updatedAt = publishedAt, .reports = {std::move(report)},
-                              .hostCount = 1, .locale = "en"};
+    return oru::QuotaSnapshot{
+        .updatedAt = publishedAt, .reports = {std::move(report)}, .hostCount = 1, .locale = "en"};
 }
 
 std::size_t heapInUse() {
@@ -68,11 +68,10 @@ void BM_Timeline(benchmark::State& state) {
         benchmark::DoNotOptimize(timeline);
     }
     state.counters["entries"] = static_cast<double>(expected);
-    state.counters["heapBytesPerEntry"] =
-        static_cast<double>(held) / static_cast<double>(expected);
-    state.counters["timePerEntry"] = benchmark::Counter(
-        static_cast<double>(expected) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["heapBytesPerEntry"] = static_cast<double>(held) / static_cast<double>(expected);
+    state.counters["timePerEntry"] =
+        benchmark::Counter(static_cast<double>(expected) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -62,16 +62,18 @@ std::string describe(const oru::QuotaSnapshot& snapshot) {
     out += "  pinnedId: " + optionalText(snapshot.pinnedId) + "\n";
     for (std::size_t r = 0; r < snapshot.reports.size(); ++r) {
         const oru::QuotaReport& report = snapshot.reports[r];
-        out += "  reports[" + std::to_string(r) + "]: id " + escapedText(report.id) + ", hostName " +
-               escapedText(report.hostName) + ", providerName " + escapedText(report.providerName) +
-               ", plan " + optionalText(report.plan) + ", status " + escapedText(report.status) +
-               ", fetchedAt " + optionalText(report.fetchedAt) + ", observedAt " +
+        out += "  reports[" + std::to_string(r) + "]: id " + escapedText(report.id) +
+               ", hostName " + escapedText(report.hostName) + ", providerName " +
+               escapedText(report.providerName) + ", plan " + optionalText(report.plan) +
+               ", status " + escapedText(report.status) + ", fetchedAt " +
+               optionalText(report.fetchedAt) + ", observedAt " +
                optionalNumber(report.observedAt) + "\n";
         for (std::size_t w = 0; w < report.windows.size(); ++w) {
             const oru::QuotaWindow& window = report.windows[w];
             out += "    windows[" + std::to_string(w) + "]: id " + escapedText(window.id) +
-                   ", label " + escapedText(window.label) + ", usedPct " + optionalNumber(window.usedPct) +
-                   ", remainingPct " + optionalNumber(window.remainingPct) + ", resetsAt " +
+                   ", label " + escapedText(window.label) + ", usedPct " +
+                   optionalNumber(window.usedPct) + ", remainingPct " +
+                   optionalNumber(window.remainingPct) + ", resetsAt " +
                    optionalText(window.resetsAt) + "\n";
         }
         for (std::size_t b = 0; b < report.balances.size(); ++b) {
@@ -89,8 +91,8 @@ std::string describe(const oru::QuotaSnapshot& snapshot) {
 
 std::string describe(const Decoded& decoded) {
     if (decoded) return describe(*decoded);
-    return "rejection: " + decoded.error().describe() + " (path " + escapedText(decoded.error().path) +
-           ")";
+    return "rejection: " + decoded.error().describe() + " (path " +
+           escapedText(decoded.error().path) + ")";
 }
 
 [[noreturn]] void fail(const char* what, const char* firstName, const Decoded& first,
@@ -110,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Decoded complete = oru::detail::decodeWithCompleteParser(document);
 
     if (fast && *fast != complete) {
-        fail("the fast and the complete parser read the document differently", "fast parser",
-             *fast, "complete parser", complete);
+        fail("the fast and the complete parser read the document differently", "fast parser", *fast,
+             "complete parser", complete);
     }
     if (decoded != (fast ? *fast : complete)) {
         fail("decodeSnapshot differs from the parser that decides", "decodeSnapshot", decoded,

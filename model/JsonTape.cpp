@@ -107,8 +107,8 @@ std::optional<std::string> withHugeExponentsClamped(std::string_view document) {
             continue;
         }
         // Outside strings an 'e' after a digit can only open a number's exponent.
-        bool exponent = (c == 'e' || c == 'E') && at > 0 && document[at - 1] >= '0' &&
-                        document[at - 1] <= '9';
+        bool exponent =
+            (c == 'e' || c == 'E') && at > 0 && document[at - 1] >= '0' && document[at - 1] <= '9';
         if (!exponent) continue;
         std::size_t digits = at + 1;
         if (digits < document.size() && (document[digits] == '+' || document[digits] == '-')) {
@@ -220,8 +220,8 @@ private:
     }
 
     JsonTape& tape_;
-    std::vector<std::size_t> open_;          // entries of the containers not yet closed
-    std::optional<std::size_t> textStart_;   // where the text being received began
+    std::vector<std::size_t> open_;         // entries of the containers not yet closed
+    std::optional<std::size_t> textStart_;  // where the text being received began
 };
 
 std::optional<JsonTape> JsonTape::parse(std::string_view document, std::size_t maximumNesting) {

@@ -16,11 +16,11 @@ struct QuotaReport {
     std::string hostName;
     std::string providerName;
     std::optional<std::string> plan;
-    std::string status;                      // "available" marks a report shown without a pin
-    std::optional<std::string> fetchedAt;    // carried as text, never read as a moment
-    std::vector<QuotaWindow> windows;        // in display order
-    std::vector<QuotaBalance> balances;      // in display order
-    std::optional<double> observedAt;        // milliseconds since 1970-01-01T00:00:00Z
+    std::string status;                    // "available" marks a report shown without a pin
+    std::optional<std::string> fetchedAt;  // carried as text, never read as a moment
+    std::vector<QuotaWindow> windows;      // in display order
+    std::vector<QuotaBalance> balances;    // in display order
+    std::optional<double> observedAt;      // milliseconds since 1970-01-01T00:00:00Z
 
     friend bool operator==(const QuotaReport&, const QuotaReport&) = default;
 };

@@ -18,11 +18,11 @@ namespace oru {
 // Everything the widget shows: the reports the host application gathered, which one the user
 // pinned, and the display settings. A plain value; copies share nothing.
 struct QuotaSnapshot {
-    double updatedAt = 0;                    // publication, milliseconds since 1970 (UTC)
-    std::optional<std::string> pinnedId;     // the pinned report's id
-    std::vector<QuotaReport> reports;        // in the writer's order
-    std::int64_t hostCount = 0;              // as the writer counts hosts; carried, not used
-    std::optional<std::string> locale;       // language of the widget's texts
+    double updatedAt = 0;                 // publication, milliseconds since 1970 (UTC)
+    std::optional<std::string> pinnedId;  // the pinned report's id
+    std::vector<QuotaReport> reports;     // in the writer's order
+    std::int64_t hostCount = 0;           // as the writer counts hosts; carried, not used
+    std::optional<std::string> locale;    // language of the widget's texts
     std::optional<std::string> pinNotice = std::nullopt;  // message when the pin can't be shown
 
     // The snapshot that stands for "no data": published at 0, nothing pinned, no reports.

@@ -12,7 +12,8 @@ QuotaWidgetStrings::QuotaWidgetStrings(const std::optional<std::string>& languag
         language ? std::vector<std::string>{*language} : preferredLanguages;
     const std::vector<std::string> chosen =
         platform::Bundle::preferredLocalizations(resources->localizations(), preferences);
-    const std::string localization = chosen.empty() ? std::string(fallbackLocalization) : chosen.front();
+    const std::string localization =
+        chosen.empty() ? std::string(fallbackLocalization) : chosen.front();
 
     // A given language that the locale data does not know ("", "und", "xx") would format dates
     // and numbers with default conventions; the texts' own language formats them instead.

@@ -7,8 +7,8 @@
 
 #include <array>
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +34,8 @@ public:
     // placeholders.
     template <class... Arguments>
     [[nodiscard]] std::string text(std::string_view key, const Arguments&... arguments) const {
-        const std::array<std::string_view, sizeof...(Arguments)> list{std::string_view(arguments)...};
+        const std::array<std::string_view, sizeof...(Arguments)> list{
+            std::string_view(arguments)...};
         return textWithArguments(key, list);
     }
 

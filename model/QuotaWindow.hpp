@@ -12,11 +12,11 @@ struct QuotaWindow {
     static constexpr double fullShare = 100;  // percent: nothing used
     static constexpr double emptyShare = 0;   // percent: all used
 
-    std::string id;                         // identifies the window within its report
-    std::string label;                      // display label
-    std::optional<double> usedPct;          // share used, in percent
-    std::optional<double> remainingPct;     // share remaining, in percent; wins over usedPct
-    std::optional<std::string> resetsAt;    // internet date-time of the renewal, as written
+    std::string id;                       // identifies the window within its report
+    std::string label;                    // display label
+    std::optional<double> usedPct;        // share used, in percent
+    std::optional<double> remainingPct;   // share remaining, in percent; wins over usedPct
+    std::optional<std::string> resetsAt;  // internet date-time of the renewal, as written
 
     // The renewal as a moment: `resetsAt` read as an internet date-time with fractional
     // seconds, else as one without; none when it is absent or neither reading succeeds.

@@ -174,14 +174,14 @@ private:
     const DocumentPath& path_;
     const std::array<std::string_view, Count>& keys_;
     std::array<std::optional<Node>, Count> values_;  // default-constructed: none present
-    std::size_t next_ = 0;  // the slot of the next key to be read
+    std::size_t next_ = 0;                           // the slot of the next key to be read
     std::optional<SnapshotRejection> rejection_;
 };
 
 template <JsonNode Node>
 Rejected readWindow(const Node& node, const DocumentPath& path, QuotaWindow& window) {
-    static constexpr std::array<std::string_view, 5> keys{"id", "label", "usedPct",
-                                                          "remainingPct", "resetsAt"};
+    static constexpr std::array<std::string_view, 5> keys{"id", "label", "usedPct", "remainingPct",
+                                                          "resetsAt"};
     ObjectFields<Node, keys.size()> fields(node, path, keys);
     fields.required("id", window.id);
     fields.required("label", window.label);
@@ -204,9 +204,9 @@ Rejected readBalance(const Node& node, const DocumentPath& path, QuotaBalance& b
 
 template <JsonNode Node>
 Rejected readReport(const Node& node, const DocumentPath& path, QuotaReport& report) {
-    static constexpr std::array<std::string_view, 9> keys{
-        "id",        "hostName", "providerName", "plan",      "status",
-        "fetchedAt", "windows",  "balances",     "observedAt"};
+    static constexpr std::array<std::string_view, 9> keys{"id",      "hostName", "providerName",
+                                                          "plan",    "status",   "fetchedAt",
+                                                          "windows", "balances", "observedAt"};
     ObjectFields<Node, keys.size()> fields(node, path, keys);
     fields.required("id", report.id);
     fields.required("hostName", report.hostName);
@@ -222,8 +222,8 @@ Rejected readReport(const Node& node, const DocumentPath& path, QuotaReport& rep
 
 template <JsonNode Node>
 std::expected<QuotaSnapshot, SnapshotRejection> readSnapshot(const Node& root) {
-    static constexpr std::array<std::string_view, 6> keys{"updatedAt", "pinnedId",  "reports",
-                                                          "hostCount", "locale", "pinNotice"};
+    static constexpr std::array<std::string_view, 6> keys{"updatedAt", "pinnedId", "reports",
+                                                          "hostCount", "locale",   "pinNotice"};
     const DocumentPath top;
     ObjectFields<Node, keys.size()> fields(root, top, keys);
     QuotaSnapshot snapshot;

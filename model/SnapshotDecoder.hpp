@@ -34,8 +34,7 @@ namespace detail {
 // Exposed so that tests can check the two read every document alike.
 std::optional<std::expected<QuotaSnapshot, SnapshotRejection>> decodeWithFastParser(
     std::string_view document);
-std::expected<QuotaSnapshot, SnapshotRejection> decodeWithCompleteParser(
-    std::string_view document);
+std::expected<QuotaSnapshot, SnapshotRejection> decodeWithCompleteParser(std::string_view document);
 
 }  // namespace detail
 }  // namespace oru

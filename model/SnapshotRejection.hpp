@@ -9,9 +9,9 @@ namespace oru {
 enum class RejectionKind {
     notValidJSON,      // not one well-formed JSON value (an empty input included)
     numberDoesNotFit,  // a number outside its field's range; for hostCount also a fraction
-    wrongType,         // a value of another JSON type than the field's, or a top level that is no object
-    missingKey,        // a required key is not there
-    nullValue,         // a required key holds null
+    wrongType,   // a value of another JSON type than the field's, or a top level that is no object
+    missingKey,  // a required key is not there
+    nullValue,   // a required key holds null
 };
 
 // "not valid JSON", "number does not fit", "wrong type", "missing key" or "null value".

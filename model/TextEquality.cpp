@@ -21,10 +21,12 @@ bool canonicallyEqual(std::string_view first, std::string_view second) {
     if (first == second) return true;
     if (isAscii(first) && isAscii(second)) return false;
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t order = icu::Normalizer::compare(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(first.data(), static_cast<int32_t>(first.size()))),
-        icu::UnicodeString::fromUTF8(icu::StringPiece(second.data(), static_cast<int32_t>(second.size()))),
-        0, status);
+    const int32_t order =
+        icu::Normalizer::compare(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                     first.data(), static_cast<int32_t>(first.size()))),
+                                 icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                     second.data(), static_cast<int32_t>(second.size()))),
+                                 0, status);
     return U_SUCCESS(status) && order == 0;
 }
 

@@ -25,13 +25,15 @@ struct OruQuotaWidget {
                     return QuotaTimeline(environment.clock, environment.fileManager);
                 },
             .content =
-                [](const QuotaEntry& entry, const platform::WidgetRenderingEnvironment& environment) {
+                [](const QuotaEntry& entry,
+                   const platform::WidgetRenderingEnvironment& environment) {
                     return QuotaWidgetView{entry}.body(environment);
                 },
         }
             .configurationDisplayName("widgetName")
             .description("widgetDescription")
-            .supportedFamilies({platform::WidgetFamily::systemSmall, platform::WidgetFamily::systemMedium})
+            .supportedFamilies(
+                {platform::WidgetFamily::systemSmall, platform::WidgetFamily::systemMedium})
             .contentMarginsDisabled();
     }
 };

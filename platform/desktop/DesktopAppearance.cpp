@@ -93,9 +93,8 @@ GDBusConnection* openConnection(const std::optional<std::string>& address) {
         if (address) {
             connection = g_dbus_connection_new_for_address_sync(
                 address->c_str(),
-                static_cast<GDBusConnectionFlags>(
-                    G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                 nullptr, cancellable, &error);
         } else {
             connection = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &error);
@@ -134,8 +133,8 @@ ReadOutcome readColorScheme(GDBusConnection* connection, const char* method,
         g_variant_new("(ss)", appearanceNamespace.data(), colorSchemeKey.data()), nullptr,
         G_DBUS_CALL_FLAGS_NONE, timeoutMilliseconds, nullptr, &error);
     if (!reply) {
-        bool unknownMethod = error && g_error_matches(error, G_DBUS_ERROR,
-                                                      G_DBUS_ERROR_UNKNOWN_METHOD);
+        bool unknownMethod =
+            error && g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
         if (error) g_error_free(error);
         return unknownMethod ? ReadOutcome::unknownMethod : ReadOutcome::failed;
     }
@@ -153,8 +152,7 @@ ReadOutcome readColorScheme(GDBusConnection* connection, const char* method,
 // Delivers a SettingChanged signal of the colour scheme to the observer in `userData`.
 void onSettingChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                       GVariant* parameters, gpointer userData) {
-    if (!parameters || std::string_view(g_variant_get_type_string(parameters)) != "(ssv)")
-        return;
+    if (!parameters || std::string_view(g_variant_get_type_string(parameters)) != "(ssv)") return;
     const gchar* settingNamespace = nullptr;
     const gchar* key = nullptr;
     g_variant_get_child(parameters, 0, "&s", &settingNamespace);
@@ -200,10 +198,8 @@ DesktopAppearance DesktopAppearance::connect(const std::optional<std::string>& b
         state->connection = openConnection(busAddress);
     } else {
         SessionBus session = findSessionBus();
-        if (session.namedByEnvironment)
-            state->connection = openConnection(std::nullopt);
-        else if (session.socketAddress)
-            state->connection = openConnection(session.socketAddress);
+        if (session.namedByEnvironment) state->connection = openConnection(std::nullopt);
+        else if (session.socketAddress) state->connection = openConnection(session.socketAddress);
     }
     return DesktopAppearance(std::move(state));
 }
@@ -223,9 +219,9 @@ std::optional<views::ColorScheme> DesktopAppearance::preferredColorScheme() cons
         outcome = readColorScheme(state_->connection, "Read", number);
     if (outcome != ReadOutcome::value || !number) return std::nullopt;
     switch (*number) {
-    case 1: return views::ColorScheme::dark;
-    case 2: return views::ColorScheme::light;
-    default: return std::nullopt;
+        case 1: return views::ColorScheme::dark;
+        case 2: return views::ColorScheme::light;
+        default: return std::nullopt;
     }
 }
 
@@ -236,8 +232,8 @@ void DesktopAppearance::observeChanges(std::function<void()> changed) {
     state_->changed = std::move(changed);
     state_->subscription = g_dbus_connection_signal_subscribe(
         state_->connection, portalService, settingsInterface, "SettingChanged", portalPath,
-        appearanceNamespace.data(), G_DBUS_SIGNAL_FLAGS_NONE, onSettingChanged,
-        &state_->changed, nullptr);
+        appearanceNamespace.data(), G_DBUS_SIGNAL_FLAGS_NONE, onSettingChanged, &state_->changed,
+        nullptr);
 }
 
 }  // namespace oru::platform

@@ -7,8 +7,8 @@
 // GTK calls later can reach it. A URL launch that is still under way when the window goes
 // keeps a copy of the URL of its own.
 
-#include "platform/foundation/ReportProblem.hpp"
 #include "platform/drawing/Renderer.hpp"
+#include "platform/foundation/ReportProblem.hpp"
 
 #include <gtk/gtk.h>
 
@@ -50,13 +50,16 @@ void launched(GObject*, GAsyncResult* result, gpointer data) {
 
 // Asks the desktop's handler for the URL's scheme to open it; failures are reported when known.
 void openURL(GtkWidget* widget, const std::string& url) {
-    GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gtk_widget_get_display(widget));
+    GdkAppLaunchContext* context =
+        gdk_display_get_app_launch_context(gtk_widget_get_display(widget));
     g_app_info_launch_default_for_uri_async(url.c_str(), G_APP_LAUNCH_CONTEXT(context), nullptr,
                                             launched, g_strdup(url.c_str()));
     g_object_unref(context);
 }
 
-int pixels(double points) { return static_cast<int>(std::ceil(points)); }
+int pixels(double points) {
+    return static_cast<int>(std::ceil(points));
+}
 
 }  // namespace
 
@@ -107,8 +110,8 @@ struct DesktopWindow::State {
 };
 
 Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const std::string& title,
-                                                          views::Size size,
-                                                          const views::FontSet& fonts) {
+                                                           views::Size size,
+                                                           const views::FontSet& fonts) {
     if (!displayAvailable()) {
         return std::unexpected(Error{std::string(desktopWindowErrorDomain),
                                      static_cast<long>(DesktopWindowError::noDisplay),
@@ -124,7 +127,8 @@ Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const std::string& ti
     state->area = gtk_drawing_area_new();
     gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(state->area), pixels(size.width));
     gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(state->area), pixels(size.height));
-    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(state->area), State::draw, state.get(), nullptr);
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(state->area), State::draw, state.get(),
+                                   nullptr);
     gtk_window_set_child(state->window, state->area);
 
     state->click = gtk_gesture_click_new();
@@ -132,7 +136,8 @@ Result<std::unique_ptr<DesktopWindow>> DesktopWindow::open(const std::string& ti
     g_signal_connect(state->click, "released", G_CALLBACK(State::released), state.get());
     gtk_widget_add_controller(GTK_WIDGET(state->window), GTK_EVENT_CONTROLLER(state->click));
 
-    g_signal_connect(state->window, "close-request", G_CALLBACK(State::closeRequested), state.get());
+    g_signal_connect(state->window, "close-request", G_CALLBACK(State::closeRequested),
+                     state.get());
     gtk_window_present(state->window);
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(state)));
 }

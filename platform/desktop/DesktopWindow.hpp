@@ -7,8 +7,8 @@
 // Windows live in GLib's default main context: whoever opens one runs that context's main
 // loop on the same thread.
 
-#include "platform/foundation/Error.hpp"
 #include "platform/drawing/FontSet.hpp"
+#include "platform/foundation/Error.hpp"
 #include "platform/views/Geometry.hpp"
 #include "platform/views/LaidOutView.hpp"
 
@@ -28,7 +28,7 @@ public:
     // Opens a window of `size` points titled `title`, empty until the first `show`. The font
     // set must outlive the window. Fails when no display can be opened.
     static Result<std::unique_ptr<DesktopWindow>> open(const std::string& title, views::Size size,
-                                                      const views::FontSet& fonts);
+                                                       const views::FontSet& fonts);
 
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;

@@ -29,7 +29,8 @@ timespec wallClockTime(std::optional<Date> moment) {
         whole += 1;
         nanoseconds = 0;
     }
-    return timespec{.tv_sec = static_cast<time_t>(whole), .tv_nsec = static_cast<long>(nanoseconds)};
+    return timespec{.tv_sec = static_cast<time_t>(whole),
+                    .tv_nsec = static_cast<long>(nanoseconds)};
 }
 
 }  // namespace
@@ -61,7 +62,8 @@ Result<void> WallClockTimer::wakeAt(std::optional<Date> moment) {
     // An absolute time on the real-time clock fires when that time is reached however the
     // clock got there, sleep included; CANCEL_ON_SET makes a setting of the clock end the wait.
     const itimerspec setting{.it_interval = {}, .it_value = wallClockTime(moment)};
-    if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &setting, nullptr) != 0) {
+    if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &setting, nullptr) !=
+        0) {
         return std::unexpected(posixError(errno, "cannot set the wall-clock timer"));
     }
     return {};
@@ -69,7 +71,8 @@ Result<void> WallClockTimer::wakeAt(std::optional<Date> moment) {
 
 WallClockTimer::Event WallClockTimer::take() {
     std::uint64_t expirations = 0;
-    if (::read(fd_, &expirations, sizeof(expirations)) == static_cast<ssize_t>(sizeof(expirations))) {
+    if (::read(fd_, &expirations, sizeof(expirations)) ==
+        static_cast<ssize_t>(sizeof(expirations))) {
         return Event::fired;
     }
     return errno == ECANCELED ? Event::clockChanged : Event::none;

@@ -1,10 +1,10 @@
 #include "platform/desktop/WidgetMain.hpp"
 
+#include "platform/drawing/PangoTextMeasurer.hpp"
+#include "platform/drawing/Renderer.hpp"
 #include "platform/foundation/ISO8601DateFormatter.hpp"
 #include "platform/foundation/ReportProblem.hpp"
 #include "platform/views/Layout.hpp"
-#include "platform/drawing/PangoTextMeasurer.hpp"
-#include "platform/drawing/Renderer.hpp"
 
 #include <CLI/CLI.hpp>
 #include <boost/json.hpp>
@@ -18,14 +18,16 @@ namespace {
 
 // RFC 3339, with or without a fractional second.
 std::optional<Date> readMoment(std::string_view text) {
-    const ISO8601DateFormatter fractional{ISO8601DateFormatter::internetDateTimeWithFractionalSeconds};
+    const ISO8601DateFormatter fractional{
+        ISO8601DateFormatter::internetDateTimeWithFractionalSeconds};
     if (auto moment = fractional.date(text)) return moment;
     return ISO8601DateFormatter{ISO8601DateFormatter::internetDateTime}.date(text);
 }
 
 // UTC with milliseconds, such as "2026-01-01T00:01:00.000Z".
 boost::json::string writeMoment(Date moment) {
-    const ISO8601DateFormatter formatter{ISO8601DateFormatter::internetDateTimeWithFractionalSeconds};
+    const ISO8601DateFormatter formatter{
+        ISO8601DateFormatter::internetDateTimeWithFractionalSeconds};
     return boost::json::string(formatter.string(moment));
 }
 
@@ -57,9 +59,9 @@ struct CommandDeclaration {
     Command command;
     std::string_view name;
     std::string_view description;
-    bool now = false;           // --now
-    bool placement = false;     // --family and --scheme, one each
-    bool picture = false;       // --scale and --output FILE
+    bool now = false;        // --now
+    bool placement = false;  // --family and --scheme, one each
+    bool picture = false;    // --scale and --output FILE
 };
 
 constexpr CommandDeclaration commands[] = {
@@ -145,8 +147,10 @@ void declare(CLI::App& app, GivenOptions& given) {
         ->type_name(schemeChoices(true, Spelling::usage))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--output", given.output,
-                   "the pictures' directory (default $XDG_RUNTIME_DIR/" + program + ",\n"
-                   "or $XDG_STATE_HOME/" + program + ")")
+                   "the pictures' directory (default $XDG_RUNTIME_DIR/" + program +
+                       ",\n"
+                       "or $XDG_STATE_HOME/" +
+                       program + ")")
         ->type_name("DIR");
     app.add_option("--scale", given.scale, "pixels per point of a PNG picture (default 2)")
         ->type_name("N");
@@ -165,19 +169,23 @@ void declare(CLI::App& app, GivenOptions& given) {
                 ->type_name(schemeChoices(false, Spelling::usage));
         }
         if (declared.now) {
-            command->add_option("--now", given.now, "the moment (default the real one)")->type_name("T");
+            command->add_option("--now", given.now, "the moment (default the real one)")
+                ->type_name("T");
         }
         if (declared.picture) {
-            command->add_option("--scale", given.scale, "pixels per point of a PNG picture (default 2)")
+            command
+                ->add_option("--scale", given.scale,
+                             "pixels per point of a PNG picture (default 2)")
                 ->type_name("N");
             command->add_option("--output", given.output, "the picture (needed)")
                 ->type_name("FILE.png|FILE.svg");
         }
     }
-    app.footer("T is an RFC 3339 date-time such as 2026-01-01T00:01:00Z. Entries print as JSON, moments\n"
-               "in UTC with milliseconds. N is from 1/" + std::to_string(smallestSide()) +
-               " (one pixel across the smallest widget) to " +
-               std::to_string(static_cast<int>(maximumScale)) + ".\n");
+    app.footer(
+        "T is an RFC 3339 date-time such as 2026-01-01T00:01:00Z. Entries print as JSON, moments\n"
+        "in UTC with milliseconds. N is from 1/" +
+        std::to_string(smallestSide()) + " (one pixel across the smallest widget) to " +
+        std::to_string(static_cast<int>(maximumScale)) + ".\n");
 }
 
 // --scale's value, from one pixel across the smallest widget to the largest scale.
@@ -201,17 +209,20 @@ std::expected<ServiceOptions, std::string> readServiceOptions(const GivenOptions
     for (const std::string& value : given.families) {
         if (value == "all") {
             options.families.clear();
-            for (const WidgetFamilyName& row : widgetFamilyNames) options.families.push_back(row.family);
+            for (const WidgetFamilyName& row : widgetFamilyNames)
+                options.families.push_back(row.family);
             continue;
         }
         const auto family = widgetFamilyNamed(value);
-        if (!family) return std::unexpected("--family is " + familyChoices(true, Spelling::message));
+        if (!family)
+            return std::unexpected("--family is " + familyChoices(true, Spelling::message));
         options.families.push_back(*family);
     }
     if (!given.schemes.empty()) options.appearances.clear();
     for (const std::string& value : given.schemes) {
         const auto appearance = appearanceNamed(value);
-        if (!appearance) return std::unexpected("--scheme is " + schemeChoices(true, Spelling::message));
+        if (!appearance)
+            return std::unexpected("--scheme is " + schemeChoices(true, Spelling::message));
         options.appearances.push_back(*appearance);
     }
     if (app.count("--scale") > 0) {
@@ -223,7 +234,8 @@ std::expected<ServiceOptions, std::string> readServiceOptions(const GivenOptions
         if (given.output.empty()) return std::unexpected("--output names a directory");
         options.outputDirectory = std::filesystem::path(given.output);
     }
-    if (given.once && given.window) return std::unexpected("--once and --window do not go together");
+    if (given.once && given.window)
+        return std::unexpected("--once and --window do not go together");
     options.svg = given.svg;
     options.window = given.window;
     options.once = given.once;
@@ -232,7 +244,8 @@ std::expected<ServiceOptions, std::string> readServiceOptions(const GivenOptions
 
 // A command's options, read from what was given into `invocation`.
 std::expected<void, std::string> readCommandOptions(const CommandDeclaration& declared,
-                                                    const GivenOptions& given, const CLI::App& command,
+                                                    const GivenOptions& given,
+                                                    const CLI::App& command,
                                                     Invocation& invocation) {
     if (declared.now && command.count("--now") > 0) {
         invocation.now = readMoment(given.now);
@@ -252,14 +265,16 @@ std::expected<void, std::string> readCommandOptions(const CommandDeclaration& de
     if (!appearance || *appearance == Appearance::automatic) {
         return std::unexpected("--scheme is " + schemeChoices(false, Spelling::message));
     }
-    invocation.scheme = *appearance == Appearance::dark ? views::ColorScheme::dark : views::ColorScheme::light;
+    invocation.scheme =
+        *appearance == Appearance::dark ? views::ColorScheme::dark : views::ColorScheme::light;
     if (!declared.picture) return {};
     if (command.count("--scale") > 0) {
         const auto scale = readScale(given.scale);
         if (!scale) return std::unexpected(scale.error());
         invocation.scale = *scale;
     }
-    if (command.count("--output") == 0) return std::unexpected(std::string(declared.name) + " needs --output");
+    if (command.count("--output") == 0)
+        return std::unexpected(std::string(declared.name) + " needs --output");
     invocation.output = std::filesystem::path(given.output);
     const auto extension = invocation.output.extension();
     if (extension != ".png" && extension != ".svg") {
@@ -302,8 +317,8 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
         invocation.service = std::move(*service);
         return invocation;
     }
-    const auto* declared = std::ranges::find(commands, std::string_view(commandName),
-                                             &CommandDeclaration::name);
+    const auto* declared =
+        std::ranges::find(commands, std::string_view(commandName), &CommandDeclaration::name);
     invocation.command = declared->command;
     // The service's options name no command.
     for (const CLI::Option* option : app.get_options()) {
@@ -347,7 +362,8 @@ int drawEntry(std::string_view program, const Invocation& invocation, const view
         return EX_UNAVAILABLE;
     }
     const views::PangoTextMeasurer measurer(*fonts);
-    const views::LaidOutView laidOut = views::layout(view, displaySize(invocation.family), measurer);
+    const views::LaidOutView laidOut =
+        views::layout(view, displaySize(invocation.family), measurer);
 
     if (invocation.command == Command::describe) {
         std::fputs((views::dumpJson(laidOut) + "\n").c_str(), stdout);
@@ -392,8 +408,10 @@ std::string galleryJson(std::string_view kind, std::string_view displayNameKey,
     const std::shared_ptr<const Bundle> resources = Bundle::main();
     boost::json::object object;
     object["kind"] = boost::json::string(kind);
-    object["displayName"] = boost::json::string(widgetText(*resources, displayNameKey, preferredLanguages));
-    object["description"] = boost::json::string(widgetText(*resources, descriptionKey, preferredLanguages));
+    object["displayName"] =
+        boost::json::string(widgetText(*resources, displayNameKey, preferredLanguages));
+    object["description"] =
+        boost::json::string(widgetText(*resources, descriptionKey, preferredLanguages));
     boost::json::array offered;
     for (WidgetFamily family : families) offered.emplace_back(boost::json::string(name(family)));
     object["families"] = std::move(offered);

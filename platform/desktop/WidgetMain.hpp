@@ -10,6 +10,7 @@
 // and print what it answered as JSON; or draw the current entry in a size and an appearance,
 // as a picture or as its laid-out view tree.
 
+#include "platform/desktop/WidgetService.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
@@ -20,14 +21,13 @@
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
-#include "platform/desktop/WidgetService.hpp"
 
 #include <sysexits.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -96,7 +96,17 @@ using EntryFacts = std::vector<std::pair<std::string, std::vector<std::string>>>
 
 namespace detail {
 
-enum class Command { service, help, version, gallery, placeholder, snapshot, timeline, render, describe };
+enum class Command {
+    service,
+    help,
+    version,
+    gallery,
+    placeholder,
+    snapshot,
+    timeline,
+    render,
+    describe
+};
 
 struct Invocation {
     Command command = Command::service;
@@ -104,9 +114,9 @@ struct Invocation {
     // render and describe:
     WidgetFamily family = WidgetFamily::systemSmall;
     views::ColorScheme scheme = views::ColorScheme::light;
-    double scale = 2;                  // render: pixels per point of a PNG
-    std::filesystem::path output;      // render: ".png" or ".svg"
-    ServiceOptions service;            // the service's own options
+    double scale = 2;              // render: pixels per point of a PNG
+    std::filesystem::path output;  // render: ".png" or ".svg"
+    ServiceOptions service;        // the service's own options
 };
 
 // The invocation the arguments ask for, or why they are not one.
@@ -122,7 +132,9 @@ std::string timelineJson(const std::vector<Date>& dates, const TimelineReloadPol
 
 template <class Entry>
 EntryFacts factsOf(const Entry& entry) {
-    if constexpr (requires { { inspectionFacts(entry) } -> std::convertible_to<EntryFacts>; }) {
+    if constexpr (requires {
+                      { inspectionFacts(entry) } -> std::convertible_to<EntryFacts>;
+                  }) {
         return inspectionFacts(entry);
     } else {
         return {};
@@ -226,8 +238,8 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
             .program = program,
             .clock = clock,
             .environment = environment,
-            .reloadSocket = reloadSocketPath(UserDirectories::from(environment),
-                                             entitlements.applicationGroup),
+            .reloadSocket =
+                reloadSocketPath(UserDirectories::from(environment), entitlements.applicationGroup),
         };
         return runWidgetService(detail::servedWidget(configuration, provider), invocation->service,
                                 context);
@@ -247,9 +259,10 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
                invocation->command == detail::Command::describe) {
         int status = 0;
         provider.getSnapshot(context, [&](Entry entry) {
-            const auto view = placedContent(
-                configuration.content(entry, detail::renderingEnvironment(*invocation, environment)),
-                configuration.contentMargins);
+            const auto view =
+                placedContent(configuration.content(
+                                  entry, detail::renderingEnvironment(*invocation, environment)),
+                              configuration.contentMargins);
             status = detail::drawEntry(program, *invocation, view);
         });
         return status;

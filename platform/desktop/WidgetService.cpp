@@ -1,19 +1,19 @@
 #include "platform/desktop/WidgetService.hpp"
 
+#include "platform/desktop/DesktopAppearance.hpp"
+#include "platform/desktop/DesktopWindow.hpp"
+#include "platform/desktop/WallClockTimer.hpp"
+#include "platform/drawing/FontSet.hpp"
+#include "platform/drawing/PangoTextMeasurer.hpp"
+#include "platform/drawing/Renderer.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/FormatStyle.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/ReportProblem.hpp"
-#include "platform/drawing/FontSet.hpp"
 #include "platform/views/Layout.hpp"
-#include "platform/drawing/PangoTextMeasurer.hpp"
-#include "platform/drawing/Renderer.hpp"
-#include "platform/desktop/DesktopAppearance.hpp"
-#include "platform/desktop/DesktopWindow.hpp"
 #include "platform/widgetkit/ServiceLoop.hpp"
-#include "platform/desktop/WallClockTimer.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
 
 #include <glib-unix.h>
@@ -96,11 +96,13 @@ private:
         const std::string displayName = widgetText(*bundle_, widget_.displayNameKey, languages_);
         for (const Placement& placement : placements_) {
             // Such as "Oru Quota (small dark)".
-            const std::string title = displayName + " (" + std::string(shortName(placement.family)) +
-                                      " " + std::string(name(placement.appearance)) + ")";
+            const std::string title = displayName + " (" +
+                                      std::string(shortName(placement.family)) + " " +
+                                      std::string(name(placement.appearance)) + ")";
             auto window = DesktopWindow::open(title, displaySize(placement.family), fonts_);
             if (!window) {
-                reportProblem(context_.program, "cannot open a window: " + describe(window.error()));
+                reportProblem(context_.program,
+                              "cannot open a window: " + describe(window.error()));
                 return false;
             }
             (*window)->observeClose([this] {
@@ -113,15 +115,16 @@ private:
 
     void listen() {
         if (!context_.reloadSocket) {
-            reportProblem(context_.program,
-                     "no runtime directory (XDG_RUNTIME_DIR): reload requests cannot reach the "
-                     "service; it follows its timelines alone");
+            reportProblem(
+                context_.program,
+                "no runtime directory (XDG_RUNTIME_DIR): reload requests cannot reach the "
+                "service; it follows its timelines alone");
             return;
         }
         auto listener = ReloadRequestListener::bind(*context_.reloadSocket);
         if (!listener) {
             reportProblem(context_.program, "reload requests cannot reach the service: " +
-                                           describe(listener.error()));
+                                                describe(listener.error()));
             return;
         }
         listener_ = std::move(*listener);
@@ -199,9 +202,9 @@ private:
         bool written = true;
         for (std::size_t index = 0; index < placements_.size(); ++index) {
             const Placement& placement = placements_[index];
-            const views::View view = placedContent(
-                entryView_(request.entry, renderingEnvironment(placement, request)),
-                widget_.contentMargins);
+            const views::View view =
+                placedContent(entryView_(request.entry, renderingEnvironment(placement, request)),
+                              widget_.contentMargins);
             const views::LaidOutView tree =
                 views::layout(view, displaySize(placement.family), measurer_);
             written = writePictures(placement, tree) && written;
@@ -215,8 +218,8 @@ private:
         auto drawn = views::renderPng(tree, options_.scale, base.string() + ".png", fonts_);
         if (drawn && options_.svg) drawn = views::renderSvg(tree, base.string() + ".svg", fonts_);
         if (!drawn) {
-            reportProblem(context_.program,
-                     "cannot draw " + fileBaseName(placement) + ": " + describe(drawn.error()));
+            reportProblem(context_.program, "cannot draw " + fileBaseName(placement) + ": " +
+                                                describe(drawn.error()));
         }
         return drawn.has_value();
     }
@@ -321,12 +324,13 @@ int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
     // its writes fail instead.
     std::signal(SIGPIPE, SIG_IGN);
     const auto directories = UserDirectories::from(context.environment);
-    const auto outputDirectory =
-        options.outputDirectory ? options.outputDirectory
-                                : defaultOutputDirectory(directories, context.program);
+    const auto outputDirectory = options.outputDirectory
+                                     ? options.outputDirectory
+                                     : defaultOutputDirectory(directories, context.program);
     if (!outputDirectory) {
-        reportProblem(context.program,
-                 "no directory for the pictures: give --output, or set XDG_RUNTIME_DIR or HOME");
+        reportProblem(
+            context.program,
+            "no directory for the pictures: give --output, or set XDG_RUNTIME_DIR or HOME");
         return EX_CANTCREAT;
     }
     const DefaultFileManager fileManager(directories);

@@ -66,10 +66,10 @@ struct ServiceOptions {
     std::vector<Appearance> appearances{Appearance::automatic};
     // Where the pictures go; none: `defaultOutputDirectory`.
     std::optional<std::filesystem::path> outputDirectory;
-    bool svg = false;       // an SVG file beside each PNG file
-    double scale = 2;       // pixels per point of the PNG files
-    bool window = false;    // a desktop window per placement
-    bool once = false;      // draw the current entry and end
+    bool svg = false;     // an SVG file beside each PNG file
+    double scale = 2;     // pixels per point of the PNG files
+    bool window = false;  // a desktop window per placement
+    bool once = false;    // draw the current entry and end
 };
 
 // A timeline as the service keeps it, the type of its entries put aside: their dates, the

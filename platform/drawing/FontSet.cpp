@@ -138,18 +138,18 @@ Result<FontSet> FontSet::load(std::span<const FontFile> files, std::string_view 
         // not there or holds no font it can read.
         if (!present || !FcConfigAppFontAddFile(
                             fonts->config, reinterpret_cast<const FcChar8*>(file.path.c_str()))) {
-            return std::unexpected(fontError(
-                FontError::missingFontFile,
-                "the font file \"" + file.path.string() + "\" is " +
-                    (present ? "not a readable font" : "missing") + " (Debian package " +
-                    file.package + ", installed by scripts/install-deps.sh)"));
+            return std::unexpected(fontError(FontError::missingFontFile,
+                                             "the font file \"" + file.path.string() + "\" is " +
+                                                 (present ? "not a readable font" : "missing") +
+                                                 " (Debian package " + file.package +
+                                                 ", installed by scripts/install-deps.sh)"));
         }
     }
 
     fonts->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     if (fonts->fontMap == nullptr || !PANGO_IS_FC_FONT_MAP(fonts->fontMap)) {
-        return std::unexpected(fontError(FontError::configuration,
-                                         "could not create a font map for FreeType fonts"));
+        return std::unexpected(
+            fontError(FontError::configuration, "could not create a font map for FreeType fonts"));
     }
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts->fontMap), fonts->config);
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fonts->fontMap), 72.0);
@@ -177,7 +177,9 @@ FontSet FontSet::withLanguage(std::string_view language) const {
     return FontSet(fonts_, language);
 }
 
-PangoFontMap* FontSet::fontMap() const { return fonts_->fontMap; }
+PangoFontMap* FontSet::fontMap() const {
+    return fonts_->fontMap;
+}
 
 const std::string& FontSet::families(FontDesign design) const {
     return design == FontDesign::rounded ? roundedFamilies_ : standardFamilies_;
@@ -197,8 +199,8 @@ FontDescriptionPtr FontSet::describe(const Font& font) const {
 
 int FontSet::lineHeight(const Font& font) const {
     FontDescriptionPtr description = describe(font);
-    pango_font_description_set_family(
-        description.get(), font.design == FontDesign::rounded ? "Quicksand" : "Inter");
+    pango_font_description_set_family(description.get(),
+                                      font.design == FontDesign::rounded ? "Quicksand" : "Inter");
     // The metrics of a context would mix in the fallback faces that the language needs, and
     // those of a context that draws at a scale come out in its device units; the font loaded
     // untransformed gives its own, in points.

@@ -49,8 +49,8 @@ using AttrListPtr = std::unique_ptr<PangoAttrList, AttrListRelease>;
 // The error domain of a font set that cannot be built.
 inline constexpr std::string_view fontErrorDomain = "OruFontErrorDomain";
 enum class FontError : long {
-    missingFontFile = 1,   // a required file is not there, or is not a font
-    configuration = 2,     // the font configuration or the font map could not be created
+    missingFontFile = 1,  // a required file is not there, or is not a font
+    configuration = 2,    // the font configuration or the font map could not be created
 };
 
 // A font file the drawing relies on, with the Debian package that installs it.

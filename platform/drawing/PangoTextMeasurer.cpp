@@ -65,8 +65,8 @@ GObjectPtr<PangoLayout> makeTextLayout(const FontSet& fonts, PangoContext* conte
     FontDescriptionPtr description = fonts.describe(request.font);
     pango_layout_set_font_description(raw, description.get());
     AttrListPtr attributes(pango_attr_list_new());
-    pango_attr_list_insert(attributes.get(), pango_attr_line_height_new_absolute(
-                                                 fonts.lineHeight(request.font)));
+    pango_attr_list_insert(attributes.get(),
+                           pango_attr_line_height_new_absolute(fonts.lineHeight(request.font)));
     if (request.font.monospacedDigit) {
         pango_attr_list_insert(attributes.get(), pango_attr_font_features_new("tnum 1"));
     }
@@ -89,9 +89,10 @@ PangoTextMeasurer::PangoTextMeasurer(FontSet fonts) : fonts_(std::move(fonts)) {
 
 MeasuredText PangoTextMeasurer::measure(const TextLayoutRequest& request) const {
     const double lineHeight = static_cast<double>(fonts_.lineHeight(request.font)) / PANGO_SCALE;
-    return measureVisibleText(request, lineHeight, request.font.size * typicalAdvanceInEm,
-                              request.font.size * narrowestAdvanceInEm,
-                              [this](const TextLayoutRequest& visible) { return measureWhole(visible); });
+    return measureVisibleText(
+        request, lineHeight, request.font.size * typicalAdvanceInEm,
+        request.font.size * narrowestAdvanceInEm,
+        [this](const TextLayoutRequest& visible) { return measureWhole(visible); });
 }
 
 MeasuredText PangoTextMeasurer::measureWhole(const TextLayoutRequest& request) const {

@@ -1,7 +1,7 @@
 #include "platform/drawing/Renderer.hpp"
 
-#include "platform/foundation/DefaultFileManager.hpp"
 #include "platform/drawing/PangoTextMeasurer.hpp"
+#include "platform/foundation/DefaultFileManager.hpp"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -115,11 +115,11 @@ Result<SurfacePtr> drawImageSurface(const LaidOutView& root, double scale, const
     // Written so that NaN fails too.
     if (!(scale > 0 && width >= 1 && height >= 1 && width <= maximumPixels &&
           height <= maximumPixels)) {
-        return std::unexpected(renderError(
-            RenderError::invalidSize,
-            "cannot draw a frame of " + std::to_string(root.frame.size.width) + " by " +
-                std::to_string(root.frame.size.height) + " points at scale " +
-                std::to_string(scale)));
+        return std::unexpected(renderError(RenderError::invalidSize,
+                                           "cannot draw a frame of " +
+                                               std::to_string(root.frame.size.width) + " by " +
+                                               std::to_string(root.frame.size.height) +
+                                               " points at scale " + std::to_string(scale)));
     }
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
                                                   static_cast<int>(height)));
@@ -166,8 +166,7 @@ Result<std::string> wrapInLink(std::string document, std::string_view url) {
     }
     std::string escaped = escapeXml(url);
     document.insert(end, "</a>\n");
-    document.insert(startEnd + 1,
-                    "\n<a xlink:href=\"" + escaped + "\" href=\"" + escaped + "\">");
+    document.insert(startEnd + 1, "\n<a xlink:href=\"" + escaped + "\" href=\"" + escaped + "\">");
     std::string_view startTag(document.data() + start, startEnd - start);
     if (startTag.find("xmlns:xlink=") == std::string_view::npos) {
         document.insert(startEnd, " xmlns:xlink=\"http://www.w3.org/1999/xlink\"");
@@ -231,9 +230,9 @@ Result<void> renderPng(const LaidOutView& root, double scale, const std::filesys
     auto surface = drawImageSurface(root, scale, fonts);
     if (!surface) return std::unexpected(surface.error());
     std::string bytes;
-    if (auto encoded = checkStatus(
-            cairo_surface_write_to_png_stream(surface->get(), appendToString, &bytes),
-            "encode the image as PNG");
+    if (auto encoded =
+            checkStatus(cairo_surface_write_to_png_stream(surface->get(), appendToString, &bytes),
+                        "encode the image as PNG");
         !encoded) {
         return encoded;
     }
@@ -245,12 +244,12 @@ Result<std::string> svgDocument(const LaidOutView& root, const FontSet& fonts) {
     const double height = root.frame.size.height;
     if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
         return std::unexpected(renderError(
-            RenderError::invalidSize, "cannot draw a frame of " + std::to_string(width) +
-                                          " by " + std::to_string(height) + " points"));
+            RenderError::invalidSize, "cannot draw a frame of " + std::to_string(width) + " by " +
+                                          std::to_string(height) + " points"));
     }
     std::string document;
-    SurfacePtr surface(cairo_svg_surface_create_for_stream(appendToString, &document, width,
-                                                           height));
+    SurfacePtr surface(
+        cairo_svg_surface_create_for_stream(appendToString, &document, width, height));
     cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
     if (auto drawn = drawTree(surface.get(), root, 1.0, fonts); !drawn) {
         return std::unexpected(drawn.error());

@@ -11,8 +11,8 @@
 // measured it, in the node's frame width, and drawn in its colour (black when it has none)
 // from the frame's top leading corner. Edges are antialiased.
 
-#include "platform/foundation/Error.hpp"
 #include "platform/drawing/FontSet.hpp"
+#include "platform/foundation/Error.hpp"
 #include "platform/views/LaidOutView.hpp"
 
 #include <cstdint>

@@ -17,7 +17,8 @@ constexpr std::string_view defaultTableFile = "Localizable.strings";
 // A missing, unreadable, oversized or malformed table leaves the bundle without entries, so
 // every lookup gives its key.
 StringsTable readDefaultTable(const std::filesystem::path& directory) {
-    const auto bytes = contentsOfRegularFile(directory / defaultTableFile, Bundle::maximumTableSize);
+    const auto bytes =
+        contentsOfRegularFile(directory / defaultTableFile, Bundle::maximumTableSize);
     if (!bytes) return {};
     return parseStringsTable(*bytes).value_or(StringsTable{});
 }

@@ -54,7 +54,8 @@ public:
 
     // The bundle of the named localization's folder ("<localization>.lproj"), or none when the
     // folder is missing or cannot be opened.
-    [[nodiscard]] std::shared_ptr<const Bundle> localizationBundle(std::string_view localization) const;
+    [[nodiscard]] std::shared_ptr<const Bundle> localizationBundle(
+        std::string_view localization) const;
 
     // The key's text in the default string table, or the key itself when it has no entry.
     [[nodiscard]] std::string localizedString(std::string_view key) const;

@@ -120,7 +120,8 @@ TemporaryNaming temporaryNaming(std::string_view name, std::string_view targetNa
     constexpr std::size_t randomLength = 6;
     if (rest.size() < randomLength) return TemporaryNaming::none;
     for (char c : rest.substr(0, randomLength)) {
-        bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        bool letterOrDigit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!letterOrDigit) return TemporaryNaming::none;
     }
     rest.remove_prefix(randomLength);
@@ -175,9 +176,8 @@ DefaultFileManager::DefaultFileManager(UserDirectories directories)
 Result<URL> DefaultFileManager::containerURL(std::string_view appGroupIdentifier) const {
     auto noContainer = [&](const std::string& why) {
         return std::unexpected(CocoaError::make(
-            CocoaError::fileWriteNoPermission,
-            "no container directory for the app group \"" + std::string(appGroupIdentifier) +
-                "\": " + why));
+            CocoaError::fileWriteNoPermission, "no container directory for the app group \"" +
+                                                   std::string(appGroupIdentifier) + "\": " + why));
     };
     // The identifier names one directory; anything that would lead elsewhere names none.
     if (!isSinglePathComponent(appGroupIdentifier)) {
@@ -289,8 +289,8 @@ Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const U
     FileDescriptor file(-1);
     while (true) {
         temporaryPath = directory / temporaryName(targetName, "XXXXXX");
-        file = FileDescriptor(::mkostemps(temporaryPath.data(),
-                                          static_cast<int>(temporarySuffix.size()), O_CLOEXEC));
+        file = FileDescriptor(
+            ::mkostemps(temporaryPath.data(), static_cast<int>(temporarySuffix.size()), O_CLOEXEC));
         if (!file.valid()) return writeError(errno);
         struct stat status {};
         if (!lockWaiting(file.get()) || ::fstat(file.get(), &status) != 0) {

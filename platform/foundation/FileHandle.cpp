@@ -13,7 +13,8 @@ namespace {
 Result<void> waitForInput(int fd) {
     pollfd waiting{.fd = fd, .events = POLLIN, .revents = 0};
     while (::poll(&waiting, 1, -1) < 0) {
-        if (errno != EINTR) return std::unexpected(posixError(errno, "could not wait for the input"));
+        if (errno != EINTR)
+            return std::unexpected(posixError(errno, "could not wait for the input"));
     }
     return {};
 }
@@ -42,7 +43,8 @@ Result<StreamContents> FileHandle::readDataToEndOfFile(std::size_t keepAtMost) c
             // A descriptor in non-blocking mode (a pipe made with O_NONBLOCK, say) has no bytes
             // yet: wait until it has some or its writer closes it, then read on.
             if (error == EAGAIN || error == EWOULDBLOCK) {
-                if (auto waited = waitForInput(fd_); !waited) return std::unexpected(waited.error());
+                if (auto waited = waitForInput(fd_); !waited)
+                    return std::unexpected(waited.error());
                 continue;
             }
             return std::unexpected(posixError(error, "could not read the input"));

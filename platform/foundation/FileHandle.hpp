@@ -14,7 +14,7 @@ namespace oru::platform {
 // What reading to end-of-file gave: the first bytes of the stream, and how long the whole
 // stream was.
 struct StreamContents {
-    std::string bytes;    // the first min(length, keepAtMost) bytes
+    std::string bytes;  // the first min(length, keepAtMost) bytes
     std::uint64_t length = 0;
 };
 

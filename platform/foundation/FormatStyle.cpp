@@ -102,7 +102,8 @@ std::optional<std::string> zoneOfNamedFile() {
     if (named.starts_with(':')) named.remove_prefix(1);
     if (!named.starts_with('/')) return std::nullopt;
     std::error_code error;
-    const std::string file = std::filesystem::canonical(std::filesystem::path(named), error).string();
+    const std::string file =
+        std::filesystem::canonical(std::filesystem::path(named), error).string();
     constexpr std::string_view zoneinfo = "/zoneinfo/";
     const auto at = file.rfind(zoneinfo);
     if (error || at == std::string::npos) return std::nullopt;

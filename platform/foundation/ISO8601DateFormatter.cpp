@@ -87,9 +87,9 @@ std::optional<Fields> readFields(std::string_view text, bool withFraction) {
                              in.oneOf(":") && in.number(2, f.second);
     if (!dateAndTime) return std::nullopt;
     if (withFraction && !(in.oneOf(".") && in.digits(f.fraction))) return std::nullopt;
-    const bool zone = in.oneOf("Zz") ||
-                      (in.oneOf("+-", f.offsetSign) && in.number(2, f.offsetHours) &&
-                       in.oneOf(":") && in.number(2, f.offsetMinutes));
+    const bool zone =
+        in.oneOf("Zz") || (in.oneOf("+-", f.offsetSign) && in.number(2, f.offsetHours) &&
+                           in.oneOf(":") && in.number(2, f.offsetMinutes));
     if (!zone || !in.atEnd()) return std::nullopt;
     return f;
 }

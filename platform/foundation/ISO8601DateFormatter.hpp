@@ -80,7 +80,7 @@ struct ISO8601DateFormatter {
 
 // The fixed values, which option sets stored or exchanged as numbers rely on.
 static_assert(static_cast<unsigned>(ISO8601DateFormatter::internetDateTime) == 1907);
-static_assert(
-    static_cast<unsigned>(ISO8601DateFormatter::internetDateTimeWithFractionalSeconds) == 3955);
+static_assert(static_cast<unsigned>(ISO8601DateFormatter::internetDateTimeWithFractionalSeconds) ==
+              3955);
 
 }  // namespace oru::platform

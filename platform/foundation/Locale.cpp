@@ -44,16 +44,11 @@ LanguageDirection Locale::characterDirection(std::string_view languageCode) {
     // which runs right to left, gets it too), so it counts as unknown.
     if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING) return LanguageDirection::unknown;
     switch (layout) {
-    case ULOC_LAYOUT_LTR:
-        return LanguageDirection::leftToRight;
-    case ULOC_LAYOUT_RTL:
-        return LanguageDirection::rightToLeft;
-    case ULOC_LAYOUT_TTB:
-        return LanguageDirection::topToBottom;
-    case ULOC_LAYOUT_BTT:
-        return LanguageDirection::bottomToTop;
-    case ULOC_LAYOUT_UNKNOWN:
-        break;
+        case ULOC_LAYOUT_LTR: return LanguageDirection::leftToRight;
+        case ULOC_LAYOUT_RTL: return LanguageDirection::rightToLeft;
+        case ULOC_LAYOUT_TTB: return LanguageDirection::topToBottom;
+        case ULOC_LAYOUT_BTT: return LanguageDirection::bottomToTop;
+        case ULOC_LAYOUT_UNKNOWN: break;
     }
     return LanguageDirection::unknown;
 }

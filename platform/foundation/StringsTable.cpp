@@ -33,7 +33,8 @@ std::optional<std::string> decodedText(std::string_view bytes) {
     for (std::size_t at = 2; at < bytes.size(); at += 2) {
         const unsigned first = byte(at);
         const unsigned second = byte(at + 1);
-        units.push_back(static_cast<UChar>(littleEndian ? first | second << 8 : first << 8 | second));
+        units.push_back(
+            static_cast<UChar>(littleEndian ? first | second << 8 : first << 8 | second));
     }
     int32_t length = 0;
     const auto count = static_cast<int32_t>(units.size());
@@ -74,9 +75,8 @@ public:
             if (rest_.empty()) return true;
             std::string key;
             std::string value;
-            if (!string(key) || !skipSpaceAndComments() || !take('=') ||
-                !skipSpaceAndComments() || !string(value) || !skipSpaceAndComments() ||
-                !take(';')) {
+            if (!string(key) || !skipSpaceAndComments() || !take('=') || !skipSpaceAndComments() ||
+                !string(value) || !skipSpaceAndComments() || !take(';')) {
                 return false;
             }
             table.insert_or_assign(std::move(key), std::move(value));
@@ -158,8 +158,8 @@ private:
         }
         if (c >= '0' && c <= '7') {
             unsigned value = static_cast<unsigned>(c - '0');
-            for (int digit = 0; digit < 2 && !rest_.empty() && rest_.front() >= '0' &&
-                                rest_.front() <= '7';
+            for (int digit = 0;
+                 digit < 2 && !rest_.empty() && rest_.front() >= '0' && rest_.front() <= '7';
                  ++digit) {
                 value = value * 8 + static_cast<unsigned>(rest_.front() - '0');
                 rest_.remove_prefix(1);

@@ -8,7 +8,17 @@ namespace oru::platform::views {
 
 // The standard text styles a view names instead of a size.
 enum class TextStyle {
-    largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    body,
+    callout,
+    subheadline,
+    footnote,
+    caption,
+    caption2
 };
 
 enum class FontWeight { regular, medium, semibold, bold };

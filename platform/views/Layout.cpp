@@ -149,9 +149,8 @@ std::vector<LaidOutView> shareOut(double length, const std::vector<double>& flex
     const std::size_t count = flexibility.size();
     std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return flexibility[a] < flexibility[b];
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return flexibility[a] < flexibility[b]; });
     std::vector<LaidOutView> laidOut(count);
     double remaining = length;
     for (std::size_t visited = 0; visited < count; ++visited) {
@@ -167,8 +166,8 @@ std::vector<LaidOutView> shareOut(double length, const std::vector<double>& flex
 // and across the axis its thickest child. The children go in written order, `spacing` apart,
 // aligned across the axis by the stack's alignment; right to left, a horizontal stack runs
 // from the right edge.
-LaidOutView placeInStack(std::vector<LaidOutView> children, const StackNode& stack,
-                         StackAxis axis, double spacing, LayoutDirection direction) {
+LaidOutView placeInStack(std::vector<LaidOutView> children, const StackNode& stack, StackAxis axis,
+                         double spacing, LayoutDirection direction) {
     double total = totalSpacing(children.size(), spacing);
     double thickness = 0;
     for (const LaidOutView& child : children) {
@@ -229,9 +228,8 @@ public:
     // The view proposed `proposal`, its frame at (0, 0), its descendants placed relative to it.
     LaidOutView operator()(const View& view, ProposedSize proposal,
                            const Environment& environment) const {
-        return std::visit(
-            [&](const auto& element) { return lay(element, proposal, environment); },
-            view.node().element);
+        return std::visit([&](const auto& element) { return lay(element, proposal, environment); },
+                          view.node().element);
     }
 
 private:
@@ -308,8 +306,7 @@ private:
         std::optional<double> width = proposal.width;
         if (width && std::isinf(*width)) width.reset();
         if (width) width = std::max(0.0, *width);
-        const std::optional<int> lineLimit =
-            text.isImage ? std::nullopt : environment.lineLimit;
+        const std::optional<int> lineLimit = text.isImage ? std::nullopt : environment.lineLimit;
 
         MeasuredText measured = measurer_.measure(TextLayoutRequest{
             std::move(content), font, width, lineLimit, environment.layoutDirection, visibleArea_});
@@ -394,11 +391,10 @@ private:
     // by its alignment.
     LaidOutView lay(const FixedFrameNode& frame, ProposedSize proposal,
                     const Environment& environment) const {
-        LaidOutView content = (*this)(
-            frame.content,
-            ProposedSize{frame.width ? frame.width : proposal.width,
-                         frame.height ? frame.height : proposal.height},
-            environment);
+        LaidOutView content = (*this)(frame.content,
+                                      ProposedSize{frame.width ? frame.width : proposal.width,
+                                                   frame.height ? frame.height : proposal.height},
+                                      environment);
         const Size size{frame.width.value_or(content.frame.size.width),
                         frame.height.value_or(content.frame.size.height)};
         return holding("Frame", size, std::move(content), frame.alignment,
@@ -414,15 +410,13 @@ private:
     LaidOutView lay(const FlexibleFrameNode& frame, ProposedSize proposal,
                     const Environment& environment) const {
         const FlexibleFrame& bounds = frame.bounds;
-        const std::optional<double> width =
-            proposal.width ? proposal.width : bounds.idealWidth;
-        const std::optional<double> height =
-            proposal.height ? proposal.height : bounds.idealHeight;
-        LaidOutView content = (*this)(
-            frame.content,
-            ProposedSize{clampedProposal(width, bounds.minWidth, bounds.maxWidth),
-                         clampedProposal(height, bounds.minHeight, bounds.maxHeight)},
-            environment);
+        const std::optional<double> width = proposal.width ? proposal.width : bounds.idealWidth;
+        const std::optional<double> height = proposal.height ? proposal.height : bounds.idealHeight;
+        LaidOutView content =
+            (*this)(frame.content,
+                    ProposedSize{clampedProposal(width, bounds.minWidth, bounds.maxWidth),
+                                 clampedProposal(height, bounds.minHeight, bounds.maxHeight)},
+                    environment);
         const Size size{
             flexibleLength(width, bounds.minWidth, bounds.maxWidth, content.frame.size.width),
             flexibleLength(height, bounds.minHeight, bounds.maxHeight, content.frame.size.height)};
@@ -435,11 +429,11 @@ private:
     LaidOutView lay(const PaddingNode& padding, ProposedSize proposal,
                     const Environment& environment) const {
         const EdgeInsets& insets = padding.insets;
-        LaidOutView content = (*this)(
-            padding.content,
-            ProposedSize{shrunk(proposal.width, insets.leading + insets.trailing),
-                         shrunk(proposal.height, insets.top + insets.bottom)},
-            environment);
+        LaidOutView content =
+            (*this)(padding.content,
+                    ProposedSize{shrunk(proposal.width, insets.leading + insets.trailing),
+                                 shrunk(proposal.height, insets.top + insets.bottom)},
+                    environment);
         LaidOutView node{.type = "Padding"};
         node.frame.size = Size{content.frame.size.width + insets.leading + insets.trailing,
                                content.frame.size.height + insets.top + insets.bottom};

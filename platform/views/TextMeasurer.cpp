@@ -67,11 +67,11 @@ std::size_t graphemePrefixLength(std::string_view text, std::size_t clusters) {
 
 }  // namespace
 
-std::size_t visibleTextLength(const TextLayoutRequest& request, double lineHeight,
-                              double advance) {
+std::size_t visibleTextLength(const TextLayoutRequest& request, double lineHeight, double advance) {
     const std::optional<double> lineWidth =
-        request.width ? request.width
-                      : (request.visibleArea ? std::optional(request.visibleArea->width) : std::nullopt);
+        request.width
+            ? request.width
+            : (request.visibleArea ? std::optional(request.visibleArea->width) : std::nullopt);
     std::optional<double> lines;
     if (request.lineLimit) {
         lines = std::max(*request.lineLimit, 1);
@@ -98,8 +98,8 @@ MeasuredText measureVisibleText(
         if (request.lineLimit) return measured.shown != visible.text;
         return area && measured.size.height > area->height;
     };
-    TextLayoutRequest visible{{}, request.font, request.width, request.lineLimit,
-                              request.direction, request.visibleArea};
+    TextLayoutRequest visible{
+        {}, request.font, request.width, request.lineLimit, request.direction, request.visibleArea};
     MeasuredText measured;
     for (double advance = std::max(typicalAdvance, narrowestAdvance);;
          advance = std::max(advance / 2, narrowestAdvance)) {

@@ -27,8 +27,8 @@ struct TextLayoutRequest {
 };
 
 struct MeasuredText {
-    Size size;            // never wider than the widest line
-    std::string shown;    // the text as it will be drawn (cut with "…" when it did not fit)
+    Size size;          // never wider than the widest line
+    std::string shown;  // the text as it will be drawn (cut with "…" when it did not fit)
 };
 
 // How much of a request's text can be seen if no glyph is narrower than `advance` points, as
@@ -43,8 +43,7 @@ struct MeasuredText {
 //
 // Measurers hand their layout only such a beginning: what a one-line label shows costs the
 // same whether the text is a word or two million bytes long.
-std::size_t visibleTextLength(const TextLayoutRequest& request, double lineHeight,
-                              double advance);
+std::size_t visibleTextLength(const TextLayoutRequest& request, double lineHeight, double advance);
 
 // Measures, with `measureWhole`, only as much of the request's text as can be seen. It starts
 // from the beginning that `visibleTextLength` gives for glyphs of `typicalAdvance` points, and

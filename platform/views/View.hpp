@@ -257,8 +257,7 @@ View VStack(HorizontalAlignment alignment, std::optional<double> spacing,
             std::vector<View> children);
 View VStack(std::vector<View> children);
 // Children side by side in the layout direction.
-View HStack(VerticalAlignment alignment, std::optional<double> spacing,
-            std::vector<View> children);
+View HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children);
 View HStack(std::vector<View> children);
 // Stacks of one view, typically a ForEach or a Group whose children become the stack's.
 View VStack(HorizontalAlignment alignment, std::optional<double> spacing, View content);
@@ -286,11 +285,9 @@ View Group(std::vector<View> children);
 // item a child stands for; nothing here keeps state across layouts, so layout does not
 // consult it.
 template <std::ranges::input_range Items, class IdOf, class Content>
-    requires std::invocable<IdOf&, std::ranges::range_reference_t<const Items&>> &&
-             std::convertible_to<
-                 std::invoke_result_t<Content&, std::ranges::range_reference_t<const Items&>>,
-                 View>
-View ForEach(const Items& items, IdOf&& /*idOf*/, Content&& content) {
+requires std::invocable<IdOf&, std::ranges::range_reference_t<const Items&>> && std::convertible_to<
+    std::invoke_result_t<Content&, std::ranges::range_reference_t<const Items&>>, View>
+    View ForEach(const Items& items, IdOf&& /*idOf*/, Content&& content) {
     std::vector<View> children;
     for (auto&& item : items) children.push_back(content(item));
     return Group(std::move(children));

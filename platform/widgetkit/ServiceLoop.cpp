@@ -14,7 +14,9 @@ Step ServiceLoop::started(std::optional<views::ColorScheme> preferred, const Tim
     return update(timeZone);
 }
 
-Step ServiceLoop::timerFired(const TimeZone& timeZone) { return update(timeZone); }
+Step ServiceLoop::timerFired(const TimeZone& timeZone) {
+    return update(timeZone);
+}
 
 Step ServiceLoop::clockSet(const TimeZone& timeZone) {
     fetch();

@@ -13,12 +13,17 @@ const WidgetFamilyName& namesOf(WidgetFamily family) {
 
 }  // namespace
 
-std::string_view name(WidgetFamily family) { return namesOf(family).name; }
+std::string_view name(WidgetFamily family) {
+    return namesOf(family).name;
+}
 
-std::string_view shortName(WidgetFamily family) { return namesOf(family).shortName; }
+std::string_view shortName(WidgetFamily family) {
+    return namesOf(family).shortName;
+}
 
 std::optional<WidgetFamily> widgetFamilyNamed(std::string_view shortName) {
-    const auto* names = std::ranges::find(widgetFamilyNames, shortName, &WidgetFamilyName::shortName);
+    const auto* names =
+        std::ranges::find(widgetFamilyNames, shortName, &WidgetFamilyName::shortName);
     if (names == std::ranges::end(widgetFamilyNames)) return std::nullopt;
     return names->family;
 }

@@ -76,14 +76,13 @@ using Completion = std::function<void(Value)>;
 
 // What the service asks of a timeline provider.
 template <class Provider>
-concept TimelineProvider =
-    TimelineEntry<typename Provider::Entry> &&
+concept TimelineProvider = TimelineEntry<typename Provider::Entry> &&
     requires(const Provider& provider, const TimelineProviderContext& context,
              const Completion<typename Provider::Entry>& entryCompletion,
              const Completion<Timeline<typename Provider::Entry>>& timelineCompletion) {
-        { provider.placeholder(context) } -> std::same_as<typename Provider::Entry>;
-        provider.getSnapshot(context, entryCompletion);
-        provider.getTimeline(context, timelineCompletion);
-    };
+    { provider.placeholder(context) } -> std::same_as<typename Provider::Entry>;
+    provider.getSnapshot(context, entryCompletion);
+    provider.getTimeline(context, timelineCompletion);
+};
 
 }  // namespace oru::platform

@@ -95,7 +95,9 @@ ReloadRequestListener& ReloadRequestListener::operator=(ReloadRequestListener&& 
     return *this;
 }
 
-ReloadRequestListener::~ReloadRequestListener() { release(); }
+ReloadRequestListener::~ReloadRequestListener() {
+    release();
+}
 
 void ReloadRequestListener::release() {
     if (fd_ < 0) return;
@@ -110,8 +112,8 @@ void ReloadRequestListener::release() {
 
 Result<ReloadRequestListener> ReloadRequestListener::bind(const std::filesystem::path& socketPath) {
     auto failure = [&](int error, std::string_view what) {
-        return std::unexpected(posixError(error, std::string(what) + " \"" +
-                                                     socketPath.string() + "\""));
+        return std::unexpected(
+            posixError(error, std::string(what) + " \"" + socketPath.string() + "\""));
     };
     auto address = socketAddress(socketPath);
     if (!address) return failure(ENAMETOOLONG, "cannot listen on");

@@ -4,7 +4,8 @@ namespace oru::platform {
 
 std::string widgetText(const Bundle& resources, std::string_view key,
                        const std::vector<std::string>& preferredLanguages) {
-    const auto chosen = Bundle::preferredLocalizations(resources.localizations(), preferredLanguages);
+    const auto chosen =
+        Bundle::preferredLocalizations(resources.localizations(), preferredLanguages);
     if (!chosen.empty()) {
         if (const auto localized = resources.localizationBundle(chosen.front())) {
             return localized->localizedString(key);

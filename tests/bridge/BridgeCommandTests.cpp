@@ -47,7 +47,8 @@ protected:
 
     // The bridge started by a shell after `setup` (limits, a file-creation mask).
     testing::Finished bridgeAfter(const std::string& setup, std::string_view input) {
-        return testing::runProgram("/bin/sh", {"-c", setup + "; exec \"$0\"", ORU_BRIDGE_EXECUTABLE},
+        return testing::runProgram("/bin/sh",
+                                   {"-c", setup + "; exec \"$0\"", ORU_BRIDGE_EXECUTABLE},
                                    environment(), input);
     }
 
@@ -62,8 +63,9 @@ protected:
     }
 };
 
-const std::string document = "{ \"hostCount\": 2,\n\t\"reports\": [], \"unknown\": {\"k\": [1e400]},"
-                             "\"updatedAt\": 1767225600000.0 }\n";
+const std::string document =
+    "{ \"hostCount\": 2,\n\t\"reports\": [], \"unknown\": {\"k\": [1e400]},"
+    "\"updatedAt\": 1767225600000.0 }\n";
 
 TEST_F(BridgeCommand, StoresTheDocumentByteForByteInCreatedDirectories) {
     auto run = bridge(document);
@@ -107,9 +109,9 @@ TEST_F(BridgeCommand, HelpAndVersionDoNotReadTheInput) {
         const int piped = ::pipe2(ends, O_CLOEXEC);
         EXPECT_EQ(piped, 0);
         if (piped != 0) continue;
-        const pid_t child = testing::spawnProgram(ORU_BRIDGE_EXECUTABLE, given.arguments,
-                                                  environment(), ends[0], scratch / "out",
-                                                  scratch / "err");
+        const pid_t child =
+            testing::spawnProgram(ORU_BRIDGE_EXECUTABLE, given.arguments, environment(), ends[0],
+                                  scratch / "out", scratch / "err");
         ::close(ends[0]);
         int status = 0;
         const bool ended =
@@ -119,7 +121,8 @@ TEST_F(BridgeCommand, HelpAndVersionDoNotReadTheInput) {
         EXPECT_TRUE(ended) << "still waits for its input";
         if (!ended) continue;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(scratch / "err");
-        EXPECT_EQ(readFile(scratch / "out").rfind(given.printed, 0), 0U) << readFile(scratch / "out");
+        EXPECT_EQ(readFile(scratch / "out").rfind(given.printed, 0), 0U)
+            << readFile(scratch / "out");
         EXPECT_EQ(readFile(scratch / "err"), "");
         EXPECT_FALSE(std::filesystem::exists(snapshotPath));
     }
@@ -143,7 +146,8 @@ TEST_F(BridgeCommand, FailuresReportOnceAndLeaveTheStoredFileIntact) {
         {"empty", "", "not valid JSON"},
         {"malformed", "{\"updatedAt\": ", "not valid JSON"},
         {"missing key", R"({"updatedAt":0,"reports":[]})", "missing key at hostCount"},
-        {"wrong type", R"({"updatedAt":"0","reports":[],"hostCount":0})", "wrong type at updatedAt"},
+        {"wrong type", R"({"updatedAt":"0","reports":[],"hostCount":0})",
+         "wrong type at updatedAt"},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
@@ -242,11 +246,13 @@ TEST_F(BridgeCommand, RemovesTheTemporaryFilesOfKilledRunsOnly) {
     std::filesystem::last_write_time(container / ".quota.json.Olderv",
                                      std::filesystem::file_time_type::clock::now() - 1h);
     // A bridge still writing holds the lock on its temporary file.
-    const int running = ::open((container / ".quota.json.Runnin.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    const int running =
+        ::open((container / ".quota.json.Runnin.tmp").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(running, LOCK_EX), 0);
 
     EXPECT_EQ(bridge(document).exitStatus, 0);
-    EXPECT_EQ(containerEntries(), (std::vector<std::string>{".quota.json.Runnin.tmp", "quota.json"}));
+    EXPECT_EQ(containerEntries(),
+              (std::vector<std::string>{".quota.json.Runnin.tmp", "quota.json"}));
     ::close(running);
 }
 

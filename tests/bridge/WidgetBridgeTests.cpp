@@ -49,7 +49,8 @@ public:
         if (failing_ == Step::write) return std::unexpected(injected());
         return real_.writeAtomically(bytes, url);
     }
-    platform::Result<void> setPosixPermissions(mode_t mode, const platform::URL& url) const override {
+    platform::Result<void> setPosixPermissions(mode_t mode,
+                                               const platform::URL& url) const override {
         if (failing_ == Step::setPermissions) return std::unexpected(injected());
         return real_.setPosixPermissions(mode, url);
     }
@@ -83,7 +84,8 @@ protected:
 };
 
 TEST_F(WidgetBridgeTest, StoresTheInputUnchangedAndRequestsOneReload) {
-    const std::string document = R"( { "hostCount" : 1.0e0, "x":[], "reports":[] ,"updatedAt":2 } )";
+    const std::string document =
+        R"( { "hostCount" : 1.0e0, "x":[], "reports":[] ,"updatedAt":2 } )";
     ASSERT_TRUE(run(document).has_value());
     EXPECT_EQ(readFile(snapshotPath), document);
     EXPECT_EQ(testing::permissionsOf(snapshotPath), 0600U);
@@ -109,8 +111,8 @@ TEST_F(WidgetBridgeTest, EachFailureEndsTheRunWithItsErrorAndLeavesTheFileAsItWa
         {"not a snapshot", R"({"updatedAt":2,"reports":[]})", Step::none, std::nullopt, previous,
          65},
         {"no container", next, Step::containerLookup, noLocation, previous, 74},
-        {"directory not created", next, Step::createDirectory,
-         FailingFileManager::injected(), previous, 74},
+        {"directory not created", next, Step::createDirectory, FailingFileManager::injected(),
+         previous, 74},
         {"write failed", next, Step::write, FailingFileManager::injected(), previous, 74},
         // The write has happened; only the permissions are not set.
         {"permissions not set", next, Step::setPermissions, FailingFileManager::injected(), next,

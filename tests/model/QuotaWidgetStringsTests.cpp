@@ -50,7 +50,11 @@ TEST_F(QuotaWidgetStringsTest, ChoosesTheTableAndTheLocale) {
         {"Klingon", "tlh", {"fr"}, "Quota", "en"},
         {"known language, unknown region", "de-XX", {"fr"}, "Kontingent", "de-XX"},
         {"no language: the preferences choose", std::nullopt, {"fr-FR", "de"}, "Quota FR", "fr"},
-        {"no language, later preference matches", std::nullopt, {"ko", "de-AT"}, "Kontingent", "de"},
+        {"no language, later preference matches",
+         std::nullopt,
+         {"ko", "de-AT"},
+         "Kontingent",
+         "de"},
         {"no language, nothing matches", std::nullopt, {"ko"}, "Quota", "en"},
         {"no language, no preferences", std::nullopt, {}, "Quota", "en"},
     };
@@ -93,14 +97,10 @@ TEST_F(QuotaWidgetStringsTest, PercentagesAsWholeNumbersTiesToEven) {
         double value;
         const char* expected;
     } cases[] = {
-        {"en", 0, "0%"},
-        {"en", 100, "100%"},
-        {"en", 37.5, "38%"},
-        {"en", 12.5, "12%"},
-        {"en", 19.5, "20%"},
-        {"en", 150, "150%"},
-        {"de", 42, "42\xC2\xA0%"},
-        {"ar", 42, "\xD9\xA4\xD9\xA2\xD9\xAA\xD8\x9C"},
+        {"en", 0, "0%"},           {"en", 100, "100%"},
+        {"en", 37.5, "38%"},       {"en", 12.5, "12%"},
+        {"en", 19.5, "20%"},       {"en", 150, "150%"},
+        {"de", 42, "42\xC2\xA0%"}, {"ar", 42, "\xD9\xA4\xD9\xA2\xD9\xAA\xD8\x9C"},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(::testing::Message() << given.language << " " << given.value);

@@ -70,7 +70,8 @@ TEST(QuotaWindow, RemainingShareComesFromTheFiguresWithinZeroToHundred) {
         }
         const QuotaWindow renewed{"w", "W", given.usedPct, given.remainingPct,
                                   "2026-01-01T03:00:00Z"};
-        EXPECT_EQ(renewed.remaining(reset.addingTimeInterval(-1)), given.share) << "before the reset";
+        EXPECT_EQ(renewed.remaining(reset.addingTimeInterval(-1)), given.share)
+            << "before the reset";
     }
 }
 
@@ -89,8 +90,7 @@ TEST(QuotaWindow, RemainingShareEndsAtTheReset) {
         {"exactly at", whole, reset, std::nullopt},
         {"after", whole, reset.addingTimeInterval(1), std::nullopt},
         {"before a fractional reset", fractional, reset.addingTimeInterval(0.249), 60},
-        {"exactly at a fractional reset", fractional, reset.addingTimeInterval(0.25),
-         std::nullopt},
+        {"exactly at a fractional reset", fractional, reset.addingTimeInterval(0.25), std::nullopt},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);

@@ -13,7 +13,8 @@ using platform::Date;
 using testing::newYear2026;
 
 QuotaReport report(std::string id, std::string status, std::string hostName = "h") {
-    return QuotaReport{.id = std::move(id), .hostName = std::move(hostName), .status = std::move(status)};
+    return QuotaReport{
+        .id = std::move(id), .hostName = std::move(hostName), .status = std::move(status)};
 }
 
 // Each selected report as "id@host", so that reports sharing an id can be told apart.
@@ -108,7 +109,8 @@ TEST(ReportSelection, ExpiryIsThreeHundredSecondsAfterTheEarlierOfPublicationAnd
         {"observed after publication", published + 60'000, newYear2026 + 300},
         {"observed at publication", published, newYear2026 + 300},
         {"never observed", std::nullopt, newYear2026 + 300},
-        {"observed a fraction of a millisecond earlier", published - 0.5, (published - 0.5) / 1000 + 300},
+        {"observed a fraction of a millisecond earlier", published - 0.5,
+         (published - 0.5) / 1000 + 300},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
@@ -142,14 +144,13 @@ TEST(ReportSelection, EmptyMessageByPinAgeAndNotice) {
         {"pin, negative publication", -5, "p", std::nullopt, Date{4e9}, "unavailable"},
         {"empty notice returned as it is", published, "p", "", fresh, ""},
         // Where the age in milliseconds rounds below 300000 at the staleness moment.
-        {"pin, at the staleness moment of an awkward publication", 2198142970615, "p",
-         std::nullopt, staleFrom(2198142970615), "stale"},
+        {"pin, at the staleness moment of an awkward publication", 2198142970615, "p", std::nullopt,
+         staleFrom(2198142970615), "stale"},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
-        const QuotaSnapshot snapshot{.updatedAt = given.updatedAt,
-                                     .pinnedId = given.pinnedId,
-                                     .pinNotice = given.pinNotice};
+        const QuotaSnapshot snapshot{
+            .updatedAt = given.updatedAt, .pinnedId = given.pinnedId, .pinNotice = given.pinNotice};
         EXPECT_EQ(snapshot.emptyMessage(given.at), given.expected);
     }
     for (double at : {0.0, newYear2026, 4e9}) {
@@ -163,7 +164,8 @@ TEST(ReportSelection, WorkedExample) {
     ASSERT_TRUE(decoded.has_value());
     QuotaSnapshot snapshot = *decoded;
 
-    EXPECT_EQ(shown(snapshot), (std::vector<std::string>{"studio/beta@studio", "studio/alpha@studio"}));
+    EXPECT_EQ(shown(snapshot),
+              (std::vector<std::string>{"studio/beta@studio", "studio/alpha@studio"}));
     EXPECT_EQ(snapshot.expiry(snapshot.reports[0]), Date{newYear2026 + 240});
     EXPECT_EQ(snapshot.expiry(snapshot.reports[1]), Date{newYear2026 + 300});
 
@@ -175,7 +177,8 @@ TEST(ReportSelection, WorkedExample) {
 
     QuotaSnapshot noPin = snapshot;
     noPin.pinnedId.reset();
-    EXPECT_EQ(shown(noPin), (std::vector<std::string>{"studio/alpha@studio", "studio/beta@studio"}));
+    EXPECT_EQ(shown(noPin),
+              (std::vector<std::string>{"studio/alpha@studio", "studio/beta@studio"}));
 }
 
 }  // namespace

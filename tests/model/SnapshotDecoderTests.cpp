@@ -37,7 +37,8 @@ std::string withHostCount(std::string_view written) {
 // A document with one report whose windows, balances and extra keys are given.
 std::string withReport(const std::string& reportBody) {
     return R"({"updatedAt":1,"reports":[{"id":"r","hostName":"h","providerName":"p",)"
-           R"("status":"available",)" + reportBody + R"(}],"hostCount":1})";
+           R"("status":"available",)" +
+           reportBody + R"(}],"hostCount":1})";
 }
 
 TEST(SnapshotDecoder, ReadsTheWorkedExample) {
@@ -103,7 +104,9 @@ struct RejectionCase {
     const char* path;
 };
 
-void PrintTo(const RejectionCase& given, std::ostream* out) { *out << given.name; }
+void PrintTo(const RejectionCase& given, std::ostream* out) {
+    *out << given.name;
+}
 
 class SnapshotRejections : public ::testing::TestWithParam<RejectionCase> {};
 
@@ -127,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         RejectionCase{"TrailingComma", R"({"updatedAt":0,"reports":[],"hostCount":0,})",
                       notValidJSON, ""},
         RejectionCase{"InvalidUtf8InUnknownKey",
-                      R"({"updatedAt":0,"reports":[],"hostCount":0,"x":")" "\xC3\x28" R"("})",
+                      R"({"updatedAt":0,"reports":[],"hostCount":0,"x":")"
+                      "\xC3\x28"
+                      R"("})",
                       notValidJSON, ""},
         RejectionCase{"LoneSurrogateEscape",
                       R"({"updatedAt":0,"reports":[],"hostCount":0,"x":"\ud800"})", notValidJSON,
@@ -156,31 +161,34 @@ INSTANTIATE_TEST_SUITE_P(
                       "reports"},
         RejectionCase{"ReportWithoutBalances", withReport(R"("windows":[])"), missingKey,
                       "reports[0].balances"},
-        RejectionCase{"BalanceWithoutUnit",
-                      withReport(R"("windows":[],"balances":[{"id":"b","label":"B","remaining":1}])"),
-                      missingKey, "reports[0].balances[0].unit"},
+        RejectionCase{
+            "BalanceWithoutUnit",
+            withReport(R"("windows":[],"balances":[{"id":"b","label":"B","remaining":1}])"),
+            missingKey, "reports[0].balances[0].unit"},
         RejectionCase{"WindowLabelNull",
-                      withReport(R"("windows":[{"id":"w","label":null}],"balances":[])"),
-                      nullValue, "reports[0].windows[0].label"},
+                      withReport(R"("windows":[{"id":"w","label":null}],"balances":[])"), nullValue,
+                      "reports[0].windows[0].label"},
         // No conversions between types, also for keys that may be absent.
         RejectionCase{"UpdatedAtAsDateText",
                       R"({"updatedAt":"2026-01-01T00:00:00Z","reports":[],"hostCount":0})",
                       wrongType, "updatedAt"},
-        RejectionCase{"UsedPctAsString",
-                      withReport(R"("windows":[{"id":"w","label":"W","usedPct":"40"}],"balances":[])"),
-                      wrongType, "reports[0].windows[0].usedPct"},
+        RejectionCase{
+            "UsedPctAsString",
+            withReport(R"("windows":[{"id":"w","label":"W","usedPct":"40"}],"balances":[])"),
+            wrongType, "reports[0].windows[0].usedPct"},
         RejectionCase{"PlanAsNumber", withReport(R"("plan":3,"windows":[],"balances":[])"),
                       wrongType, "reports[0].plan"},
         RejectionCase{"HostCountAsBoolean", R"({"updatedAt":0,"reports":[],"hostCount":true})",
                       wrongType, "hostCount"},
-        RejectionCase{"ReportsAsObject", R"({"updatedAt":0,"reports":{},"hostCount":0})",
-                      wrongType, "reports"},
+        RejectionCase{"ReportsAsObject", R"({"updatedAt":0,"reports":{},"hostCount":0})", wrongType,
+                      "reports"},
         RejectionCase{"ReportThatIsNoObject", R"({"updatedAt":0,"reports":[1],"hostCount":0})",
                       wrongType, "reports[0]"},
         RejectionCase{"BalanceThatIsNoObject", withReport(R"("windows":[],"balances":[[]])"),
                       wrongType, "reports[0].balances[0]"},
         // Nearly 2 MB of elements, refused at the first one (without room for all of them).
-        RejectionCase{"ReportsThatAreAllZeros", testing::reportsOfZeros(999'970), wrongType, "reports[0]"},
+        RejectionCase{"ReportsThatAreAllZeros", testing::reportsOfZeros(999'970), wrongType,
+                      "reports[0]"},
         // Numbers that do not fit their field.
         RejectionCase{"FractionalHostCount", R"({"updatedAt":0,"reports":[],"hostCount":2.5})",
                       numberDoesNotFit, "hostCount"},
@@ -198,15 +206,20 @@ INSTANTIATE_TEST_SUITE_P(
         RejectionCase{"UpdatedAtBeyondDoubleRange",
                       R"({"updatedAt":1e400,"reports":[],"hostCount":0})", numberDoesNotFit,
                       "updatedAt"},
-        RejectionCase{"NegativeBeyondDoubleRange",
-                      withReport(R"("windows":[{"id":"w","label":"W","usedPct":-1.8e308}],"balances":[])"),
-                      numberDoesNotFit, "reports[0].windows[0].usedPct"},
-        RejectionCase{"HugeExponent",
-                      withReport(R"("windows":[{"id":"w","label":"W","remainingPct":1e2147483648}],"balances":[])"),
-                      numberDoesNotFit, "reports[0].windows[0].remainingPct"},
-        RejectionCase{"HugeExponentAndMantissa",
-                      withReport(R"("windows":[],"balances":[{"id":"b","label":"B","remaining":-12345678901234567890123e2147483647,"unit":"u"}])"),
-                      numberDoesNotFit, "reports[0].balances[0].remaining"},
+        RejectionCase{
+            "NegativeBeyondDoubleRange",
+            withReport(R"("windows":[{"id":"w","label":"W","usedPct":-1.8e308}],"balances":[])"),
+            numberDoesNotFit, "reports[0].windows[0].usedPct"},
+        RejectionCase{
+            "HugeExponent",
+            withReport(
+                R"("windows":[{"id":"w","label":"W","remainingPct":1e2147483648}],"balances":[])"),
+            numberDoesNotFit, "reports[0].windows[0].remainingPct"},
+        RejectionCase{
+            "HugeExponentAndMantissa",
+            withReport(
+                R"("windows":[],"balances":[{"id":"b","label":"B","remaining":-12345678901234567890123e2147483647,"unit":"u"}])"),
+            numberDoesNotFit, "reports[0].balances[0].remaining"},
         RejectionCase{"ObservedAtBeyondDoubleRange",
                       withReport(R"("windows":[],"balances":[],"observedAt":2e308)"),
                       numberDoesNotFit, "reports[0].observedAt"},
@@ -220,21 +233,23 @@ INSTANTIATE_TEST_SUITE_P(
         RejectionCase{"ListsBeforeLaterSnapshotKeys",
                       R"({"updatedAt":0,"hostCount":"x","reports":[{"id":1}]})", wrongType,
                       "reports[0].id"},
-        RejectionCase{"OneBadBalanceInTheLastReport",
-                      R"({"updatedAt":0,"hostCount":3,"reports":[)"
-                      R"({"id":"a","hostName":"h","providerName":"p","status":"available","windows":[],"balances":[]},)"
-                      R"({"id":"b","hostName":"h","providerName":"p","status":"available","windows":[],"balances":[]},)"
-                      R"({"id":"c","hostName":"h","providerName":"p","status":"available","windows":[],)"
-                      R"("balances":[{"id":"x","label":"X","unit":"usd"},{"id":"y","label":"Y","unit":5}]}]})",
-                      wrongType, "reports[2].balances[1].unit"},
+        RejectionCase{
+            "OneBadBalanceInTheLastReport",
+            R"({"updatedAt":0,"hostCount":3,"reports":[)"
+            R"({"id":"a","hostName":"h","providerName":"p","status":"available","windows":[],"balances":[]},)"
+            R"({"id":"b","hostName":"h","providerName":"p","status":"available","windows":[],"balances":[]},)"
+            R"({"id":"c","hostName":"h","providerName":"p","status":"available","windows":[],)"
+            R"("balances":[{"id":"x","label":"X","unit":"usd"},{"id":"y","label":"Y","unit":5}]}]})",
+            wrongType, "reports[2].balances[1].unit"},
         // A value beyond 64-bit integers elsewhere sends the document to the complete parser,
         // which must find the same violations.
-        RejectionCase{"ViolationBesideABigInteger",
-                      R"({"updatedAt":0,"reports":[{"id":"r"}],"hostCount":0,"x":123456789012345678901234567890})",
-                      missingKey, "reports[0].hostName"},
+        RejectionCase{
+            "ViolationBesideABigInteger",
+            R"({"updatedAt":0,"reports":[{"id":"r"}],"hostCount":0,"x":123456789012345678901234567890})",
+            missingKey, "reports[0].hostName"},
         RejectionCase{"ViolationBesideAnOverflowingNumber",
-                      R"({"updatedAt":0,"reports":[],"hostCount":0.5,"x":1e400})",
-                      numberDoesNotFit, "hostCount"}),
+                      R"({"updatedAt":0,"reports":[],"hostCount":0.5,"x":1e400})", numberDoesNotFit,
+                      "hostCount"}),
     [](const ::testing::TestParamInfo<RejectionCase>& test) { return test.param.name; });
 
 // Whether hostCount is whole, and within range, is decided on the number as written, not on
@@ -283,7 +298,7 @@ TEST(SnapshotDecoder, HostCountRefusesFractionsAndNumbersBeyondSigned64Bits) {
              "-0.5",
              "2.0000000000000001",  // the nearest double is 2
              "1.000000000000000000000000000001e2",
-             "1e-400",              // the nearest double is 0
+             "1e-400",  // the nearest double is 0
              "-1e-400",
              "1e-2147483648",
              "9007199254740993.5",  // the nearest double is whole
@@ -364,7 +379,8 @@ TEST(SnapshotDecoder, IgnoresUnknownKeysWhateverTheyHold) {
     };
     for (const auto& value : unknownValues) {
         SCOPED_TRACE(value);
-        std::string document = R"({"x":)" + value + R"(,"updatedAt":0,"reports":[{"id":"r",)"
+        std::string document = R"({"x":)" + value +
+                               R"(,"updatedAt":0,"reports":[{"id":"r",)"
                                R"("hostName":"h","providerName":"p","status":"s","note":)" +
                                value + R"(,"windows":[{"id":"w","label":"W","u":)" + value +
                                R"(}],"balances":[]}],"hostCount":0})";

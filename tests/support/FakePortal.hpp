@@ -108,8 +108,7 @@ public:
         GError* error = nullptr;
         g_dbus_connection_emit_signal(connection_, nullptr, portalPath, settingsInterface,
                                       "SettingChanged",
-                                      g_variant_new("(ssv)", settingNamespace, key, value),
-                                      &error);
+                                      g_variant_new("(ssv)", settingNamespace, key, value), &error);
         if (error) {
             ADD_FAILURE() << "cannot emit SettingChanged: " << error->message;
             g_error_free(error);
@@ -140,7 +139,8 @@ private:
 )";
         };
         return "<node>\n  <interface name='org.freedesktop.portal.Settings'>\n" +
-               (hasReadOne ? method("ReadOne") : std::string()) + method("Read") + R"(    <signal name='SettingChanged'>
+               (hasReadOne ? method("ReadOne") : std::string()) + method("Read") +
+               R"(    <signal name='SettingChanged'>
       <arg type='s' name='namespace'/>
       <arg type='s' name='key'/>
       <arg type='v' name='value'/>
@@ -161,10 +161,9 @@ private:
         guint registration = 0;
         guint ownership = 0;
         if (connection_) {
-            node = g_dbus_node_info_new_for_xml(settingsXml(hasReadOne_).c_str(),
-                                                nullptr);
-            static const GDBusInterfaceVTable vtable{&FakePortal::onMethodCall, nullptr,
-                                                     nullptr, {}};
+            node = g_dbus_node_info_new_for_xml(settingsXml(hasReadOne_).c_str(), nullptr);
+            static const GDBusInterfaceVTable vtable{
+                &FakePortal::onMethodCall, nullptr, nullptr, {}};
             registration = g_dbus_connection_register_object(
                 connection_, portalPath, node->interfaces[0], &vtable, this, nullptr, &error);
             ownership = g_bus_own_name_on_connection(
@@ -182,8 +181,7 @@ private:
             g_dbus_connection_close_sync(connection_, nullptr, nullptr);
             g_object_unref(connection_);
         }
-        while (g_main_context_iteration(context_, FALSE)) {
-        }
+        while (g_main_context_iteration(context_, FALSE)) {}
         g_main_context_pop_thread_default(context_);
     }
 

@@ -28,8 +28,9 @@ public:
     // Like the real measurer, it lays out only what can be seen of a long text.
     [[nodiscard]] MeasuredText measure(const TextLayoutRequest& request) const override {
         const double characterWidth = request.font.size * 0.5;
-        return measureVisibleText(request, request.font.size * 1.2, characterWidth, characterWidth,
-                                  [](const TextLayoutRequest& visible) { return measureWhole(visible); });
+        return measureVisibleText(
+            request, request.font.size * 1.2, characterWidth, characterWidth,
+            [](const TextLayoutRequest& visible) { return measureWhole(visible); });
     }
 
 private:
@@ -68,9 +69,8 @@ private:
 
         double widest = 0;
         for (const Line& line : lines) {
-            const std::string_view drawn = line.cut.empty()
-                                               ? text.substr(line.start, line.length)
-                                               : std::string_view(line.cut);
+            const std::string_view drawn = line.cut.empty() ? text.substr(line.start, line.length)
+                                                            : std::string_view(line.cut);
             widest = std::max(widest, widthOf(drawn));
         }
         return MeasuredText{Size{widest, static_cast<double>(lines.size()) * lineHeight}, shown};

@@ -35,7 +35,8 @@ inline std::optional<Pixels> readPng(const std::filesystem::path& file) {
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
     cairo_surface_flush(surface.get());
     Pixels image{cairo_image_surface_get_width(surface.get()),
-                 cairo_image_surface_get_height(surface.get()), {}};
+                 cairo_image_surface_get_height(surface.get()),
+                 {}};
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < image.height; ++y) {

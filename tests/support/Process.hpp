@@ -39,7 +39,8 @@ inline pid_t spawnProgram(const std::string& program, const std::vector<std::str
     // A sanitizer build's programs need the sanitizers' settings (leak suppressions) too.
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
         if (environment.contains(name)) continue;
-        if (const char* value = std::getenv(name)) environmentTexts.push_back(std::string(name) + "=" + value);
+        if (const char* value = std::getenv(name))
+            environmentTexts.push_back(std::string(name) + "=" + value);
     }
     auto pointers = [](std::vector<std::string>& texts) {
         std::vector<char*> list;

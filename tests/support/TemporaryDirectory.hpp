@@ -52,7 +52,8 @@ inline std::string readFile(const std::filesystem::path& path) {
 
 inline mode_t permissionsOf(const std::filesystem::path& path) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + path.string());
+    if (::lstat(path.c_str(), &status) != 0)
+        throw std::runtime_error("cannot stat " + path.string());
     return status.st_mode & 07777;
 }
 

@@ -11,8 +11,8 @@ namespace oru::testing {
 class UntouchableFileManager final : public platform::FileManager {
 public:
     platform::Result<platform::URL> containerURL(std::string_view) const override {
-        return std::unexpected(platform::CocoaError::make(platform::CocoaError::fileWriteNoPermission,
-                                                          "no container"));
+        return std::unexpected(platform::CocoaError::make(
+            platform::CocoaError::fileWriteNoPermission, "no container"));
     }
     platform::Result<void> createDirectory(const platform::URL&, bool) const override {
         ADD_FAILURE() << "directory created";

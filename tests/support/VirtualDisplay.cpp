@@ -11,9 +11,8 @@ namespace oru::testing {
 VirtualDisplay::VirtualDisplay(const std::filesystem::path& xvfb)
     : server_(xvfb.string(), {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"},
               {}) {
-    const bool announced = eventually(std::chrono::seconds(20), [&] {
-        return server_.standardOutput().ends_with('\n');
-    });
+    const bool announced = eventually(std::chrono::seconds(20),
+                                      [&] { return server_.standardOutput().ends_with('\n'); });
     if (!announced) throw std::runtime_error("Xvfb did not start: " + server_.standardError());
     std::string number = server_.standardOutput();
     number.pop_back();
@@ -63,7 +62,8 @@ Pixels VirtualDisplay::capture(ScreenArea area) const {
                               static_cast<unsigned int>(area.height), AllPlanes, ZPixmap);
     if (image == nullptr) throw std::runtime_error("cannot read the screen of " + name_);
     Pixels shot{area.width, area.height, {}};
-    shot.pixels.reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+    shot.pixels.reserve(static_cast<std::size_t>(area.width) *
+                        static_cast<std::size_t>(area.height));
     for (int y = 0; y < area.height; ++y) {
         for (int x = 0; x < area.width; ++x) {
             // The screen is 24-bit true colour, red in the high byte.
@@ -77,10 +77,10 @@ Pixels VirtualDisplay::capture(ScreenArea area) const {
 void VirtualDisplay::click(int x, int y) const {
     const auto xdotool = findProgram("xdotool");
     if (!xdotool) throw std::runtime_error("xdotool is not installed (Debian package xdotool)");
-    const Finished clicked = runProgram(
-        xdotool->string(),
-        {"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"},
-        {{"DISPLAY", name_}}, "");
+    const Finished clicked =
+        runProgram(xdotool->string(),
+                   {"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"},
+                   {{"DISPLAY", name_}}, "");
     if (clicked.exitStatus != 0) throw std::runtime_error("xdotool: " + clicked.standardError);
 }
 

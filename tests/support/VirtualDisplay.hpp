@@ -43,7 +43,6 @@ struct ScreenArea {
     int height = 0;
 };
 
-
 class VirtualDisplay {
 public:
     // Starts the server and connects to it; throws when it does not come up within 20 s.

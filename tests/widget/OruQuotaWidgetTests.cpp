@@ -19,9 +19,9 @@ TEST(OruQuotaWidget, DeclaresItsKindGalleryTextsAndSizes) {
     EXPECT_EQ(configuration.kind, "OruQuota");
     EXPECT_EQ(configuration.displayNameKey, "widgetName");
     EXPECT_EQ(configuration.descriptionKey, "widgetDescription");
-    EXPECT_EQ(configuration.families, (std::vector<platform::WidgetFamily>{
-                                          platform::WidgetFamily::systemSmall,
-                                          platform::WidgetFamily::systemMedium}));
+    EXPECT_EQ(configuration.families,
+              (std::vector<platform::WidgetFamily>{platform::WidgetFamily::systemSmall,
+                                                   platform::WidgetFamily::systemMedium}));
     EXPECT_FALSE(configuration.contentMargins);
 }
 
@@ -43,8 +43,8 @@ TEST(OruQuotaWidget, ContentKeepsItsOwnInsetWithNoMarginFromTheService) {
         .mainBundle = resources.bundle(),
         .preferredLanguages = {"en"},
     };
-    const auto content = configuration.content(QuotaEntry{platform::Date{0}, QuotaSnapshot::empty()},
-                                               environment);
+    const auto content =
+        configuration.content(QuotaEntry{platform::Date{0}, QuotaSnapshot::empty()}, environment);
     const auto size = platform::displaySize(platform::WidgetFamily::systemSmall);
 
     const auto asDeclared =

@@ -2,8 +2,8 @@
 // published.
 
 #include "model/WidgetConfig.hpp"
-#include "platform/foundation/Bundle.hpp"
 #include "platform/desktop/WidgetMain.hpp"
+#include "platform/foundation/Bundle.hpp"
 
 #include "support/Documents.hpp"
 #include "support/Process.hpp"
@@ -69,8 +69,10 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         {"render", "--family", "small", "--scheme", "light", "--scale", "0", "--output", "a.png"},
         {"render", "--family", "small", "--scheme", "light", "--scale", "2x", "--output", "a.png"},
         // Less than a pixel across the smallest widget, or pictures of hundreds of megabytes.
-        {"render", "--family", "small", "--scheme", "light", "--scale", "1e-300", "--output", "a.png"},
-        {"render", "--family", "small", "--scheme", "light", "--scale", "0.0058", "--output", "a.png"},
+        {"render", "--family", "small", "--scheme", "light", "--scale", "1e-300", "--output",
+         "a.png"},
+        {"render", "--family", "small", "--scheme", "light", "--scale", "0.0058", "--output",
+         "a.png"},
         {"--scale", "1e-300"},
         {"--scale", "16.01"},
         {"--scale", "inf"},
@@ -136,7 +138,8 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
     }
 
     for (const std::vector<const char*>& arguments :
-         {std::vector<const char*>{"--output", "/tmp/pictures", "--svg", "--scale", "1.5", "--window"},
+         {std::vector<const char*>{"--output", "/tmp/pictures", "--svg", "--scale", "1.5",
+                                   "--window"},
           {"--output=/tmp/pictures", "--svg", "--scale=1.5", "--window"}}) {
         SCOPED_TRACE(arguments.front());
         auto everything = parse(arguments);
@@ -150,8 +153,8 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
     }
 
     // A drawing command's own options, in either spelling.
-    auto render = parse({"render", "--family=medium", "--scheme", "dark", "--scale=3",
-                         "--output=a.svg"});
+    auto render =
+        parse({"render", "--family=medium", "--scheme", "dark", "--scale=3", "--output=a.svg"});
     ASSERT_TRUE(render.has_value()) << render.error();
     EXPECT_EQ(render->command, Command::render);
     EXPECT_EQ(render->family, WidgetFamily::systemMedium);
@@ -167,8 +170,9 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
         if (!accepted) continue;
         EXPECT_EQ(accepted->service.scale, std::stod(scale));
     }
-    EXPECT_EQ(parse({"--scale", "1e-300"}).error(),
-              "--scale is pixels per point, from 1/170 (one pixel across the smallest widget) to 16");
+    EXPECT_EQ(
+        parse({"--scale", "1e-300"}).error(),
+        "--scale is pixels per point, from 1/170 (one pixel across the smallest widget) to 16");
 }
 
 class WidgetCommand : public ::testing::Test {
@@ -205,17 +209,19 @@ protected:
     std::string describeExample(std::map<std::string, std::string> moreEnvironment = {},
                                 const std::string& program = ORU_WIDGET_EXECUTABLE) {
         moreEnvironment.insert({"TZ", "UTC"});
-        const auto described =
-            run(program,
-                {"describe", "--family", "medium", "--scheme", "light", "--now", "2026-01-01T00:01:00Z"},
-                {}, std::move(moreEnvironment));
+        const auto described = run(program,
+                                   {"describe", "--family", "medium", "--scheme", "light", "--now",
+                                    "2026-01-01T00:01:00Z"},
+                                   {}, std::move(moreEnvironment));
         EXPECT_EQ(described.exitStatus, 0) << described.standardError;
         return described.standardOutput;
     }
 };
 
 // The JSON text of a shown text in `describe`'s output.
-std::string shown(std::string_view text) { return R"("text":")" + std::string(text) + "\""; }
+std::string shown(std::string_view text) {
+    return R"("text":")" + std::string(text) + "\"";
+}
 
 TEST_F(WidgetCommand, InspectsWhatTheBridgePublished) {
     ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, testing::workedExample).exitStatus, 0);
@@ -234,13 +240,14 @@ TEST_F(WidgetCommand, InspectsWhatTheBridgePublished) {
               "\n");
 
     auto placeholder = run(ORU_WIDGET_EXECUTABLE, {"placeholder", "--now", "2026-01-01T00:01:00Z"});
-    EXPECT_EQ(placeholder.standardOutput, R"({"date":"2026-01-01T00:01:00.000Z","selected":[]})" "\n");
+    EXPECT_EQ(placeholder.standardOutput, R"({"date":"2026-01-01T00:01:00.000Z","selected":[]})"
+                                          "\n");
 }
 
 TEST_F(WidgetCommand, DrawsAndDescribesTheCurrentEntry) {
     ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, testing::workedExample).exitStatus, 0);
-    const std::vector<std::string> entry{"--family", "medium", "--scheme", "dark", "--now",
-                                         "2026-01-01T00:01:00Z"};
+    const std::vector<std::string> entry{"--family", "medium", "--scheme",
+                                         "dark",     "--now",  "2026-01-01T00:01:00Z"};
 
     auto png = entry;
     png.insert(png.end(), {"--scale", "1", "--output", (directory / "widget.png").string()});
@@ -259,7 +266,9 @@ TEST_F(WidgetCommand, DrawsAndDescribesTheCurrentEntry) {
     tree.insert(tree.begin(), "describe");
     const auto described = run(ORU_WIDGET_EXECUTABLE, tree);
     EXPECT_EQ(described.exitStatus, 0) << described.standardError;
-    EXPECT_EQ(described.standardOutput.rfind(R"({"type":"Widget","frame":{"x":0,"y":0,"width":364,"height":170})", 0), 0U)
+    EXPECT_EQ(described.standardOutput.rfind(
+                  R"({"type":"Widget","frame":{"x":0,"y":0,"width":364,"height":170})", 0),
+              0U)
         << described.standardOutput.substr(0, 200);
     EXPECT_NE(described.standardOutput.find(R"("text":"Beta")"), std::string::npos);
     EXPECT_NE(described.standardOutput.find("#26272B"), std::string::npos);
@@ -275,7 +284,8 @@ TEST_F(WidgetCommand, DrawsAndDescribesTheCurrentEntry) {
 TEST_F(WidgetCommand, GalleryInTheUsersLanguage) {
     const auto english = run(ORU_WIDGET_EXECUTABLE, {"gallery"});
     EXPECT_EQ(english.exitStatus, 0);
-    EXPECT_EQ(english.standardOutput.rfind(R"({"kind":"OruQuota","displayName":"Oru Quota",)", 0), 0U)
+    EXPECT_EQ(english.standardOutput.rfind(R"({"kind":"OruQuota","displayName":"Oru Quota",)", 0),
+              0U)
         << english.standardOutput;
     EXPECT_NE(english.standardOutput.find(R"("families":["systemSmall","systemMedium"]})"),
               std::string::npos);
@@ -319,7 +329,8 @@ TEST_F(WidgetCommand, ALocaleWithoutLanguageDataFormatsLikeItsTexts) {
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(::testing::Message() << "locale \"" << given.locale << '"');
-        publishExampleWith({{R"("locale": "en")", std::string(R"("locale": ")") + given.locale + "\""}});
+        publishExampleWith(
+            {{R"("locale": "en")", std::string(R"("locale": ")") + given.locale + "\""}});
         const std::string described = describeExample({{"LANG", "ar_EG.UTF-8"}});
         EXPECT_NE(described.find(shown(given.resets)), std::string::npos) << described;
         EXPECT_NE(described.find(shown(given.figure)), std::string::npos);
@@ -344,7 +355,8 @@ TEST_F(WidgetCommand, TablesThatAreNoSmallRegularFilesShowTheKeys) {
         std::function<void()> make;
         const char* title;
     } cases[] = {
-        {"a regular file", [&] { testing::writeFile(english / "Localizable.strings", table); }, "Quota"},
+        {"a regular file", [&] { testing::writeFile(english / "Localizable.strings", table); },
+         "Quota"},
         {"a directory", [&] { fs::create_directories(english / "Localizable.strings"); }, "title"},
         {"a FIFO",
          [&] {
@@ -373,10 +385,10 @@ TEST_F(WidgetCommand, TablesThatAreNoSmallRegularFilesShowTheKeys) {
         fs::create_directories(english.parent_path());
         given.make();
         // Waited for in the background, so that a widget that hangs fails the test.
-        testing::BackgroundProcess described(
-            widget.string(),
-            {"describe", "--family", "medium", "--scheme", "light", "--now", "2026-01-01T00:01:00Z"},
-            environment({{"TZ", "UTC"}}));
+        testing::BackgroundProcess described(widget.string(),
+                                             {"describe", "--family", "medium", "--scheme", "light",
+                                              "--now", "2026-01-01T00:01:00Z"},
+                                             environment({{"TZ", "UTC"}}));
         const auto finished = described.waitForExit(std::chrono::seconds(60));
         EXPECT_TRUE(finished.has_value()) << "still runs";
         if (!finished) continue;
@@ -490,17 +502,20 @@ TEST_F(WidgetCommand, ATimelineOfThousandsOfEntriesFitsInLittleMemory) {
 #else
     const std::string limit = "1048576";  // KiB: 1 GiB
 #endif
-    const auto timeline = run("/bin/sh",
-                              {"-c", "ulimit -v " + limit + " && exec \"$0\" \"$@\"",
-                               ORU_WIDGET_EXECUTABLE, "timeline", "--now", "2026-01-01T00:01:00Z"});
+    const auto timeline =
+        run("/bin/sh", {"-c", "ulimit -v " + limit + " && exec \"$0\" \"$@\"",
+                        ORU_WIDGET_EXECUTABLE, "timeline", "--now", "2026-01-01T00:01:00Z"});
     ASSERT_EQ(timeline.exitStatus, 0) << timeline.standardError;
     // Now, every reset, and the staleness at 00:05, which is also the report's expiry.
     const std::string& printed = timeline.standardOutput;
-    EXPECT_EQ(printed.rfind(R"({"entries":["2026-01-01T00:01:00.000Z","2026-01-01T00:01:00.010Z",)", 0), 0U);
+    EXPECT_EQ(
+        printed.rfind(R"({"entries":["2026-01-01T00:01:00.000Z","2026-01-01T00:01:00.010Z",)", 0),
+        0U);
     EXPECT_NE(printed.find(R"("2026-01-01T00:02:00.000Z","2026-01-01T00:05:00.000Z"],)"),
               std::string::npos);
     std::size_t moments = 0;
-    for (std::size_t at = printed.find("Z\""); at != std::string::npos; at = printed.find("Z\"", at + 1)) {
+    for (std::size_t at = printed.find("Z\""); at != std::string::npos;
+         at = printed.find("Z\"", at + 1)) {
         ++moments;
     }
     EXPECT_EQ(moments, windows + 3U);  // the entries and the reload moment
@@ -538,15 +553,18 @@ TEST_F(WidgetCommand, DrawsTextsOfAMillionBytesCutToWhatFits) {
         const std::string document =
             R"({"updatedAt":1767225600000,"hostCount":1,"reports":[)"
             R"({"id":"a","hostName":"h","providerName":"A","status":"available","balances":[],)"
-            R"("windows":[{"id":"w","label":")" + text + R"(","usedPct":10}]},)"
+            R"("windows":[{"id":"w","label":")" +
+            text +
+            R"(","usedPct":10}]},)"
             R"({"id":"b","hostName":"h","providerName":"B","status":"available","windows":[],)"
-            R"("balances":[{"id":"c","label":")" + text + R"(","remaining":1,"unit":"usd"}]}]})";
+            R"("balances":[{"id":"c","label":")" +
+            text + R"(","remaining":1,"unit":"usd"}]}]})";
         const int published = run(ORU_BRIDGE_EXECUTABLE, {}, document).exitStatus;
         EXPECT_EQ(published, 0);
         if (published != 0) continue;
 
-        const std::vector<std::string> entry{"--family", "medium", "--scheme", "light", "--now",
-                                             "2026-01-01T00:01:00Z"};
+        const std::vector<std::string> entry{"--family", "medium", "--scheme",
+                                             "light",    "--now",  "2026-01-01T00:01:00Z"};
         std::vector<std::string> render{"render"};
         render.insert(render.end(), entry.begin(), entry.end());
         render.insert(render.end(), {"--output", (directory / "widget.png").string()});

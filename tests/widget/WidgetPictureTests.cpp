@@ -3,9 +3,9 @@
 
 #include "widget/views/QuotaWidgetView.hpp"
 
-#include "platform/views/Layout.hpp"
 #include "platform/drawing/PangoTextMeasurer.hpp"
 #include "platform/drawing/Renderer.hpp"
+#include "platform/views/Layout.hpp"
 
 #include "support/LaidOutTexts.hpp"
 
@@ -39,7 +39,10 @@ Drawn draw(double remainingPct, std::string locale, views::ColorScheme scheme) {
     const QuotaSnapshot snapshot{
         .updatedAt = 1767225600000,
         .reports = {QuotaReport{
-            .id = "r", .hostName = "host", .providerName = "Alpha", .status = "available",
+            .id = "r",
+            .hostName = "host",
+            .providerName = "Alpha",
+            .status = "available",
             .windows = {QuotaWindow{.id = "w", .label = "Week", .remainingPct = remainingPct}}}},
         .hostCount = 1,
         .locale = std::move(locale)};
@@ -90,7 +93,8 @@ TEST(WidgetPicture, MeterFillsFromTheLeadingEdge) {
         const double middle = meter.minY() + meter.size.height / 2;
         const double filled = meter.size.width * given.remaining / 100;
         // A point inside the fill near the leading end, and one in the track near the other.
-        const double inFill = given.fromRight ? meter.maxX() - filled / 2 : meter.minX() + filled / 2;
+        const double inFill =
+            given.fromRight ? meter.maxX() - filled / 2 : meter.minX() + filled / 2;
         const double inTrack = given.fromRight ? meter.minX() + 10 : meter.maxX() - 10;
         EXPECT_EQ(drawn.at(inFill, middle), pixelOf(given.fill));
         EXPECT_EQ(drawn.at(inTrack, middle), pixelOf(0xEEEFF1));

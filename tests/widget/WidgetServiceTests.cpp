@@ -93,7 +93,8 @@ protected:
     }
 
     void publish(const std::string& document) {
-        const auto published = testing::runProgram(ORU_BRIDGE_EXECUTABLE, {}, environment(), document);
+        const auto published =
+            testing::runProgram(ORU_BRIDGE_EXECUTABLE, {}, environment(), document);
         ASSERT_EQ(published.exitStatus, 0) << published.standardError;
     }
 
@@ -131,8 +132,8 @@ TEST_F(WidgetService, PicturesFollowWhatTheBridgePublishes) {
     // With nothing published yet, the widget shows its empty state.
     ASSERT_TRUE(changed(current(names))) << service->standardError();
     EXPECT_TRUE(std::filesystem::exists(socket()));
-    EXPECT_EQ(service->standardOutput(),
-              picture("small-light.png").string() + "\n" + picture("medium-light.png").string() + "\n");
+    EXPECT_EQ(service->standardOutput(), picture("small-light.png").string() + "\n" +
+                                             picture("medium-light.png").string() + "\n");
 
     for (int usedPct : {40, 75}) {
         SCOPED_TRACE(::testing::Message() << "publishing " << usedPct << "% used");
@@ -246,10 +247,19 @@ TEST_F(WidgetService, KeepsDrawingWhenNobodyReadsItsOutput) {
     // come to ignore it (GDBus does), and children inherit that.
     const auto fifo = directory / "output";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<std::string> arguments{
-        "--default-signal=PIPE", "/bin/sh", "-c", R"(exec 5<>"$1" 1>"$1" 5<&-; shift; exec "$@")",
-        "sh", fifo.string(), ORU_WIDGET_EXECUTABLE, "--family", "small", "--scheme", "light",
-        "--output", (directory / "pictures").string()};
+    std::vector<std::string> arguments{"--default-signal=PIPE",
+                                       "/bin/sh",
+                                       "-c",
+                                       R"(exec 5<>"$1" 1>"$1" 5<&-; shift; exec "$@")",
+                                       "sh",
+                                       fifo.string(),
+                                       ORU_WIDGET_EXECUTABLE,
+                                       "--family",
+                                       "small",
+                                       "--scheme",
+                                       "light",
+                                       "--output",
+                                       (directory / "pictures").string()};
     testing::BackgroundProcess service("/usr/bin/env", arguments, environment());
     ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service.standardError();
 
@@ -301,8 +311,8 @@ TEST_F(WidgetService, DatesFollowTheSystemsTimeZoneWhileItRuns) {
     // A window that resets in three hours: its time of day differs between the two zones.
     const long long now = testing::millisecondsNow();
     std::string document = testing::oneReportDocument(now, 40);
-    const std::string resetsAt =
-        platform::ISO8601DateFormatter{}.string(platform::Date{static_cast<double>(now) / 1000 + 3 * 3600});
+    const std::string resetsAt = platform::ISO8601DateFormatter{}.string(
+        platform::Date{static_cast<double>(now) / 1000 + 3 * 3600});
     document.insert(document.find(R"("usedPct")"), R"("resetsAt":")" + resetsAt + R"(",)");
     publish(document);
 
@@ -322,27 +332,27 @@ TEST_F(WidgetService, DatesFollowTheSystemsTimeZoneWhileItRuns) {
     ASSERT_NE(expected["Asia/Tokyo"], expected["America/New_York"]);
 
     pointAt("Asia/Tokyo");
-    auto service = startService({"--family", "small", "--scheme", "light"}, {{"TZ", link.string()}});
-    EXPECT_TRUE(testing::eventually(
-        patience, [&] { return contents("small-light.png") == expected["Asia/Tokyo"]; }))
-        << service->standardError();
+    auto service =
+        startService({"--family", "small", "--scheme", "light"}, {{"TZ", link.string()}});
+    EXPECT_TRUE(testing::eventually(patience, [&] {
+        return contents("small-light.png") == expected["Asia/Tokyo"];
+    })) << service->standardError();
 
     // The laptop travels; the next redraw shows the new zone's times.
     pointAt("America/New_York");
     platform::SocketWidgetCenter(socket()).reloadTimelines("OruQuota");
-    EXPECT_TRUE(testing::eventually(
-        patience, [&] { return contents("small-light.png") == expected["America/New_York"]; }))
-        << service->standardError();
+    EXPECT_TRUE(testing::eventually(patience, [&] {
+        return contents("small-light.png") == expected["America/New_York"];
+    })) << service->standardError();
     stop(*service);
 }
 
 TEST_F(WidgetService, OnceDrawsEveryPlacementAndEnds) {
     publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
-    const auto once = testing::runProgram(
-        ORU_WIDGET_EXECUTABLE,
-        {"--once", "--svg", "--scheme", "light", "--scheme", "dark", "--output",
-         (directory / "pictures").string()},
-        environment(), "");
+    const auto once = testing::runProgram(ORU_WIDGET_EXECUTABLE,
+                                          {"--once", "--svg", "--scheme", "light", "--scheme",
+                                           "dark", "--output", (directory / "pictures").string()},
+                                          environment(), "");
     EXPECT_EQ(once.exitStatus, 0) << once.standardError;
     for (const char* name : {"small-light", "small-dark", "medium-light", "medium-dark"}) {
         SCOPED_TRACE(name);

@@ -63,7 +63,8 @@ class WidgetWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto xvfb = findProgram("Xvfb");
-        if (!xvfb) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no display to test on";
+        if (!xvfb)
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no display to test on";
         display_ = std::make_unique<VirtualDisplay>(*xvfb);
 
         installSchemeHandler(home_, opened());
@@ -88,11 +89,12 @@ protected:
         };
         widget_ = std::make_unique<BackgroundProcess>(
             ORU_WIDGET_EXECUTABLE,
-            std::vector<std::string>{"--family", "small", "--scheme", "dark", "--window",
-                                     "--scale", "1", "--output", (home_ / "output").string()},
+            std::vector<std::string>{"--family", "small", "--scheme", "dark", "--window", "--scale",
+                                     "1", "--output", (home_ / "output").string()},
             environment);
         window_ = waitForWindow();
-        ASSERT_TRUE(window_) << "no window of class " << widgetClass << " appeared; the widget wrote:\n"
+        ASSERT_TRUE(window_) << "no window of class " << widgetClass
+                             << " appeared; the widget wrote:\n"
                              << widget_->standardError();
     }
 
@@ -147,7 +149,8 @@ TEST_F(WidgetWindowTest, ShowsTheWidgetAsItsPictureShowsIt) {
 
     std::optional<Pixels> drawn;
     ASSERT_TRUE(eventually(limit, [&] { return (drawn = readPng(picture())).has_value(); }))
-        << "no picture at " << picture() << "; the widget wrote:\n" << widget_->standardError();
+        << "no picture at " << picture() << "; the widget wrote:\n"
+        << widget_->standardError();
     ASSERT_EQ(drawn->width, shown.width);
     ASSERT_EQ(drawn->height, shown.height);
     // The same drawing: every pixel alike, within what antialiasing may vary, and the text there.
@@ -167,7 +170,8 @@ TEST_F(WidgetWindowTest, AClickOpensTheUsageURLWithTheDesktopsHandler) {
     drawnWindow();
     display_->click(window_->x + window_->width / 2, window_->y + window_->height / 2);
     ASSERT_TRUE(eventually(limit, [&] { return std::filesystem::exists(opened()); }))
-        << "the handler was not started; the widget wrote:\n" << widget_->standardError();
+        << "the handler was not started; the widget wrote:\n"
+        << widget_->standardError();
     EXPECT_EQ(readFile(opened()), "oru://usage");
 }
 
@@ -186,7 +190,8 @@ public:
     explicit EnvironmentWithout(std::initializer_list<const char*> names) {
         for (const char* name : names) {
             const char* value = std::getenv(name);
-            saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            saved_.emplace_back(
+                name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
             ::unsetenv(name);
         }
     }

@@ -40,6 +40,7 @@ private:
 };
 
 // What inspection prints about an entry besides its date: the ids of the reports it shows.
-std::vector<std::pair<std::string, std::vector<std::string>>> inspectionFacts(const QuotaEntry& entry);
+std::vector<std::pair<std::string, std::vector<std::string>>> inspectionFacts(
+    const QuotaEntry& entry);
 
 }  // namespace oru

@@ -50,7 +50,8 @@ platform::Timeline<QuotaEntry> QuotaTimeline::timeline(QuotaSnapshot loaded, pla
     platform::Timeline<QuotaEntry> result;
     result.entries.reserve(moments.size());
     for (platform::Date moment : moments) result.entries.push_back(QuotaEntry{moment, shared});
-    result.policy = platform::TimelineReloadPolicy::after(now.addingTimeInterval(reloadDelaySeconds));
+    result.policy =
+        platform::TimelineReloadPolicy::after(now.addingTimeInterval(reloadDelaySeconds));
     return result;
 }
 

@@ -30,7 +30,8 @@ std::string unitLabel(const std::string& unit, const QuotaWidgetStrings& strings
 }  // namespace
 
 views::View placeholderDash() {
-    return views::Text(views::LocalizedStringKey{"\u2014"}).font(views::Font::system(TextStyle::largeTitle));
+    return views::Text(views::LocalizedStringKey{"\u2014"})
+        .font(views::Font::system(TextStyle::largeTitle));
 }
 
 views::View QuotaColumn::secondary(std::string text, TextStyle style) const {
@@ -40,8 +41,9 @@ views::View QuotaColumn::secondary(std::string text, TextStyle style) const {
 }
 
 views::View QuotaColumn::body() const {
-    std::vector<views::View> header{
-        views::Text(report.providerName).font(views::Font::system(TextStyle::headline)).lineLimit(1)};
+    std::vector<views::View> header{views::Text(report.providerName)
+                                        .font(views::Font::system(TextStyle::headline))
+                                        .lineLimit(1)};
     if (report.plan) header.push_back(secondary(*report.plan, TextStyle::caption2).lineLimit(1));
 
     std::vector<views::View> rows{
@@ -78,12 +80,13 @@ std::vector<views::View> QuotaColumn::windowSection() const {
                                 views::FontDesign::rounded)
                 .withMonospacedDigit()));
         children.push_back(secondary(source, TextStyle::caption2).lineLimit(1));
-        children.push_back(views::ProgressView(*remaining, 100.0)
-                               .progressViewStyle([meter](const views::ProgressViewConfiguration& c) {
-                                   return meter.makeBody(c);
-                               })
-                               .accessibilityLabel(source)
-                               .accessibilityValue(figure));
+        children.push_back(
+            views::ProgressView(*remaining, 100.0)
+                .progressViewStyle([meter](const views::ProgressViewConfiguration& c) {
+                    return meter.makeBody(c);
+                })
+                .accessibilityLabel(source)
+                .accessibilityValue(figure));
     } else {
         children.push_back(placeholderDash());
         children.push_back(secondary(strings.text("remainingUnknown"), TextStyle::caption2));
@@ -93,7 +96,8 @@ std::vector<views::View> QuotaColumn::windowSection() const {
     if (reset && *reset > date) {
         const std::string moment =
             platform::DateFormatStyle::monthDayHourMinute(strings.locale, timeZone).format(*reset);
-        children.push_back(secondary(strings.text("resetsAt", moment), TextStyle::caption2).lineLimit(1));
+        children.push_back(
+            secondary(strings.text("resetsAt", moment), TextStyle::caption2).lineLimit(1));
     } else {
         children.push_back(secondary(strings.text("waiting"), TextStyle::caption2));
     }
@@ -117,8 +121,8 @@ std::vector<views::View> QuotaColumn::balanceSection() const {
     if (balance.remaining) {
         const platform::DecimalFormatStyle amount{
             .locale = strings.locale, .minimumFractionLength = 0, .maximumFractionLength = 2};
-        children.push_back(
-            views::Text(amount.format(*balance.remaining)).font(views::Font::system(TextStyle::title2)));
+        children.push_back(views::Text(amount.format(*balance.remaining))
+                               .font(views::Font::system(TextStyle::title2)));
         children.push_back(secondary(unitLabel(balance.unit, strings), TextStyle::caption2));
     } else {
         children.push_back(views::Text(strings.text("balanceUnknown"))

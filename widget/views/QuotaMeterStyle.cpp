@@ -17,9 +17,8 @@ views::View QuotaMeterStyle::makeBody(const views::ProgressViewConfiguration& co
                return views::Rectangle()
                    .fill(fill)
                    .frame(fraction * offered.width, offered.height)
-                   .frame(views::FlexibleFrame{
-                       .maxWidth = std::numeric_limits<double>::infinity(),
-                       .alignment = views::Alignment::leading()});
+                   .frame(views::FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(),
+                                               .alignment = views::Alignment::leading()});
            })
         .background(views::Rectangle().fill(track))
         .clipShape(views::ShapeKind::capsule)

@@ -2,7 +2,6 @@
 
 #include "widget/views/QuotaColumn.hpp"
 
-
 namespace oru {
 
 namespace views = oru::platform::views;
@@ -23,32 +22,35 @@ views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& en
         rows.push_back(views::HStack(
             views::VerticalAlignment::center, std::nullopt,
             {views::Label(views::LocalizedStringKey{"ORU"}, "command")
-                 .font(views::Font::system(TextStyle::caption).withWeight(views::FontWeight::medium)),
+                 .font(
+                     views::Font::system(TextStyle::caption).withWeight(views::FontWeight::medium)),
              views::Spacer(),
              views::Text(strings.text("title"))
                  .font(views::Font::system(TextStyle::caption2))
                  .foregroundStyle(palette.color(Colors::secondaryText))}));
     }
     if (!shown.empty()) {
-        rows.push_back(views::HStack(
-            views::VerticalAlignment::top, columnGap,
-            views::ForEach(shown, [](const QuotaReport& report) { return report.id; },
-                           [&](const QuotaReport& report) {
-                               return QuotaColumn{
-                                   .report = report,
-                                   .date = entry.date,
-                                   .stale = !(entry.date < entry.snapshot().expiry(report)),
-                                   .compact = medium,
-                                   .strings = strings,
-                                   .palette = palette,
-                                   .timeZone = environment.timeZone,
-                               }
-                                   .body();
-                           })));
+        rows.push_back(
+            views::HStack(views::VerticalAlignment::top, columnGap,
+                          views::ForEach(
+                              shown, [](const QuotaReport& report) { return report.id; },
+                              [&](const QuotaReport& report) {
+                                  return QuotaColumn{
+                                      .report = report,
+                                      .date = entry.date,
+                                      .stale = !(entry.date < entry.snapshot().expiry(report)),
+                                      .compact = medium,
+                                      .strings = strings,
+                                      .palette = palette,
+                                      .timeZone = environment.timeZone,
+                                  }
+                                      .body();
+                              })));
     } else {
         const std::string message = entry.snapshot().emptyMessage(entry.date);
         rows.push_back(views::Spacer());
-        rows.push_back(views::Text(strings.text(message)).font(views::Font::system(TextStyle::headline)));
+        rows.push_back(
+            views::Text(strings.text(message)).font(views::Font::system(TextStyle::headline)));
         rows.push_back(views::Text(strings.text("openPanel"))
                            .font(views::Font::system(TextStyle::caption))
                            .foregroundStyle(palette.color(Colors::secondaryText)));

@@ -89,7 +89,9 @@ struct PortalCase {
     std::optional<ColorScheme> expected;
 };
 
-void PrintTo(const PortalCase& portalCase, std::ostream* out) { *out << portalCase.name; }
+void PrintTo(const PortalCase& portalCase, std::ostream* out) {
+    *out << portalCase.name;
+}
 
 class PortalValues : public DesktopAppearanceTest,
                      public ::testing::WithParamInterface<PortalCase> {};
@@ -262,9 +264,9 @@ TEST(DesktopAppearance, SilentBusIsNoPreferenceAfterTheTimeout) {
     socketAddress.sun_family = AF_UNIX;
     ASSERT_LT(socketPath.size(), sizeof(socketAddress.sun_path));
     socketPath.copy(socketAddress.sun_path, socketPath.size());
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&socketAddress),
-                     sizeof(socketAddress)),
-              0);
+    ASSERT_EQ(
+        ::bind(listener, reinterpret_cast<const sockaddr*>(&socketAddress), sizeof(socketAddress)),
+        0);
     ASSERT_EQ(::listen(listener, 4), 0);
 
     // Asked on a thread of its own, so that a wait without end shows as a failure here rather

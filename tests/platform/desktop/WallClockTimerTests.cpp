@@ -22,8 +22,8 @@ bool readableWithin(const WallClockTimer& timer, int milliseconds) {
 
 // The line of the kernel's description of the descriptor that starts with `field`.
 std::string fdInfo(const WallClockTimer& timer, const std::string& field) {
-    const std::string info = oru::testing::readFile("/proc/self/fdinfo/" +
-                                                    std::to_string(timer.fileDescriptor()));
+    const std::string info =
+        oru::testing::readFile("/proc/self/fdinfo/" + std::to_string(timer.fileDescriptor()));
     const auto at = info.find(field);
     return at == std::string::npos ? "" : info.substr(at, info.find('\n', at) - at);
 }
@@ -63,7 +63,8 @@ TEST(WallClockTimer, PassedMomentsFireAtOnceAndNoMomentNever) {
         EXPECT_TRUE(armed);
         if (!armed) continue;
         EXPECT_EQ(readableWithin(*timer, given.fires ? 10'000 : 100), given.fires);
-        EXPECT_EQ(timer->take(), given.fires ? WallClockTimer::Event::fired : WallClockTimer::Event::none);
+        EXPECT_EQ(timer->take(),
+                  given.fires ? WallClockTimer::Event::fired : WallClockTimer::Event::none);
     }
 }
 

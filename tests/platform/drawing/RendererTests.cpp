@@ -26,8 +26,8 @@ const Result<FontSet>& projectFonts() {
     return fonts;
 }
 
-#define ASSERT_FONTS()                                                                  \
-    ASSERT_TRUE(projectFonts().has_value()) << describe(projectFonts().error());        \
+#define ASSERT_FONTS()                                                           \
+    ASSERT_TRUE(projectFonts().has_value()) << describe(projectFonts().error()); \
     const FontSet& fonts = *projectFonts()
 
 Color rgb(std::uint32_t value) {
@@ -92,10 +92,10 @@ TEST(RendererTest, ClipsAProgressFillToItsCapsuleTrack) {
     constexpr std::uint32_t fill = 0x34C759;
     struct Case {
         const char* name;
-        double fillX;      // where the layout put the 40-point fill inside the 100-point track
-        double fillProbe;  // a point inside the fill
-        double trackProbe; // a point of the track beyond the fill
-        double cutCorner;  // the x of the fill's outer corner, outside the capsule
+        double fillX;       // where the layout put the 40-point fill inside the 100-point track
+        double fillProbe;   // a point inside the fill
+        double trackProbe;  // a point of the track beyond the fill
+        double cutCorner;   // the x of the fill's outer corner, outside the capsule
     };
     const Case cases[] = {
         {"left to right", 10, 12, 100, 10.25},
@@ -233,9 +233,9 @@ TEST(PangoTextMeasurerTest, MeasuresNaturalWrappedAndCutText) {
     // at the same place.
     for (const MeasuredText& measured : {wrapped, cut}) {
         SCOPED_TRACE(measured.shown == longText ? "wrapped" : "cut to one line");
-        auto again = measurer.measure({longText, font(13), measured.size.width,
-                                       measured.shown == longText ? std::nullopt
-                                                                  : std::optional<int>(1)});
+        auto again =
+            measurer.measure({longText, font(13), measured.size.width,
+                              measured.shown == longText ? std::nullopt : std::optional<int>(1)});
         EXPECT_EQ(again.size, measured.size);
         EXPECT_EQ(again.shown, measured.shown);
     }
@@ -250,11 +250,13 @@ TEST(PangoTextMeasurerTest, MeasuresNaturalWrappedAndCutText) {
 // Whether `offset` of `text` lies between two grapheme clusters.
 bool isClusterBoundary(const std::string& text, std::size_t offset) {
     UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    UText* utext =
+        utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
     std::unique_ptr<icu::BreakIterator> clusters(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     clusters->setText(utext, status);
-    const bool boundary = U_SUCCESS(status) && clusters->isBoundary(static_cast<std::int32_t>(offset));
+    const bool boundary =
+        U_SUCCESS(status) && clusters->isBoundary(static_cast<std::int32_t>(offset));
     utext_close(utext);
     return boundary;
 }
@@ -318,8 +320,8 @@ TEST(PangoTextMeasurerTest, OfALongTextOnlyTheBeginningThatCanShowIsLaidOut) {
         EXPECT_EQ(cut.size, shortCut.size);
 
         // Without a limit, the lines run past the bottom of the widget, and no further.
-        const MeasuredText wrapped = measurer.measure({huge, font(10), 120.0, std::nullopt,
-                                                       given.direction, widget});
+        const MeasuredText wrapped =
+            measurer.measure({huge, font(10), 120.0, std::nullopt, given.direction, widget});
         EXPECT_GE(wrapped.size.height, widget.height);
         EXPECT_LT(wrapped.shown.size(), huge.size() / 10);
         EXPECT_TRUE(huge.starts_with(wrapped.shown));
@@ -412,14 +414,10 @@ std::string familyDrawing(const FontSet& fonts, const char* text) {
 TEST(FontSetTest, HanCharactersTakeTheFormsOfTheReadersRegion) {
     ASSERT_FONTS();
     const std::pair<const char*, const char*> cases[] = {
-        {"ja", "Noto Sans CJK JP"},
-        {"ko-KR", "Noto Sans CJK KR"},
-        {"zh-Hans", "Noto Sans CJK SC"},
-        {"zh_CN.UTF-8", "Noto Sans CJK SC"},
-        {"zh-Hant", "Noto Sans CJK TC"},
-        {"zh-TW", "Noto Sans CJK TC"},
-        {"zh-Hant-HK", "Noto Sans CJK HK"},
-        {"en", "Noto Sans CJK JP"},
+        {"ja", "Noto Sans CJK JP"},         {"ko-KR", "Noto Sans CJK KR"},
+        {"zh-Hans", "Noto Sans CJK SC"},    {"zh_CN.UTF-8", "Noto Sans CJK SC"},
+        {"zh-Hant", "Noto Sans CJK TC"},    {"zh-TW", "Noto Sans CJK TC"},
+        {"zh-Hant-HK", "Noto Sans CJK HK"}, {"en", "Noto Sans CJK JP"},
     };
     for (auto [language, family] : cases) {
         SCOPED_TRACE(language);
@@ -487,8 +485,8 @@ TEST(RendererFileTest, PngIsWrittenWholeOrNotAtAll) {
                                  std::filesystem::directory_iterator());
     EXPECT_EQ(entries, 1) << "only widget.png";
 
-    auto empty = renderPng(node("Widget", Rect{{0, 0}, {0, 170}}), 2, directory / "empty.png",
-                           fonts);
+    auto empty =
+        renderPng(node("Widget", Rect{{0, 0}, {0, 170}}), 2, directory / "empty.png", fonts);
     ASSERT_FALSE(empty);
     EXPECT_EQ(empty.error().code, static_cast<long>(RenderError::invalidSize));
     EXPECT_FALSE(std::filesystem::exists(directory / "empty.png"));

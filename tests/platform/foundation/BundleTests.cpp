@@ -79,13 +79,16 @@ TEST_F(BundleTest, TablesThatAreNoSmallRegularFilesGiveTheKeys) {
              fs::create_symlink("real.strings", at);
          },
          "Quota"},
-        {"as large as allowed", [&](const fs::path& at) { writeFile(at, tableOfSize(Bundle::maximumTableSize)); },
+        {"as large as allowed",
+         [&](const fs::path& at) { writeFile(at, tableOfSize(Bundle::maximumTableSize)); },
          "Quota"},
         {"one byte too large",
-         [&](const fs::path& at) { writeFile(at, tableOfSize(Bundle::maximumTableSize + 1)); }, "title"},
+         [&](const fs::path& at) { writeFile(at, tableOfSize(Bundle::maximumTableSize + 1)); },
+         "title"},
         {"a directory", [](const fs::path& at) { fs::create_directories(at); }, "title"},
         {"a FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "title"},
-        {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, "title"},
+        {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+         "title"},
         {"a dangling link", [](const fs::path& at) { fs::create_symlink("missing", at); }, "title"},
     };
     for (const auto& given : cases) {

@@ -191,10 +191,8 @@ TEST_F(DefaultFileManagerTest, FailedCreationsReportTheirCause) {
         int error;
         bool needsPermissionChecks;
     } cases[] = {
-        {directory / "file" / "sub", ENOTDIR, false},
-        {directory / "file", ENOTDIR, false},
-        {directory / "dangling", ENOENT, false},
-        {directory / "closed" / "sub", EACCES, true},
+        {directory / "file" / "sub", ENOTDIR, false}, {directory / "file", ENOTDIR, false},
+        {directory / "dangling", ENOENT, false},      {directory / "closed" / "sub", EACCES, true},
         {directory / "into-closed", EACCES, true},
     };
     for (const auto& given : cases) {

@@ -24,7 +24,8 @@ StreamContents readThroughPipe(std::size_t length, std::size_t keepAtMost, int p
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::string_view rest = sent;
         while (!rest.empty()) {
-            ssize_t written = ::write(ends[1], rest.data(), std::min<std::size_t>(rest.size(), 7000));
+            ssize_t written =
+                ::write(ends[1], rest.data(), std::min<std::size_t>(rest.size(), 7000));
             if (written < 0 && errno == EAGAIN) {
                 // A reader that gave up never makes room: stop rather than wait for ever.
                 pollfd room{.fd = ends[1], .events = POLLOUT, .revents = 0};

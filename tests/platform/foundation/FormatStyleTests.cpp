@@ -15,10 +15,10 @@ namespace oru::platform {
 namespace {
 
 // The byte sequences of the spaces that locales put into numbers and dates.
-#define NBSP "\u00A0"        // NO-BREAK SPACE
-#define NNBSP "\u202F"       // NARROW NO-BREAK SPACE
+#define NBSP "\u00A0"            // NO-BREAK SPACE
+#define NNBSP "\u202F"           // NARROW NO-BREAK SPACE
 #define ARABIC_PERCENT "\u066A"  // ARABIC PERCENT SIGN
-#define ALM "\u061C"         // ARABIC LETTER MARK
+#define ALM "\u061C"             // ARABIC LETTER MARK
 
 TEST(PercentFormatStyle, WritesTheValueAsItIsInTheLocalesPattern) {
     const struct {
@@ -121,8 +121,8 @@ TEST(DateFormatStyle, MonthDayHourMinuteInTheLocaleAndZone) {
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(::testing::Message() << given.locale << " " << given.zone);
-        const auto style = DateFormatStyle::monthDayHourMinute(Locale{given.locale},
-                                                               TimeZone{given.zone});
+        const auto style =
+            DateFormatStyle::monthDayHourMinute(Locale{given.locale}, TimeZone{given.zone});
         EXPECT_EQ(style.format(newYearThreeAM), given.text);
     }
 }
@@ -142,7 +142,8 @@ TEST(FormatStyle, ALocaleWithoutDataTakesTheDefaultConventionsNotTheProcesss) {
         }
     };
     const auto date = [](const char* locale) {
-        return DateFormatStyle::monthDayHourMinute(Locale{locale}, TimeZone{"UTC"}).format(newYearThreeAM);
+        return DateFormatStyle::monthDayHourMinute(Locale{locale}, TimeZone{"UTC"})
+            .format(newYearThreeAM);
     };
     const std::string rootDate = date("");
     const DefaultLocale arabic("ar_EG");
@@ -182,7 +183,8 @@ TEST(TimeZone, CurrentIsTheZoneThatTZNames) {
     // A zone file named by its path, through a link as /etc/localtime is one; the zone is the
     // name of the file under zoneinfo, read anew when the link is repointed.
     const oru::testing::TemporaryDirectory files;
-    for (const char* zone : {"Asia/Tokyo", "America/New_York", "posix/Europe/Paris", "Nowhere/Atlantis"}) {
+    for (const char* zone :
+         {"Asia/Tokyo", "America/New_York", "posix/Europe/Paris", "Nowhere/Atlantis"}) {
         oru::testing::writeFile(files / "zoneinfo" / zone, "");
     }
     auto pointAt = [&](const char* zone) {

@@ -64,8 +64,7 @@ TEST(ISO8601DateFormatter, ReadsInternetDateTimes) {
         {"one fraction digit", fractional, "2026-01-01T03:00:00.1Z", three + 0.1},
         {"three fraction digits", fractional, "2026-01-01T03:00:00.100Z", three + 0.1},
         {"six fraction digits", fractional, "2026-01-01T03:00:00.123456Z", three + 0.123456},
-        {"nine fraction digits", fractional, "2026-01-01T03:00:00.123456789Z",
-         three + 0.123456789},
+        {"nine fraction digits", fractional, "2026-01-01T03:00:00.123456789Z", three + 0.123456789},
         {"twenty fraction digits", fractional, "2026-01-01T03:00:00.12345678901234567890Z",
          three + 0.1234567890123456789},
         {"fraction too small for a double", fractional,
@@ -180,9 +179,9 @@ TEST(ISO8601DateFormatter, WritesTheMomentInUtcToTheMillisecond) {
 }
 
 TEST(ISO8601DateFormatter, WritesBackWhatItReadToTheMillisecond) {
-    for (const char* text : {"2026-01-01T03:00:00.123Z", "1969-12-31T23:59:59.999Z",
-                             "2028-02-29T23:59:59.001Z", "0000-01-01T00:00:00.000Z",
-                             "9999-12-31T23:59:59.999Z"}) {
+    for (const char* text :
+         {"2026-01-01T03:00:00.123Z", "1969-12-31T23:59:59.999Z", "2028-02-29T23:59:59.001Z",
+          "0000-01-01T00:00:00.000Z", "9999-12-31T23:59:59.999Z"}) {
         SCOPED_TRACE(text);
         const auto seconds = read(fractional, text);
         EXPECT_TRUE(seconds);

@@ -14,13 +14,10 @@ TEST(Locale, LanguageCodeIsTheLanguageSubtag) {
         const char* identifier;
         const char* languageCode;
     } cases[] = {
-        {"fr-CA", "fr"},
-        {"zh-Hant-TW", "zh"},
-        {"de", "de"},
-        {"en_US", "en"},        // an ICU locale id
-        {"sr_RS@latin", "sr"},  // an ICU locale id with a keyword
-        {"und", ""},
-        {"", ""},
+        {"fr-CA", "fr"},       {"zh-Hant-TW", "zh"},
+        {"de", "de"},          {"en_US", "en"},  // an ICU locale id
+        {"sr_RS@latin", "sr"},                   // an ICU locale id with a keyword
+        {"und", ""},           {"", ""},
         {"en US", ""},  // neither a tag nor an id
     };
     for (const auto& given : cases) {
@@ -33,22 +30,16 @@ TEST(Locale, HasLanguageDataWhenICUKnowsTheLanguage) {
     const struct {
         const char* identifier;
         bool known;
-    } cases[] = {
-        {"de", true},
-        {"fr-CA", true},
-        {"de-CH", true},
-        {"de-XX", true},       // an unknown region of a known language
-        {"zh-Hant-TW", true},
-        {"en_US", true},       // an ICU locale id
-        {"iw", true},          // an old name of Hebrew
-        {"xx", false},
-        {"tlh", false},
-        {"und", false},
-        {"und-US", false},
-        {"root", false},
-        {"", false},
-        {"en US", false},
-    };
+    } cases[] =
+        {
+            {"de", true},         {"fr-CA", true}, {"de-CH", true},
+            {"de-XX", true},                        // an unknown region of a known language
+            {"zh-Hant-TW", true}, {"en_US", true},  // an ICU locale id
+            {"iw", true},                           // an old name of Hebrew
+            {"xx", false},        {"tlh", false},  {"und", false},
+            {"und-US", false},    {"root", false}, {"", false},
+            {"en US", false},
+        };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.identifier);
         EXPECT_EQ(Locale{given.identifier}.hasLanguageData(), given.known);
@@ -61,11 +52,19 @@ TEST(Locale, CharacterDirectionComesFromTheLanguage) {
         const char* languageCode;
         LanguageDirection direction;
     } cases[] = {
-        {"ar", rightToLeft}, {"he", rightToLeft}, {"fa", rightToLeft}, {"ur", rightToLeft},
-        {"ar-EG", rightToLeft}, {"en", leftToRight}, {"de", leftToRight}, {"ja", leftToRight},
+        {"ar", rightToLeft},
+        {"he", rightToLeft},
+        {"fa", rightToLeft},
+        {"ur", rightToLeft},
+        {"ar-EG", rightToLeft},
+        {"en", leftToRight},
+        {"de", leftToRight},
+        {"ja", leftToRight},
         {"zh", leftToRight},
         // ICU has no data for these and would answer with its root locale's direction.
-        {"xx", unknown}, {"", unknown}, {"!!", unknown},
+        {"xx", unknown},
+        {"", unknown},
+        {"!!", unknown},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.languageCode);
@@ -109,16 +108,20 @@ TEST(Locale, PreferredLanguagesFollowTheGettextOrder) {
         Tags languages;
     } cases[] = {
         {"LANGUAGE first, then LANG, empty entries skipped",
-         {.language = "fr:de_DE:", .lang = "en_US.UTF-8"}, Tags{"fr", "de-DE", "en-US"}},
+         {.language = "fr:de_DE:", .lang = "en_US.UTF-8"},
+         Tags{"fr", "de-DE", "en-US"}},
         {"LC_ALL before LC_MESSAGES and LANG",
-         {.lcAll = "it_IT", .lcMessages = "es_ES", .lang = "de_DE"}, Tags{"it-IT"}},
+         {.lcAll = "it_IT", .lcMessages = "es_ES", .lang = "de_DE"},
+         Tags{"it-IT"}},
         {"LC_MESSAGES before LANG", {.lcMessages = "es_ES", .lang = "de_DE"}, Tags{"es-ES"}},
         {"an empty setting counts as unset", {.lcAll = "", .lang = "de_DE"}, Tags{"de-DE"}},
         {"C in the first set one names nothing", {.lcAll = "C", .lang = "de_DE"}, Tags{}},
         {"repetitions dropped, first place kept",
-         {.language = "de:fr:de_DE.UTF-8:de", .lang = "de_DE"}, Tags{"de", "fr", "de-DE"}},
+         {.language = "de:fr:de_DE.UTF-8:de", .lang = "de_DE"},
+         Tags{"de", "fr", "de-DE"}},
         {"names without a language skipped in LANGUAGE",
-         {.language = "::C:pt_BR", .lang = "C.UTF-8"}, Tags{"pt-BR"}},
+         {.language = "::C:pt_BR", .lang = "C.UTF-8"},
+         Tags{"pt-BR"}},
         {"nothing set", {}, Tags{}},
     };
     for (const auto& given : cases) {

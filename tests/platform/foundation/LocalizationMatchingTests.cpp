@@ -21,8 +21,10 @@ TEST(PreferredLocalizations, ChoosesTheBestMatchOrFallsBack) {
     } cases[] = {
         {"exact language", european, {"de"}, {"de"}},
         {"a region chooses its language", {"en", "fr"}, {"fr-CA"}, {"fr"}},
-        {"a regional variant chooses the language's only localization", {"en", "pt-BR"},
-         {"pt-PT"}, {"pt-BR"}},
+        {"a regional variant chooses the language's only localization",
+         {"en", "pt-BR"},
+         {"pt-PT"},
+         {"pt-BR"}},
         {"an ICU locale id among the available names", {"en", "pt_BR"}, {"pt-BR"}, {"pt_BR"}},
 
         {"traditional Chinese by script", chinese, {"zh-Hant"}, {"zh-Hant"}},
@@ -33,13 +35,14 @@ TEST(PreferredLocalizations, ChoosesTheBestMatchOrFallsBack) {
         {"Taiwan never chooses simplified", {"en", "zh-Hans"}, {"zh-TW"}, {"en"}},
         // ICU alone would match Serbian in Latin letters with "sr", which is Cyrillic.
         {"a match in another script is refused", {"en", "sr"}, {"sr-Latn-RS"}, {"en"}},
-        {"the next preference after a refused one", {"en", "sr", "de"}, {"sr-Latn", "de"},
-         {"de"}},
+        {"the next preference after a refused one", {"en", "sr", "de"}, {"sr-Latn", "de"}, {"de"}},
         {"Serbian in its own script", {"en", "sr", "sr-Latn"}, {"sr-Latn-RS"}, {"sr-Latn"}},
 
         {"preference order", {"en", "de", "ja"}, {"ja", "de"}, {"ja"}},
         {"an unmatched preference is passed over", {"en", "de", "ja"}, {"qq", "de"}, {"de"}},
-        {"a region-only difference beats a later preference", {"en-US", "de"}, {"en-GB", "de"},
+        {"a region-only difference beats a later preference",
+         {"en-US", "de"},
+         {"en-GB", "de"},
          {"en-US"}},
 
         {"no match gives en", european, {"xx"}, {"en"}},
@@ -52,8 +55,7 @@ TEST(PreferredLocalizations, ChoosesTheBestMatchOrFallsBack) {
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
-        EXPECT_EQ(Bundle::preferredLocalizations(given.available, given.preferences),
-                  given.chosen);
+        EXPECT_EQ(Bundle::preferredLocalizations(given.available, given.preferences), given.chosen);
     }
 }
 

@@ -52,7 +52,9 @@ TEST(StringsTable, ReadsUtf16InBothByteOrders) {
         const auto table = parseStringsTable(utf16(text, littleEndian));
         EXPECT_TRUE(table.has_value());
         if (!table) continue;
-        EXPECT_EQ(table->at("key"), "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80");
+        EXPECT_EQ(table->at("key"),
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e \xF0\x9F\x98\x80");
     }
 }
 
@@ -68,16 +70,16 @@ TEST(StringsTable, EmptyTablesHaveNoEntries) {
 
 TEST(StringsTable, AMalformedTableIsRefusedWhole) {
     const std::string malformed[] = {
-        "\"a\" = \"A\";\n\"b\" = \"B\"",          // no semicolon at the end
-        "\"a\" = \"A\";\n\"b\" \"B\";",           // no equals sign
-        "\"a\" = \"A;",                          // unterminated string
+        "\"a\" = \"A\";\n\"b\" = \"B\"",  // no semicolon at the end
+        "\"a\" = \"A\";\n\"b\" \"B\";",   // no equals sign
+        "\"a\" = \"A;",                   // unterminated string
         "\"a\" = \"A\"; /* unterminated comment",
         "\"a\" = ;",
         "= \"A\";",
-        "\"a\" = \"\\U12\";",                     // short unicode escape
-        "\"a\" = \"\\UD83D\";",                   // lone high surrogate
-        "\"a\" = \"\\UDE00\";",                   // lone low surrogate
-        "\"a\" = \"\xC3\x28\";",                   // invalid UTF-8
+        "\"a\" = \"\\U12\";",                    // short unicode escape
+        "\"a\" = \"\\UD83D\";",                  // lone high surrogate
+        "\"a\" = \"\\UDE00\";",                  // lone low surrogate
+        "\"a\" = \"\xC3\x28\";",                 // invalid UTF-8
         std::string("\xFF\xFE\x22\x00\x61", 5),  // UTF-16 with an odd number of bytes
         std::string("\xFF\xFE\x00\xD8", 4),      // UTF-16 lone surrogate
         "\"a\" = \"A\"; }",

@@ -12,7 +12,8 @@ TEST(UserDirectories, DataHomeFollowsTheBaseDirectoryRules) {
         std::optional<std::filesystem::path> dataHome;
     } cases[] = {
         {"absolute XDG_DATA_HOME wins", {"/xdg", "/home/u", "/db", {}}, "/xdg"},
-        {"relative XDG_DATA_HOME is ignored", {"rel/xdg", "/home/u", "/db", {}},
+        {"relative XDG_DATA_HOME is ignored",
+         {"rel/xdg", "/home/u", "/db", {}},
          "/home/u/.local/share"},
         {"empty XDG_DATA_HOME is ignored", {"", "/home/u", "/db", {}}, "/home/u/.local/share"},
         {"HOME without XDG_DATA_HOME", {{}, "/home/u", "/db", {}}, "/home/u/.local/share"},
@@ -30,10 +31,10 @@ TEST(UserDirectories, DataHomeFollowsTheBaseDirectoryRules) {
 TEST(UserDirectories, StateHomeFollowsTheSameRulesUnderItsOwnVariable) {
     EXPECT_EQ(UserDirectories::from({.home = "/home/u", .xdgStateHome = "/state"}).stateHome,
               std::filesystem::path("/state"));
-    EXPECT_EQ(UserDirectories::from({.xdgDataHome = "/xdg", .home = "/home/u",
-                                     .xdgStateHome = "state"})
-                  .stateHome,
-              std::filesystem::path("/home/u/.local/state"));
+    EXPECT_EQ(
+        UserDirectories::from({.xdgDataHome = "/xdg", .home = "/home/u", .xdgStateHome = "state"})
+            .stateHome,
+        std::filesystem::path("/home/u/.local/state"));
     EXPECT_EQ(UserDirectories::from({.userDatabaseHome = "/db"}).stateHome,
               std::filesystem::path("/db/.local/state"));
     EXPECT_EQ(UserDirectories::from({.xdgStateHome = "rel"}).stateHome, std::nullopt);

@@ -4,8 +4,8 @@
 #include "support/FixedMetricsTextMeasurer.hpp"
 #include "support/TemporaryDirectory.hpp"
 
-#include <boost/json.hpp>
 #include <gtest/gtest.h>
+#include <boost/json.hpp>
 
 #include <initializer_list>
 #include <optional>
@@ -114,17 +114,16 @@ TEST(ViewLayout, StacksSpaceTheirChildrenEightPointsByDefault) {
 }
 
 TEST(ViewLayout, SpacersShareTheFreeLengthEqually) {
-    const auto two = place(HStack(VerticalAlignment::center, 0, {Spacer(), box(20, 10), Spacer()}),
-                           {100, 10});
+    const auto two =
+        place(HStack(VerticalAlignment::center, 0, {Spacer(), box(20, 10), Spacer()}), {100, 10});
     EXPECT_EQ(two.frame.size, (Size{100, 10}));
     EXPECT_EQ(at(two, {0}).frame, rect(0, 5, 40, 0));
     EXPECT_EQ(at(two, {1}).frame, rect(40, 0, 20, 10));
     EXPECT_EQ(at(two, {2}).frame, rect(60, 5, 40, 0));
 
-    const auto three = place(
-        VStack(HorizontalAlignment::center, 0,
-               {Spacer(), box(10, 10), Spacer(), box(10, 10), Spacer()}),
-        {10, 110});
+    const auto three = place(VStack(HorizontalAlignment::center, 0,
+                                    {Spacer(), box(10, 10), Spacer(), box(10, 10), Spacer()}),
+                             {10, 110});
     for (const std::size_t index : std::vector<std::size_t>{0, 2, 4}) {
         SCOPED_TRACE(::testing::Message() << "child " << index);
         EXPECT_EQ(at(three, {index}).frame.size, (Size{0, 30}));
@@ -139,13 +138,12 @@ TEST(ViewLayout, SpacersKeepTheirMinimumLength) {
     } cases[] = {
         {std::nullopt, 8},  // the default minimum, even beyond the proposal
         {20, 20},
-        {2, 5},             // what is left
+        {2, 5},  // what is left
     };
     for (const auto& test : cases) {
         SCOPED_TRACE("minimum length " + ::testing::PrintToString(test.minLength));
-        const auto row =
-            place(HStack(VerticalAlignment::center, 0, {box(95, 10), Spacer(test.minLength)}),
-                  {100, 10});
+        const auto row = place(
+            HStack(VerticalAlignment::center, 0, {box(95, 10), Spacer(test.minLength)}), {100, 10});
         EXPECT_EQ(at(row, {1}).frame.size.width, test.length);
         EXPECT_EQ(row.frame.size.width, 95 + test.length);
     }
@@ -171,10 +169,10 @@ TEST(ViewLayout, TextWrapsToTheProposedWidthButNeverWidensBeyondOneLine) {
         {"aaa bbb ccc", std::nullopt, {55, 12}},
         {"aaa bbb ccc", 1000, {55, 12}},
         {"aaa bbb ccc", infinity, {55, 12}},
-        {"aaa bbb ccc", 40, {35, 24}},    // "aaa bbb" / "ccc"
-        {"aaa bbb ccc", 20, {15, 36}},    // one word a line
-        {"abcdefghij", 20, {20, 36}},     // a word wider than the line is broken
-        {"abc", 0, {5, 36}},              // one character a line
+        {"aaa bbb ccc", 40, {35, 24}},  // "aaa bbb" / "ccc"
+        {"aaa bbb ccc", 20, {15, 36}},  // one word a line
+        {"abcdefghij", 20, {20, 36}},   // a word wider than the line is broken
+        {"abc", 0, {5, 36}},            // one character a line
         {"\u00e9t\u00e9 \u00e9t\u00e9", std::nullopt, {35, 12}},  // code points, not bytes
     };
     for (const auto& test : cases) {
@@ -201,8 +199,8 @@ TEST(ViewLayout, ALineLimitCutsTheTextWithAnEllipsis) {
         {"aaa", 1, 0, "\u2026", {5, 12}},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(::testing::Message() << test.text << " in " << test.lineLimit << " lines of "
-                                          << test.width);
+        SCOPED_TRACE(::testing::Message()
+                     << test.text << " in " << test.lineLimit << " lines of " << test.width);
         const auto text = place(Text(test.text).lineLimit(test.lineLimit), {test.width, 100});
         EXPECT_EQ(text.text, test.shown);
         EXPECT_EQ(text.frame.size, test.size);
@@ -219,8 +217,8 @@ TEST(ViewLayout, InAWidgetOnlyTheBeginningOfALongTextThatCanShowIsLaidOut) {
     const Size widget{100, 60};  // lines of 20 characters; 5 lines of 12 points
     for (std::size_t bytes : {std::size_t{120}, std::size_t{2'000'000}}) {
         SCOPED_TRACE(::testing::Message() << bytes << " bytes");
-        const auto tree = layout(Text(repeated("abc ", bytes)).lineLimit(1), widget, measurer,
-                                 tenPoint());
+        const auto tree =
+            layout(Text(repeated("abc ", bytes)).lineLimit(1), widget, measurer, tenPoint());
         EXPECT_EQ(at(tree, {0}).text, "abc abc abc abc abc\u2026");
     }
 
@@ -280,9 +278,9 @@ TEST(ViewLayout, AFlexibleFrameTakesTheProposalWithinItsBounds) {
     // Never narrower than the content when no minimum is given; bounded when one is.
     const auto rigid = place(box(30, 10).frame(FlexibleFrame{.maxWidth = infinity}), {10, 10});
     EXPECT_EQ(rigid.frame.size, (Size{30, 10}));
-    const auto bounded = place(Rectangle().frame(FlexibleFrame{.minWidth = 20, .maxWidth = 50,
-                                                               .maxHeight = 8}),
-                               {100, 100});
+    const auto bounded =
+        place(Rectangle().frame(FlexibleFrame{.minWidth = 20, .maxWidth = 50, .maxHeight = 8}),
+              {100, 100});
     EXPECT_EQ(bounded.frame.size, (Size{50, 8}));
     EXPECT_EQ(at(bounded, {0}).frame.size, (Size{50, 8}));
     const auto atMinimum = place(Rectangle().frame(FlexibleFrame{.minWidth = 20}), {5, 5});
@@ -302,8 +300,8 @@ TEST(ViewLayout, PaddingInsetsItsContent) {
 
 TEST(ViewLayout, ABackgroundIsSizedToItsViewAndDrawnBehindIt) {
     const Color red = Color::rgb(0xFF0000);
-    const auto text = place(Text("abcd").background(Rectangle().fill(red)).padding({2, 3, 0, 0}),
-                            {100, 100});
+    const auto text =
+        place(Text("abcd").background(Rectangle().fill(red)).padding({2, 3, 0, 0}), {100, 100});
     const auto& background = at(text, {0});
     EXPECT_EQ(background.type, "Background");
     EXPECT_EQ(background.frame, rect(3, 2, 20, 12));
@@ -347,14 +345,13 @@ View meter(double fraction) {
 TEST(ViewLayout, RightToLeftMirrorsHorizontalPlacementOnly) {
     const Environment rightToLeft = tenPoint(LayoutDirection::rightToLeft);
 
-    const auto row = place(HStack(VerticalAlignment::top, 0, {box(10, 10), box(20, 5)}),
-                           {100, 10}, rightToLeft);
+    const auto row =
+        place(HStack(VerticalAlignment::top, 0, {box(10, 10), box(20, 5)}), {100, 10}, rightToLeft);
     EXPECT_EQ(at(row, {0}).frame, rect(20, 0, 10, 10));
     EXPECT_EQ(at(row, {1}).frame, rect(0, 0, 20, 5));
 
-    const auto column =
-        place(VStack(HorizontalAlignment::leading, 0, {box(10, 10), box(30, 10)}), {100, 100},
-              rightToLeft);
+    const auto column = place(VStack(HorizontalAlignment::leading, 0, {box(10, 10), box(30, 10)}),
+                              {100, 100}, rightToLeft);
     EXPECT_EQ(at(column, {0}).frame, rect(20, 0, 10, 10));
     EXPECT_EQ(at(column, {1}).frame, rect(0, 10, 30, 10));
 
@@ -380,13 +377,13 @@ TEST(ViewLayout, RightToLeftMirrorsHorizontalPlacementOnly) {
 
 TEST(ViewLayout, ProgressViewsHandTheirFractionToTheirStyle) {
     std::vector<std::optional<double>> fractions;
-    const auto progress = place(
-        VStack({ProgressView(1, 4), ProgressView(1, 0)})
-            .progressViewStyle([&fractions](ProgressViewConfiguration configuration) {
-                fractions.push_back(configuration.fractionCompleted);
-                return Capsule().frame(std::nullopt, 6);
-            }),
-        {std::nullopt, std::nullopt});
+    const auto progress =
+        place(VStack({ProgressView(1, 4), ProgressView(1, 0)})
+                  .progressViewStyle([&fractions](ProgressViewConfiguration configuration) {
+                      fractions.push_back(configuration.fractionCompleted);
+                      return Capsule().frame(std::nullopt, 6);
+                  }),
+              {std::nullopt, std::nullopt});
     EXPECT_EQ(fractions, (std::vector<std::optional<double>>{0.25, std::nullopt}));
     EXPECT_EQ(at(progress, {0}).type, "ProgressView");
     EXPECT_EQ(at(progress, {0, 0, 0}).type, "Capsule");
@@ -399,22 +396,22 @@ TEST(ViewLayout, ProgressViewsHandTheirFractionToTheirStyle) {
 
 TEST(ViewLayout, GroupsAndForEachBelongToTheEnclosingStack) {
     const std::vector<double> widths{10, 20};
-    const auto row = place(
-        HStack(VerticalAlignment::center, 0,
-               {ForEach(widths, [](double width) { return width; },
-                        [](double width) { return box(width, 10); }),
-                Group({box(5, 10), Group({box(6, 10)})})}),
-        {100, 10});
+    const auto row = place(HStack(VerticalAlignment::center, 0,
+                                  {ForEach(
+                                       widths, [](double width) { return width; },
+                                       [](double width) { return box(width, 10); }),
+                                   Group({box(5, 10), Group({box(6, 10)})})}),
+                           {100, 10});
     ASSERT_EQ(row.children.size(), 4U);
     EXPECT_EQ(at(row, {1}).frame, rect(10, 0, 20, 10));
     EXPECT_EQ(at(row, {3}).frame, rect(35, 0, 6, 10));
 
     // A stack of one ForEach has its items as children.
-    const auto column = place(
-        VStack(HorizontalAlignment::leading, 1,
-               ForEach(widths, [](double width) { return width; },
-                       [](double width) { return box(width, 10); })),
-        {100, 100});
+    const auto column = place(VStack(HorizontalAlignment::leading, 1,
+                                     ForEach(
+                                         widths, [](double width) { return width; },
+                                         [](double width) { return box(width, 10); })),
+                              {100, 100});
     ASSERT_EQ(column.children.size(), 2U);
     EXPECT_EQ(at(column, {1}).frame, rect(0, 11, 20, 10));
 }
@@ -453,8 +450,8 @@ TEST(ViewLayout, LocalizedTextsComeFromTheBundle) {
     EXPECT_EQ(place(Text("title").bundle(bundle), {100, 100}).text, "title");  // verbatim
 
     // A label: its image, then its title 4 points further.
-    const auto label = place(Label(LocalizedStringKey{"title"}, "command").bundle(bundle),
-                             {100, 100});
+    const auto label =
+        place(Label(LocalizedStringKey{"title"}, "command").bundle(bundle), {100, 100});
     EXPECT_EQ(label.type, "Label");
     ASSERT_EQ(label.children.size(), 2U);
     EXPECT_EQ(at(label, {0}).type, "Image");

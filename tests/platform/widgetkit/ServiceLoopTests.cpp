@@ -32,7 +32,9 @@ void PrintTo(const Step& step, std::ostream* out) {
 
 namespace {
 
-constexpr Date at(double seconds) { return Date{seconds}; }
+constexpr Date at(double seconds) {
+    return Date{seconds};
+}
 
 // A clock the test sets by hand.
 class ManualClock final : public Clock {
@@ -58,8 +60,7 @@ Step drawing(std::size_t entry, std::optional<double> wake, const TimeZone& zone
 
 // Draws nothing and wakes at `wake` (never without one).
 Step waking(std::optional<double> wake) {
-    return Step{.draw = std::nullopt,
-                .wake = Wake{wake ? std::optional(at(*wake)) : std::nullopt}};
+    return Step{.draw = std::nullopt, .wake = Wake{wake ? std::optional(at(*wake)) : std::nullopt}};
 }
 
 // A loop whose provider answers with `timeline` (entries at 1000, 1100 and 1200 unless a test
@@ -238,8 +239,7 @@ TEST_F(ServiceLoopTest, ATimelineWithoutEntriesDrawsNothing) {
     // The next timeline has an entry: drawn, in the scheme the desktop prefers by now.
     timeline = {{at(1000)}, TimelineReloadPolicy::never()};
     const std::vector<std::string> kinds{kind};
-    EXPECT_EQ(loop.reloadRequested(kinds, utc),
-              drawing(0, {}, utc, views::ColorScheme::dark));
+    EXPECT_EQ(loop.reloadRequested(kinds, utc), drawing(0, {}, utc, views::ColorScheme::dark));
 }
 
 }  // namespace

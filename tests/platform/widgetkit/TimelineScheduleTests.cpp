@@ -5,7 +5,9 @@
 namespace oru::platform {
 namespace {
 
-constexpr Date at(double seconds) { return Date{seconds}; }
+constexpr Date at(double seconds) {
+    return Date{seconds};
+}
 
 // A timeline received at 1000 with entries at 1000, 1100 and 1200.
 TimelineSchedule threeEntries(TimelineReloadPolicy policy) {
@@ -19,12 +21,9 @@ TEST(TimelineSchedule, ShowsTheLatestEntryWhoseDateHasCome) {
         double now;
         std::size_t shown;
     } cases[] = {
-        {900, 0},  // before any entry: the first
-        {1000, 0},
-        {1099.999, 0},
-        {1100, 1},  // an entry is shown from its own date on
-        {1200, 2},
-        {99999, 2},
+        {900, 0},                             // before any entry: the first
+        {1000, 0}, {1099.999, 0}, {1100, 1},  // an entry is shown from its own date on
+        {1200, 2}, {99999, 2},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(::testing::Message() << "now " << given.now);
@@ -41,7 +40,8 @@ TEST(TimelineSchedule, ReloadsWhenThePolicySaysButNeverWithoutPause) {
     } cases[] = {
         {"after a later moment", threeEntries(TimelineReloadPolicy::after(at(1300))), at(1300)},
         {"after a moment too soon", threeEntries(TimelineReloadPolicy::after(at(1010))), at(1060)},
-        {"after a moment already past", threeEntries(TimelineReloadPolicy::after(at(500))), at(1060)},
+        {"after a moment already past", threeEntries(TimelineReloadPolicy::after(at(500))),
+         at(1060)},
         {"at the end", threeEntries(TimelineReloadPolicy::atEnd()), at(1200)},
         {"at the end of an instant timeline",
          TimelineSchedule{{at(1000)}, TimelineReloadPolicy::atEnd(), at(1000)}, at(1060)},

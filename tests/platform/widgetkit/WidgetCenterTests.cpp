@@ -78,8 +78,8 @@ TEST_F(ReloadRequests, OnlyAFolderNobodyElseCanWriteIsUsed) {
         mode_t mode;
         bool used;
     } cases[] = {
-        {0700, true}, {0750, true}, {0755, true},
-        {0770, false}, {0777, false}, {01777, false}, {0702, false},
+        {0700, true},  {0750, true},   {0755, true},  {0770, false},
+        {0777, false}, {01777, false}, {0702, false},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(std::to_string(given.mode));
@@ -128,8 +128,8 @@ TEST_F(ReloadRequests, RequestsFromAnotherUserAreDropped) {
         sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
         socketPath.native().copy(address.sun_path, sizeof(address.sun_path) - 1);
         const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
-        const ssize_t sent = ::sendto(fd, "OruQuota", 8, 0, reinterpret_cast<sockaddr*>(&address),
-                                      sizeof(address));
+        const ssize_t sent =
+            ::sendto(fd, "OruQuota", 8, 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
         ::_exit(sent == 8 ? 0 : 3);
     }
     int status = 0;

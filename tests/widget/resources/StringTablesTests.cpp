@@ -52,7 +52,7 @@ constexpr std::array<ExpectedKey, 22> expectedKeys{{
 }};
 
 const std::set<std::string> shippedLocalizations{
-    "en", "de", "fr", "es", "it", "pt-BR", "nl", "sv", "pl",
+    "en", "de", "fr", "es", "it", "pt-BR",   "nl",      "sv", "pl",
     "ru", "uk", "tr", "ja", "ko", "zh-Hans", "zh-Hant", "ar", "he",
 };
 
@@ -73,7 +73,8 @@ std::optional<std::size_t> objectPlaceholderCount(std::string_view text) {
         }
         std::size_t position = 0;
         const std::size_t digits = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digits < 3) {  // up to 999
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' &&
+               at - digits < 3) {  // up to 999
             position = position * 10 + static_cast<std::size_t>(text[at] - '0');
             ++at;
         }

@@ -35,7 +35,8 @@ QuotaReport available(std::string id, std::vector<QuotaWindow> windows,
 
 std::vector<double> datesOf(const platform::Timeline<QuotaEntry>& timeline) {
     std::vector<double> dates;
-    for (const QuotaEntry& entry : timeline.entries) dates.push_back(entry.date.timeIntervalSince1970);
+    for (const QuotaEntry& entry : timeline.entries)
+        dates.push_back(entry.date.timeIntervalSince1970);
     return dates;
 }
 
@@ -62,13 +63,12 @@ TEST(QuotaTimeline, PlacesEntriesAtNowAndAtEveryComingChange) {
          {now, newYear2026 + 270, newYear2026 + 300}},
         {"reset between now and expiry; resets at, after and before are left out",
          QuotaSnapshot{.updatedAt = published,
-                       .reports = {available("a",
-                                             {resettingAt("between", "2026-01-01T00:02:30.5Z"),
-                                              resettingAt("atExpiry", "2026-01-01T00:05:00Z"),
-                                              resettingAt("after", "2026-01-01T03:00:00Z"),
-                                              resettingAt("atNow", "2026-01-01T00:01:00Z"),
-                                              resettingAt("past", "2025-12-31T00:00:00Z"),
-                                              resettingAt("unreadable", "tomorrow")})}},
+                       .reports = {available("a", {resettingAt("between", "2026-01-01T00:02:30.5Z"),
+                                                   resettingAt("atExpiry", "2026-01-01T00:05:00Z"),
+                                                   resettingAt("after", "2026-01-01T03:00:00Z"),
+                                                   resettingAt("atNow", "2026-01-01T00:01:00Z"),
+                                                   resettingAt("past", "2025-12-31T00:00:00Z"),
+                                                   resettingAt("unreadable", "tomorrow")})}},
          {now, newYear2026 + 150.5, newYear2026 + 300}},
         {"equal resets of two reports count once, in ascending order",
          QuotaSnapshot{.updatedAt = published,
@@ -140,7 +140,8 @@ TEST(QuotaTimeline, TheStalenessEntryShowsTheStaleMessage) {
         if (timeline.entries.size() != 2) return ::testing::AssertionFailure() << "entries";
         const Date stale = timeline.entries.back().date;
         const Date before{std::nextafter(stale.timeIntervalSince1970, 0.0)};
-        if (snapshot.emptyMessage(stale) != "stale" || snapshot.emptyMessage(before) != "unavailable") {
+        if (snapshot.emptyMessage(stale) != "stale" ||
+            snapshot.emptyMessage(before) != "unavailable") {
             return ::testing::AssertionFailure() << std::setprecision(17) << "at " << updatedAt;
         }
         return ::testing::AssertionSuccess();
@@ -179,7 +180,8 @@ TEST_F(QuotaTimelineProvider, AnswersEachRequestFromTheStoredSnapshotAtTheClocks
     });
     provider.getTimeline(context, [&](platform::Timeline<QuotaEntry> timeline) {
         ++calls;
-        EXPECT_EQ(datesOf(timeline), (std::vector<double>{now, newYear2026 + 240, newYear2026 + 300}));
+        EXPECT_EQ(datesOf(timeline),
+                  (std::vector<double>{now, newYear2026 + 240, newYear2026 + 300}));
         EXPECT_EQ(timeline.entries.front().snapshot(), stored);
     });
     EXPECT_EQ(calls, 2);
@@ -198,9 +200,8 @@ TEST_F(QuotaTimelineProvider, WithoutAStoredSnapshotShowsTheEmptyOneAtNowOnly) {
         EXPECT_EQ(timeline.entries[0], (QuotaEntry{Date{now}, QuotaSnapshot::empty()}));
     });
     store("{ not json");
-    provider.getSnapshot(context, [&](QuotaEntry entry) {
-        EXPECT_EQ(entry.snapshot(), QuotaSnapshot::empty());
-    });
+    provider.getSnapshot(
+        context, [&](QuotaEntry entry) { EXPECT_EQ(entry.snapshot(), QuotaSnapshot::empty()); });
 }
 
 }  // namespace

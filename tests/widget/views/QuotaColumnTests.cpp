@@ -12,12 +12,13 @@ namespace views = oru::platform::views;
 using platform::Date;
 using Texts = std::vector<std::string>;
 
-constexpr double now = 1767225660;  // 2026-01-01T00:01:00Z
+constexpr double now = 1767225660;                  // 2026-01-01T00:01:00Z
 const std::string threeAM = "Jan 1, 3:00\u202FAM";  // 2026-01-01T03:00:00Z in English, UTC
 
 QuotaWindow window(std::string label, std::optional<double> remainingPct,
                    std::optional<std::string> resetsAt = "2026-01-01T03:00:00Z") {
-    return QuotaWindow{.id = label, .label = label, .remainingPct = remainingPct, .resetsAt = resetsAt};
+    return QuotaWindow{
+        .id = label, .label = label, .remainingPct = remainingPct, .resetsAt = resetsAt};
 }
 
 QuotaReport report(std::vector<QuotaWindow> windows, std::vector<QuotaBalance> balances = {},
@@ -60,9 +61,11 @@ TEST_F(QuotaColumnTest, ShowsExactlyOneStatusCase) {
         {"stale wins over unavailable",
          column(report({window("5h", 60)}, {}, "unavailable"), true),
          {"Alpha", "Pro", "studio", "\u2014", "stale"}},
-        {"a status differing in case", column(report({window("5h", 60)}, {}, "Available")),
+        {"a status differing in case",
+         column(report({window("5h", 60)}, {}, "Available")),
          {"Alpha", "Pro", "studio", "unavailable"}},
-        {"a status with a trailing space", column(report({window("5h", 60)}, {}, "available ")),
+        {"a status with a trailing space",
+         column(report({window("5h", 60)}, {}, "available ")),
          {"Alpha", "Pro", "studio", "unavailable"}},
         {"windows before balances",
          column(report({window("5h", 60)}, {{"credit", "Credit", 5.0, "usd"}})),
@@ -83,23 +86,31 @@ TEST_F(QuotaColumnTest, ShowsExactlyOneStatusCase) {
          {"Alpha", "Pro", "studio", "\u2014", "remainingUnknown", "waiting"}},
         {"a reset one second later",
          column(report({window("5h", 60, "2026-01-01T00:01:01Z")})),
-         {"Alpha", "Pro", "studio", "60%", "sourceRemaining(5h)", "resetsAt(Jan 1, 12:01\u202FAM)"}},
-        {"no reset moment", column(report({window("5h", 60, std::nullopt)})),
+         {"Alpha", "Pro", "studio", "60%", "sourceRemaining(5h)",
+          "resetsAt(Jan 1, 12:01\u202FAM)"}},
+        {"no reset moment",
+         column(report({window("5h", 60, std::nullopt)})),
          {"Alpha", "Pro", "studio", "60%", "sourceRemaining(5h)", "waiting"}},
-        {"no plan", column(report({}, {}, "available", std::nullopt)),
+        {"no plan",
+         column(report({}, {}, "available", std::nullopt)),
          {"Alpha", "studio", "noQuota"}},
-        {"an empty plan still stands", column(report({}, {}, "available", "")),
+        {"an empty plan still stands",
+         column(report({}, {}, "available", "")),
          {"Alpha", "", "studio", "noQuota"}},
-        {"a balance in usd", column(report({}, {{"credit", "Credit", 12.5, "usd"}, {"b", "B", 1.0, "x"}})),
+        {"a balance in usd",
+         column(report({}, {{"credit", "Credit", 12.5, "usd"}, {"b", "B", 1.0, "x"}})),
          {"Alpha", "Pro", "studio", "Credit", "12.5", "USD"}},
-        {"a balance in cny", column(report({}, {{"credit", "Credit", 3.0, "cny"}})),
+        {"a balance in cny",
+         column(report({}, {{"credit", "Credit", 3.0, "cny"}})),
          {"Alpha", "Pro", "studio", "Credit", "3", "CNY"}},
-        {"half to even at the second digit", column(report({}, {{"c", "Credit", 0.125, "tokens"}})),
+        {"half to even at the second digit",
+         column(report({}, {{"c", "Credit", 0.125, "tokens"}})),
          {"Alpha", "Pro", "studio", "Credit", "0.12", "tok"}},
         {"grouping, and an upper-case unit looked up as a key",
          column(report({}, {{"c", "Credit", 1234.5, "USD"}})),
          {"Alpha", "Pro", "studio", "Credit", "1,234.5", "USD"}},
-        {"a balance without an amount", column(report({}, {{"c", "Credit", std::nullopt, "usd"}})),
+        {"a balance without an amount",
+         column(report({}, {{"c", "Credit", std::nullopt, "usd"}})),
          {"Alpha", "Pro", "studio", "Credit", "balanceUnknown"}},
     };
     for (const auto& given : cases) {
@@ -151,7 +162,8 @@ TEST_F(QuotaColumnTest, CompactOnlyShrinksTheFigure) {
 
 TEST_F(QuotaColumnTest, SecondaryTextsAndOneLineLimits) {
     const auto drawn = draw(column(report({window("5h", 60), window("Week", 30)})));
-    const views::Color secondary = QuotaPalette{views::ColorScheme::light}.color(Colors::secondaryText);
+    const views::Color secondary =
+        QuotaPalette{views::ColorScheme::light}.color(Colors::secondaryText);
     for (const char* text : {"Pro", "studio", "sourceRemaining(5h)", "sourceAmount(Week, 30%)"}) {
         SCOPED_TRACE(text);
         const auto* node = testing::textNode(drawn, text);
@@ -161,7 +173,8 @@ TEST_F(QuotaColumnTest, SecondaryTextsAndOneLineLimits) {
         EXPECT_EQ(node->lineLimit, 1);
     }
     EXPECT_EQ(testing::textNode(drawn, "Alpha")->lineLimit, 1);
-    EXPECT_EQ(testing::textNode(drawn, "Alpha")->font, views::Font::system(views::TextStyle::headline));
+    EXPECT_EQ(testing::textNode(drawn, "Alpha")->font,
+              views::Font::system(views::TextStyle::headline));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ namespace {
 using platform::views::Color;
 using platform::views::ColorScheme;
 
-Color rgb(int red, int green, int blue) { return Color{red / 255.0, green / 255.0, blue / 255.0, 1.0}; }
+Color rgb(int red, int green, int blue) {
+    return Color{red / 255.0, green / 255.0, blue / 255.0, 1.0};
+}
 
 TEST(QuotaPalette, ChoosesThePairsValueForTheScheme) {
     const struct {
@@ -17,7 +19,8 @@ TEST(QuotaPalette, ChoosesThePairsValueForTheScheme) {
         Color light;
         Color dark;
     } cases[] = {
-        {"widgetBackground", Colors::widgetBackground, rgb(0xFA, 0xFA, 0xFA), rgb(0x26, 0x27, 0x2B)},
+        {"widgetBackground", Colors::widgetBackground, rgb(0xFA, 0xFA, 0xFA),
+         rgb(0x26, 0x27, 0x2B)},
         {"primaryText", Colors::primaryText, rgb(0x25, 0x26, 0x28), rgb(0xEF, 0xF0, 0xF2)},
         {"secondaryText", Colors::secondaryText, rgb(0x72, 0x76, 0x7D), rgb(0xA4, 0xA7, 0xAF)},
         {"meterTrack", Colors::meterTrack, rgb(0xEE, 0xEF, 0xF1), rgb(0x34, 0x35, 0x3B)},
@@ -36,8 +39,7 @@ TEST(QuotaPalette, ConvertsComponentsAndIgnoresTheTopByte) {
     EXPECT_EQ(light.color(0x368463, 0), rgb(54, 132, 99));
     EXPECT_EQ(light.color(0xFAFAFA, 0), rgb(250, 250, 250));
     EXPECT_EQ(light.color(0xFF368463, 0), light.color(0x368463, 0));
-    EXPECT_EQ(QuotaPalette{ColorScheme::dark}.color(0xFFFFFF, 0xAB26272B),
-              rgb(0x26, 0x27, 0x2B));
+    EXPECT_EQ(QuotaPalette{ColorScheme::dark}.color(0xFFFFFF, 0xAB26272B), rgb(0x26, 0x27, 0x2B));
 }
 
 }  // namespace

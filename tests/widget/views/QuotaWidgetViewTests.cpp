@@ -18,12 +18,15 @@ using platform::WidgetFamily;
 constexpr double now = 1767225660;  // 2026-01-01T00:01:00Z, a minute after publication
 
 QuotaReport available(std::string provider) {
-    return QuotaReport{.id = provider, .hostName = "host", .providerName = provider,
-                       .status = "available"};
+    return QuotaReport{
+        .id = provider, .hostName = "host", .providerName = provider, .status = "available"};
 }
 
-QuotaSnapshot snapshotOf(std::vector<QuotaReport> reports, std::optional<std::string> locale = "en") {
-    return QuotaSnapshot{.updatedAt = 1767225600000, .reports = std::move(reports), .hostCount = 1,
+QuotaSnapshot snapshotOf(std::vector<QuotaReport> reports,
+                         std::optional<std::string> locale = "en") {
+    return QuotaSnapshot{.updatedAt = 1767225600000,
+                         .reports = std::move(reports),
+                         .hostCount = 1,
                          .locale = std::move(locale)};
 }
 
@@ -55,15 +58,25 @@ TEST_F(QuotaWidgetViewTest, ColumnsAndHeaderBySize) {
         WidgetFamily family;
         std::vector<std::string> texts;
     } cases[] = {
-        {"small, three reports: one column, no header", three, WidgetFamily::systemSmall,
+        {"small, three reports: one column, no header",
+         three,
+         WidgetFamily::systemSmall,
          {"A", "host", "noQuota"}},
-        {"medium, three reports: header and two columns", three, WidgetFamily::systemMedium,
+        {"medium, three reports: header and two columns",
+         three,
+         WidgetFamily::systemMedium,
          {"ORU", "title", "A", "host", "noQuota", "B", "host", "noQuota"}},
-        {"medium, one report", one, WidgetFamily::systemMedium,
+        {"medium, one report",
+         one,
+         WidgetFamily::systemMedium,
          {"ORU", "title", "A", "host", "noQuota"}},
-        {"small, nothing selected", snapshotOf({}), WidgetFamily::systemSmall,
+        {"small, nothing selected",
+         snapshotOf({}),
+         WidgetFamily::systemSmall,
          {"openQuota", "openPanel"}},
-        {"medium, nothing selected", snapshotOf({}), WidgetFamily::systemMedium,
+        {"medium, nothing selected",
+         snapshotOf({}),
+         WidgetFamily::systemMedium,
          {"ORU", "title", "openQuota", "openPanel"}},
     };
     for (const auto& given : cases) {
@@ -75,7 +88,8 @@ TEST_F(QuotaWidgetViewTest, ColumnsAndHeaderBySize) {
 }
 
 TEST_F(QuotaWidgetViewTest, TwoColumnsSideBySideInsideTheInset) {
-    const auto drawn = draw(snapshotOf({available("A"), available("B")}), WidgetFamily::systemMedium);
+    const auto drawn =
+        draw(snapshotOf({available("A"), available("B")}), WidgetFamily::systemMedium);
     const auto* first = testing::textNode(drawn, "A");
     const auto* second = testing::textNode(drawn, "B");
     ASSERT_NE(first, nullptr);
@@ -98,7 +112,9 @@ TEST_F(QuotaWidgetViewTest, EmptyStateMessagesAndThePinnedFirst) {
         double date;
         std::vector<std::string> texts;
     } cases[] = {
-        {"the pin notice shown as written", pinnedMissing, now,
+        {"the pin notice shown as written",
+         pinnedMissing,
+         now,
          {"Pinned account gone, 100%", "openPanel"}},
         {"stale once 300 seconds old", pinnedMissing, now + 240, {"stale", "openPanel"}},
         {"the empty snapshot", QuotaSnapshot::empty(), now, {"openQuota", "openPanel"}},
@@ -117,9 +133,10 @@ TEST_F(QuotaWidgetViewTest, StaleFromTheEntrysOwnDate) {
     ASSERT_TRUE(snapshot.has_value());
     // "studio/alpha" expires at 00:04:00: fresh one millisecond before, stale exactly then.
     snapshot->pinnedId = "studio/alpha";
-    const auto before = draw(*snapshot, WidgetFamily::systemSmall, views::ColorScheme::light,
-                             1767225840 - 0.001);
-    const auto at = draw(*snapshot, WidgetFamily::systemSmall, views::ColorScheme::light, 1767225840);
+    const auto before =
+        draw(*snapshot, WidgetFamily::systemSmall, views::ColorScheme::light, 1767225840 - 0.001);
+    const auto at =
+        draw(*snapshot, WidgetFamily::systemSmall, views::ColorScheme::light, 1767225840);
     EXPECT_NE(testing::textNode(before, "60%"), nullptr);
     EXPECT_EQ(testing::textNode(before, "stale"), nullptr);
     EXPECT_NE(testing::textNode(at, "stale"), nullptr);
