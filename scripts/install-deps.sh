@@ -12,7 +12,7 @@ packages=(
   libpango1.0-dev libcairo2-dev libfontconfig-dev
   libgtk-4-dev libx11-dev xvfb xdotool
   fonts-inter fonts-noto-core fonts-noto-cjk fonts-quicksand
-  clang-16 libclang-rt-16-dev
+  clang-16 libclang-rt-16-dev clang-format-14
 )
 
 missing=()

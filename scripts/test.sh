@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Runs every test: a normal build, a bounded fuzzing run of the snapshot reader
-# (ORU_FUZZ_SECONDS, default 60; 0 skips it), then the same tests built with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# Runs every test: a check that every source is formatted as .clang-format says, a normal
+# build, a bounded fuzzing run of the snapshot reader (ORU_FUZZ_SECONDS, default 60; 0 skips
+# it), then the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 bash scripts/install-deps.sh
 jobs=$(nproc)
+
+echo "== formatting"
+git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-14 --dry-run --Werror
 
 echo "== normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
