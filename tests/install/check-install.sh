@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks that the installed programs work from
-# there: the widget finds its string tables, draws, and the user unit starts the installed
-# widget and passes systemd's own check where systemd-analyze is available.
+# there: the widget finds its string tables and draws; the user units, the autostart entry and
+# the application entry start the installed widget, pass systemd's and the desktop entry
+# validator's checks where those tools are available, and stop it from restarting in a loop;
+# the application's icon is installed and draws.
 #
 # Usage: check-install.sh BUILD_DIR
 set -euo pipefail
@@ -12,6 +14,11 @@ prefix="$scratch/prefix"
 
 fail() { echo "check-install: $*" >&2; exit 1; }
 
+# Whatever the installed programs keep goes into the scratch directory.
+mkdir -m 700 "$scratch/runtime"
+export XDG_RUNTIME_DIR="$scratch/runtime" XDG_DATA_HOME="$scratch/data" \
+    XDG_STATE_HOME="$scratch/state" XDG_CONFIG_HOME="$scratch/config" HOME="$scratch/home"
+
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/oru-widget-bridge bin/oru-quota-widget; do
@@ -20,19 +27,75 @@ done
 [[ -f "$prefix/share/oru-quota-widget/resources/de.lproj/Localizable.strings" ]] ||
     fail "the widget's string tables are not installed"
 
-unit="$prefix/lib/systemd/user/oru-quota-widget.service"
-[[ -f "$unit" ]] || fail "the user unit is not installed"
-grep -qx "ExecStart=$prefix/bin/oru-quota-widget" "$unit" || fail "the unit does not start the installed widget"
-if command -v systemd-analyze >/dev/null; then
-    mkdir -m 700 "$scratch/runtime"
-    XDG_RUNTIME_DIR="$scratch/runtime" systemd-analyze verify --user "$unit" ||
-        fail "systemd-analyze refuses the unit"
+widget="$prefix/bin/oru-quota-widget"
+
+# The user units: pictures only, and the widget on the desktop with a picture directory of its
+# own, so that both can run. Neither restarts after a status that another start would repeat:
+# no display (69), another service drawing into the same directory (75).
+units="$prefix/lib/systemd/user"
+declare -A starts=(
+    [oru-quota-widget.service]="$widget"
+    [oru-quota-widget-desktop.service]="$widget --window --output %t/oru-quota-widget-desktop"
+)
+for name in "${!starts[@]}"; do
+    unit="$units/$name"
+    [[ -f "$unit" ]] || fail "the user unit $name is not installed"
+    grep -qxF "ExecStart=${starts[$name]}" "$unit" ||
+        fail "$name does not start the installed widget"
+    prevented=$(sed -n 's/^RestartPreventExitStatus=//p' "$unit")
+    for status in 69 75; do
+        [[ " $prevented " == *" $status "* ]] || fail "$name restarts after status $status"
+    done
+    if command -v systemd-analyze >/dev/null; then
+        # It reports a value it cannot read and goes on, with status 0.
+        verified=$(systemd-analyze verify --user "$unit" 2>&1) ||
+            fail "systemd-analyze refuses $name: $verified"
+        [[ "$verified" != *"$unit"* ]] || fail "systemd-analyze finds faults in $name: $verified"
+    fi
+done
+grep -qx "WantedBy=graphical-session.target" "$units/oru-quota-widget-desktop.service" ||
+    fail "the desktop unit does not start with the graphical session"
+
+# The application entry and the autostart entry run the same command, which draws into the
+# desktop unit's picture directory.
+application="$prefix/share/applications/app.oru.quota.widget.desktop"
+autostart="$prefix/etc/xdg/autostart/app.oru.quota.widget.desktop"
+for entry in "$application" "$autostart"; do
+    [[ -f "$entry" ]] || fail "${entry#"$prefix/"} is not installed"
+    grep -qxF "TryExec=$widget" "$entry" ||
+        fail "${entry#"$prefix/"} does not name the installed widget"
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$entry" || fail "${entry#"$prefix/"} is no valid desktop entry"
+    fi
+    # Started as the desktop starts it but without a display, the widget prints where it draws
+    # and ends (status 69); the output ends when it does.
+    if command -v gio >/dev/null && gio help launch >/dev/null 2>&1; then
+        drawn=$(env -u DISPLAY -u WAYLAND_DISPLAY gio launch "$entry" 2>/dev/null) || true
+        [[ "$drawn" == "$XDG_RUNTIME_DIR/oru-quota-widget-desktop/small-auto.png"* ]] ||
+            fail "${entry#"$prefix/"} does not start the widget on the desktop: $drawn"
+    fi
+done
+# Sessions that start autostart entries through systemd leave this one to the desktop unit.
+generator=/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator
+if [[ -x "$generator" ]]; then
+    mkdir -p "$scratch/generated"/{normal,early,late}
+    XDG_CONFIG_DIRS="$prefix/etc/xdg" "$generator" \
+        "$scratch/generated"/{normal,early,late} 2>/dev/null
+    generated=$(find "$scratch/generated" -name '*.service')
+    [[ -z "$generated" ]] || fail "systemd starts the autostart entry as well: $generated"
+fi
+
+icon="$prefix/share/icons/hicolor/scalable/apps/app.oru.quota.widget.svg"
+[[ -f "$icon" ]] || fail "the application's icon is not installed"
+if command -v rsvg-convert >/dev/null; then
+    rsvg-convert -w 48 -h 48 "$icon" -o "$scratch/icon.png" && [[ -s "$scratch/icon.png" ]] ||
+        fail "the application's icon does not draw"
 fi
 
 # The installed widget, run from elsewhere, speaks German from the installed tables, and the
 # bridge's snapshot reaches its pictures.
 cd "$scratch"
-export XDG_DATA_HOME="$scratch/data" HOME="$scratch/home" LANGUAGE=de LANG=C.UTF-8
+export LANGUAGE=de LANG=C.UTF-8
 gallery=$("$prefix/bin/oru-quota-widget" gallery)
 [[ "$gallery" == *'"displayName":"Oru-Kontingent"'* ]] || fail "gallery without German texts: $gallery"
 echo '{"updatedAt":0,"reports":[],"hostCount":0}' | "$prefix/bin/oru-widget-bridge" ||
