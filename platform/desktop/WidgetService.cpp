@@ -114,14 +114,14 @@ private:
     }
 
     void listen() {
-        if (!context_.reloadSocket) {
+        if (!context_.reloadFolder) {
             reportProblem(
                 context_.program,
                 "no runtime directory (XDG_RUNTIME_DIR): reload requests cannot reach the "
                 "service; it follows its timelines alone");
             return;
         }
-        auto listener = ReloadRequestListener::bind(*context_.reloadSocket);
+        auto listener = ReloadRequestListener::bind(*context_.reloadFolder);
         if (!listener) {
             reportProblem(context_.program, "reload requests cannot reach the service: " +
                                                 describe(listener.error()));
