@@ -358,6 +358,35 @@ TEST_F(WidgetService, AKilledServiceHoldsNothingUp) {
     stop(*live);
 }
 
+TEST_F(WidgetService, ASecondServiceOnTheSameOutputIsRefused) {
+    auto first = startService({"--family", "small", "--scheme", "light"});
+    ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << first->standardError();
+
+    // Whatever it would draw, and drawing once too: it would replace the first one's pictures.
+    const std::string pid = std::to_string(first->pid());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--family", "small", "--scheme", "dark"},
+          std::vector<std::string>{"--once", "--family", "small", "--scheme", "light"}}) {
+        SCOPED_TRACE(arguments.front());
+        auto second = startService(arguments);
+        const auto refused = second->waitForExit(patience);
+        ASSERT_TRUE(refused.has_value()) << "the second service runs";
+        EXPECT_EQ(refused->exitStatus, 75);
+        EXPECT_EQ(refused->standardOutput, "");
+        EXPECT_EQ(refused->standardError,
+                  "oru-quota-widget: another widget service (process " + pid +
+                      ") already draws into \"" + (directory / "pictures").string() +
+                      "\"; stop it with \"kill " + pid + "\", or give this one another --output\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(picture("small-dark.png")));
+    EXPECT_EQ(sockets(), 1U);
+
+    const auto before = current({"small-light.png"});
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
+    EXPECT_TRUE(changed(before)) << "the first service stopped redrawing";
+    stop(*first);
+}
+
 TEST_F(WidgetService, DatesFollowTheSystemsTimeZoneWhileItRuns) {
     // TZ names a zone file through a link, as /etc/localtime is one, and the zone changes
     // by repointing the link. Only the files' names matter: the zones' rules are ICU's.
