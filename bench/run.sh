@@ -4,7 +4,9 @@
 # one medium entry (view and layout, pixels in memory, a PNG file) for snapshots of 1 to 4,000
 # reports and for texts of two million bytes (oru_render_bench) and prints that benchmark's
 # table of medians and spreads, then building timelines of 1 to 10,000 entries
-# (oru_timeline_bench). Last, it times how long a publish takes to reach the pictures on disk:
+# (oru_timeline_bench), and what one reload request costs the bridge with nobody listening,
+# with busy listeners, with sockets of killed services and in a crowded folder
+# (oru_reload_bench). Last, it times how long a publish takes to reach the pictures on disk:
 # from the bridge's exit to the widget service's replaced pictures (oru_publish_bench).
 #
 # Usage: bench/run.sh [extra benchmark flags...]   (the flags go to every benchmark)
@@ -16,7 +18,7 @@ cd "$root"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORU_BUILD_TESTS=OFF \
   -DORU_BUILD_BENCHMARKS=ON
 cmake --build build-bench --target oru_snapshot_bench oru_render_bench oru_timeline_bench \
-  oru_publish_bench
+  oru_reload_bench oru_publish_bench
 
 results="$(mktemp "${TMPDIR:-/tmp}/oru-bench.XXXXXX.json")"
 trap 'rm -f "$results"' EXIT
@@ -91,6 +93,14 @@ build-bench/bench/oru_render_bench \
 # entries share the one snapshot.
 echo
 build-bench/bench/oru_timeline_bench \
+  --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true \
+  "$@"
+
+# One reload request: it never waits for a listener, and a folder full of dead sockets or other
+# files costs a bounded amount of work.
+echo
+build-bench/bench/oru_reload_bench \
   --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true \
   "$@"

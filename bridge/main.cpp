@@ -40,7 +40,7 @@ int publish() {
         oru::platform::UserDirectories::from(oru::platform::EnvironmentValues::current());
     const oru::platform::DefaultFileManager fileManager(directories);
     const oru::platform::SocketWidgetCenter widgetCenter(
-        oru::platform::reloadSocketPath(directories, oru::WidgetConfig::appGroup));
+        oru::platform::reloadSocketFolder(directories, oru::WidgetConfig::appGroup));
     const auto standardInput = oru::platform::FileHandle::standardInput();
 
     auto outcome = oru::WidgetBridge::main({standardInput, fileManager, widgetCenter});

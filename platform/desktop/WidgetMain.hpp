@@ -238,8 +238,8 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
             .program = program,
             .clock = clock,
             .environment = environment,
-            .reloadSocket =
-                reloadSocketPath(UserDirectories::from(environment), entitlements.applicationGroup),
+            .reloadFolder = reloadSocketFolder(UserDirectories::from(environment),
+                                               entitlements.applicationGroup),
         };
         return runWidgetService(detail::servedWidget(configuration, provider), invocation->service,
                                 context);

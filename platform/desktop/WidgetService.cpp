@@ -13,6 +13,7 @@
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/ReportProblem.hpp"
 #include "platform/views/Layout.hpp"
+#include "platform/widgetkit/OutputDirectoryLock.hpp"
 #include "platform/widgetkit/ServiceLoop.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
 
@@ -25,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <variant>
 
 namespace oru::platform {
 namespace {
@@ -114,14 +116,14 @@ private:
     }
 
     void listen() {
-        if (!context_.reloadSocket) {
+        if (!context_.reloadFolder) {
             reportProblem(
                 context_.program,
                 "no runtime directory (XDG_RUNTIME_DIR): reload requests cannot reach the "
                 "service; it follows its timelines alone");
             return;
         }
-        auto listener = ReloadRequestListener::bind(*context_.reloadSocket);
+        auto listener = ReloadRequestListener::bind(*context_.reloadFolder);
         if (!listener) {
             reportProblem(context_.program, "reload requests cannot reach the service: " +
                                                 describe(listener.error()));
@@ -337,6 +339,14 @@ int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
     if (auto created = fileManager.createDirectory(URL{*outputDirectory}, true); !created) {
         reportProblem(context.program, describe(created.error()));
         return EX_CANTCREAT;
+    }
+    // Two services drawing into one directory would replace each other's pictures.
+    const auto lock = OutputDirectoryLock::acquire(*outputDirectory, context.program);
+    if (!lock) {
+        const auto* inUse = std::get_if<OutputDirectoryInUse>(&lock.error());
+        reportProblem(context.program,
+                      inUse ? describe(*inUse) : describe(std::get<Error>(lock.error())));
+        return inUse ? EX_TEMPFAIL : EX_CANTCREAT;
     }
     auto fonts = views::FontSet::load();
     if (!fonts) {

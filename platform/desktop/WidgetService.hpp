@@ -94,8 +94,9 @@ struct ServiceContext {
     std::string program;
     const Clock& clock;
     EnvironmentValues environment;
-    // Where reload requests for the widget arrive; none: they cannot reach this service.
-    std::optional<std::filesystem::path> reloadSocket;
+    // The folder where the service listens for reload requests beside every other running
+    // service; none: they cannot reach this service.
+    std::optional<std::filesystem::path> reloadFolder;
 };
 
 // The margin the service puts around a widget's content unless the widget disables it, in

@@ -2,7 +2,10 @@
 
 #include "platform/foundation/URL.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,15 +13,22 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace oru::platform {
 namespace {
 
-constexpr std::string_view socketFileName = "widget-reload.socket";
+constexpr std::string_view folderName = "reload";
+constexpr std::string_view socketSuffix = ".socket";
 // A kind is a short identifier; a longer datagram is no request.
 constexpr std::size_t maximumKindLength = 256;
+// Names tried before a listener gives up binding: each is new, so more than one is only needed
+// when a file of a killed service happens to hold the name.
+constexpr int bindAttempts = 8;
 
 std::optional<sockaddr_un> socketAddress(const std::filesystem::path& path) {
     sockaddr_un address{};
@@ -33,49 +43,108 @@ const sockaddr* asSocketAddress(const sockaddr_un& address) {
     return reinterpret_cast<const sockaddr*>(&address);  // NOLINT: the sockets API's own cast
 }
 
-// Why the socket's directory, as lstat() describes it, cannot be trusted with the socket; none
-// when it can. It must be a directory of this user's (no symbolic link to one) that nobody
-// else can write to: whoever can write to it can put a socket of their own in the service's
-// place, and take the requests (the sticky bit does not help: the name is free while no
-// service listens).
+// Why a folder of the sockets, as lstat() describes it, cannot be trusted with them; none when
+// it can. It must be a directory of this user's (no symbolic link to one) that nobody else can
+// write to: whoever can write to it can put a socket of their own in a service's place, and
+// take the requests (the sticky bit does not help: a name is free while no service listens).
 std::optional<std::string_view> untrustedDirectory(const struct stat& status) {
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
-        return "refusing a directory not owned by this user for";
+        return "refusing a directory not owned by this user:";
     }
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return "refusing a directory that others can write to for";
+        return "refusing a directory that others can write to:";
     }
     return std::nullopt;
 }
 
+// Whether the sockets' folder and the folder that holds it can both be trusted.
+bool trustedFolders(const std::filesystem::path& socketFolder) {
+    for (const std::filesystem::path& folder : {socketFolder.parent_path(), socketFolder}) {
+        struct stat status {};
+        if (::lstat(folder.c_str(), &status) != 0 || untrustedDirectory(status)) return false;
+    }
+    return true;
+}
+
+bool sameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// A name no other listener has: the process, which no other running process has, and a random
+// part, which a socket file left behind by a killed process of the same number does not have.
+std::string newSocketName() {
+    std::uint32_t random = 0;
+    if (::getrandom(&random, sizeof(random), GRND_NONBLOCK) != sizeof(random)) {
+        random =
+            static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    std::array<char, 9> hex{};
+    std::snprintf(hex.data(), hex.size(), "%08x", random);
+    return std::to_string(::getpid()) + "-" + hex.data() + std::string(socketSuffix);
+}
+
+struct DirectoryRelease {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
 }  // namespace
 
-std::optional<std::filesystem::path> reloadSocketPath(const UserDirectories& directories,
-                                                      std::string_view appGroupIdentifier) {
+std::optional<std::filesystem::path> reloadSocketFolder(const UserDirectories& directories,
+                                                        std::string_view appGroupIdentifier) {
     if (!directories.runtimeDir || !isSinglePathComponent(appGroupIdentifier)) {
         return std::nullopt;
     }
-    return *directories.runtimeDir / appGroupIdentifier / socketFileName;
+    return *directories.runtimeDir / appGroupIdentifier / folderName;
 }
 
-SocketWidgetCenter::SocketWidgetCenter(std::optional<std::filesystem::path> socketPath)
-    : socketPath_(std::move(socketPath)) {}
+SocketWidgetCenter::SocketWidgetCenter(std::optional<std::filesystem::path> socketFolder)
+    : socketFolder_(std::move(socketFolder)) {}
 
 void SocketWidgetCenter::reloadTimelines(std::string_view kind) const {
-    if (!socketPath_) return;
-    auto address = socketAddress(*socketPath_);
-    if (!address) return;
-    // A request goes only into a directory that the listener would accept as well.
-    struct stat status {};
-    if (::lstat(socketPath_->parent_path().c_str(), &status) != 0 || untrustedDirectory(status)) {
+    // A request goes only into folders that the listeners would accept as well.
+    if (!socketFolder_ || !trustedFolders(*socketFolder_)) return;
+    const int folder =
+        ::open(socketFolder_->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    const std::unique_ptr<DIR, DirectoryRelease> listing(::fdopendir(folder));
+    if (!listing) {
+        ::close(folder);
         return;
     }
-    int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
-    // The request has no result: a missing listener or a full queue is not the sender's
-    // concern, so the outcome is deliberately dropped.
-    (void)::sendto(fd, kind.data(), kind.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                   asSocketAddress(*address), sizeof(*address));
+
+    // The request has no result: a listener that cannot be reached is not the sender's concern.
+    std::size_t looked = 0;
+    for (const dirent* entry = ::readdir(listing.get());
+         entry != nullptr && looked < maximumReloadFolderEntries;
+         entry = ::readdir(listing.get()), ++looked) {
+        const std::string_view name = entry->d_name;
+        if (!name.ends_with(socketSuffix) ||
+            (entry->d_type != DT_SOCK && entry->d_type != DT_UNKNOWN)) {
+            continue;
+        }
+        struct stat tried {};
+        if (::fstatat(folder, entry->d_name, &tried, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISSOCK(tried.st_mode)) {
+            continue;
+        }
+        const auto address = socketAddress(*socketFolder_ / name);
+        if (!address) continue;
+        if (::sendto(fd, kind.data(), kind.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                     asSocketAddress(*address), sizeof(*address)) >= 0) {
+            continue;
+        }
+        // Nobody listens on it: its service was killed. It goes, unless it was replaced since.
+        // A full queue (EAGAIN, ENOBUFS) means the listener has requests waiting: it reloads.
+        if (errno == ECONNREFUSED) {
+            struct stat now {};
+            if (::fstatat(folder, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISSOCK(now.st_mode) && sameFile(now, tried)) {
+                ::unlinkat(folder, entry->d_name, 0);
+            }
+        }
+    }
     ::close(fd);
 }
 
@@ -102,7 +171,7 @@ ReloadRequestListener::~ReloadRequestListener() {
 void ReloadRequestListener::release() {
     if (fd_ < 0) return;
     ::close(std::exchange(fd_, -1));
-    // A later listener may have taken the name over; its socket is not ours to remove.
+    // The file may have been replaced since; only the socket bound here is ours to remove.
     struct stat status {};
     if (::lstat(path_.c_str(), &status) == 0 && status.st_dev == file_.device &&
         status.st_ino == file_.inode) {
@@ -110,44 +179,55 @@ void ReloadRequestListener::release() {
     }
 }
 
-Result<ReloadRequestListener> ReloadRequestListener::bind(const std::filesystem::path& socketPath) {
-    auto failure = [&](int error, std::string_view what) {
-        return std::unexpected(
-            posixError(error, std::string(what) + " \"" + socketPath.string() + "\""));
+Result<ReloadRequestListener> ReloadRequestListener::bind(
+    const std::filesystem::path& socketFolder) {
+    auto failure = [](int error, std::string_view what, const std::filesystem::path& path) {
+        return std::unexpected(posixError(error, std::string(what) + " \"" + path.string() + "\""));
     };
-    auto address = socketAddress(socketPath);
-    if (!address) return failure(ENAMETOOLONG, "cannot listen on");
 
-    // The socket's directory is private to the user: create it so, and refuse one that is a
-    // symbolic link, belongs to somebody else or lets others write to it.
-    const std::filesystem::path directory = socketPath.parent_path();
-    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-        return failure(errno, "cannot create the directory of");
+    // The sockets' folder and its parent are private to the user: create them so, and refuse
+    // one that is a symbolic link, belongs to somebody else or lets others write to it.
+    for (const std::filesystem::path& folder : {socketFolder.parent_path(), socketFolder}) {
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            return failure(errno, "cannot create the folder", folder);
+        }
+        struct stat status {};
+        if (::lstat(folder.c_str(), &status) != 0) return failure(errno, "cannot inspect", folder);
+        if (const auto untrusted = untrustedDirectory(status)) {
+            return failure(EPERM, *untrusted, folder);
+        }
     }
-    struct stat status {};
-    if (::lstat(directory.c_str(), &status) != 0) return failure(errno, "cannot inspect");
-    if (const auto untrusted = untrustedDirectory(status)) return failure(EPERM, *untrusted);
 
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return failure(errno, "cannot create a socket for");
-    auto closeAndFail = [&](std::string_view what) {
+    if (fd < 0) return failure(errno, "cannot create a socket in", socketFolder);
+    auto closeAndFail = [&](std::string_view what, const std::filesystem::path& path) {
         int error = errno;
         ::close(fd);
-        return failure(error, what);
+        return failure(error, what, path);
     };
     int on = 1;
     if (::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof(on)) != 0) {
-        return closeAndFail("cannot ask for sender credentials on");
+        return closeAndFail("cannot ask for sender credentials in", socketFolder);
     }
-    // Only a socket is replaced; any other file at the name stays and makes bind() fail.
-    if (::lstat(socketPath.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
-        ::unlink(socketPath.c_str());
+    // A name in use is never taken over: its file may still be a running service's.
+    std::filesystem::path socketPath;
+    for (int attempt = 0; attempt < bindAttempts; ++attempt) {
+        socketPath = socketFolder / newSocketName();
+        auto address = socketAddress(socketPath);
+        if (!address) {
+            errno = ENAMETOOLONG;
+            return closeAndFail("cannot listen on", socketPath);
+        }
+        if (::bind(fd, asSocketAddress(*address), sizeof(*address)) == 0) {
+            struct stat status {};
+            if (::lstat(socketPath.c_str(), &status) != 0) {
+                return closeAndFail("cannot listen on", socketPath);
+            }
+            return ReloadRequestListener(fd, socketPath, SocketFile{status.st_dev, status.st_ino});
+        }
+        if (errno != EADDRINUSE) break;
     }
-    if (::bind(fd, asSocketAddress(*address), sizeof(*address)) != 0 ||
-        ::lstat(socketPath.c_str(), &status) != 0) {
-        return closeAndFail("cannot listen on");
-    }
-    return ReloadRequestListener(fd, socketPath, SocketFile{status.st_dev, status.st_ino});
+    return closeAndFail("cannot listen on", socketPath);
 }
 
 std::optional<std::string> ReloadRequestListener::receive(std::chrono::milliseconds timeout) const {

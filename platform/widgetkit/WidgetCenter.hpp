@@ -3,10 +3,11 @@
 // Reload requests to the widget service: how the bridge, having stored a new snapshot, asks a
 // running widget to build its timeline again.
 //
-// On the Linux desktop a request is one datagram holding the widget kind, sent to a
-// Unix-domain socket that the widget service listens on:
-// <runtime directory>/<app group>/widget-reload.socket. The request has no result: when no
-// service listens, or the runtime directory is unknown, it simply goes nowhere.
+// On the Linux desktop a request is one datagram holding the widget kind. Every running widget
+// service of the app group (pictures, windows, each in its own process) listens on a
+// Unix-domain socket of its own in one folder, <runtime directory>/<app group>/reload/, named
+// after its process and a random part; the request goes to each socket there. It has no
+// result: when no service listens, or the runtime directory is unknown, it simply goes nowhere.
 
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/UserDirectories.hpp"
@@ -14,6 +15,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,9 +23,14 @@
 
 namespace oru::platform {
 
-// Where the widget service of the app group listens, or none without a runtime directory.
-std::optional<std::filesystem::path> reloadSocketPath(const UserDirectories& directories,
-                                                      std::string_view appGroupIdentifier);
+// The folder where the widget services of the app group listen, or none without a runtime
+// directory.
+std::optional<std::filesystem::path> reloadSocketFolder(const UserDirectories& directories,
+                                                        std::string_view appGroupIdentifier);
+
+// At most this many entries of the folder are looked at for one request, so that a folder
+// filled by mistake cannot hold the sender up.
+inline constexpr std::size_t maximumReloadFolderEntries = 256;
 
 class WidgetCenter {
 public:
@@ -32,31 +39,34 @@ public:
     WidgetCenter& operator=(const WidgetCenter&) = delete;
     virtual ~WidgetCenter() = default;
 
-    // Asks the widget service to reload the timelines of every widget of this kind. Returns at
-    // once and never fails.
+    // Asks every running widget service to reload the timelines of every widget of this kind.
+    // Returns at once and never fails.
     virtual void reloadTimelines(std::string_view kind) const = 0;
 };
 
-// Sends reload requests as datagrams to the service's socket, and only where the listener
-// would bind it: into a directory of this user's that nobody else can write to.
+// Sends reload requests as datagrams to each socket in the folder, and only where the listeners
+// would bind them: into a folder of this user's, in a folder of this user's, that nobody else
+// can write to. Sending never waits: a listener whose queue is full has requests waiting and
+// reloads anyway. A socket that nobody listens on any more (its service was killed) is removed;
+// any other file in the folder is left alone.
 class SocketWidgetCenter final : public WidgetCenter {
 public:
-    explicit SocketWidgetCenter(std::optional<std::filesystem::path> socketPath);
+    explicit SocketWidgetCenter(std::optional<std::filesystem::path> socketFolder);
     void reloadTimelines(std::string_view kind) const override;
 
 private:
-    std::optional<std::filesystem::path> socketPath_;
+    std::optional<std::filesystem::path> socketFolder_;
 };
 
-// The widget service's side: the socket that reload requests arrive on. Requests from other
-// users are dropped. The socket file is removed when the listener goes, unless another
-// listener has taken its name over since.
+// The widget service's side: its own socket in the folder, which reload requests arrive on.
+// Requests from other users are dropped. The socket file is removed when the listener goes,
+// unless it was replaced since.
 class ReloadRequestListener {
 public:
-    // Binds the socket, creating its directory (owner-only) when needed and replacing a socket
-    // left behind by an earlier listener. A directory that is no directory of this user's, or
-    // that others can write to, is refused.
-    static Result<ReloadRequestListener> bind(const std::filesystem::path& socketPath);
+    // Binds a socket under a new name in the folder, creating the folder and its parent
+    // (owner-only) when needed. A folder or parent that is no directory of this user's, or that
+    // others can write to, is refused.
+    static Result<ReloadRequestListener> bind(const std::filesystem::path& socketFolder);
 
     ReloadRequestListener(ReloadRequestListener&& other) noexcept;
     ReloadRequestListener& operator=(ReloadRequestListener&& other) noexcept;
@@ -70,6 +80,7 @@ public:
 
     // The descriptor to wait on alongside others.
     [[nodiscard]] int fileDescriptor() const { return fd_; }
+    // The bound socket's file.
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
 private:

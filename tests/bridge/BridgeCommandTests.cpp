@@ -330,18 +330,21 @@ TEST_F(BridgeCommand, UnusualPathsMasksAndLimits) {
     }
 }
 
-TEST_F(BridgeCommand, AsksTheWidgetServiceToReload) {
+TEST_F(BridgeCommand, AsksEveryWidgetServiceToReload) {
     std::filesystem::create_directory(runtimeDir);
-    auto socket = platform::reloadSocketPath(platform::UserDirectories{.runtimeDir = runtimeDir},
-                                             WidgetConfig::appGroup);
-    auto listener = platform::ReloadRequestListener::bind(*socket);
-    ASSERT_TRUE(listener.has_value()) << listener.error().description;
+    auto folder = platform::reloadSocketFolder(platform::UserDirectories{.runtimeDir = runtimeDir},
+                                               WidgetConfig::appGroup);
+    auto first = platform::ReloadRequestListener::bind(*folder);
+    ASSERT_TRUE(first.has_value()) << first.error().description;
+    auto second = platform::ReloadRequestListener::bind(*folder);
+    ASSERT_TRUE(second.has_value()) << second.error().description;
 
     EXPECT_EQ(bridge(R"({"updatedAt":0,"reports":[]})").exitStatus, 65);
-    EXPECT_EQ(listener->receive(100ms), std::nullopt) << "a failed run requested a reload";
+    EXPECT_EQ(first->receive(100ms), std::nullopt) << "a failed run requested a reload";
 
     EXPECT_EQ(bridge(document).exitStatus, 0);
-    EXPECT_EQ(listener->receive(5s), "OruQuota");
+    EXPECT_EQ(first->receive(5s), "OruQuota");
+    EXPECT_EQ(second->receive(5s), "OruQuota");
 }
 
 }  // namespace

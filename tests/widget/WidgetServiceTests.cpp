@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -57,10 +58,21 @@ protected:
                 {"TZ", "UTC"}};
     }
 
-    [[nodiscard]] std::filesystem::path socket() const {
-        return *platform::reloadSocketPath(
+    [[nodiscard]] std::filesystem::path reloadFolder() const {
+        return *platform::reloadSocketFolder(
             platform::UserDirectories::from({.xdgRuntimeDir = (directory / "runtime").string()}),
             WidgetConfig::appGroup);
+    }
+
+    // How many sockets the running services listen on (or left behind).
+    [[nodiscard]] std::size_t sockets() const {
+        if (!std::filesystem::exists(reloadFolder())) return 0;
+        const std::filesystem::directory_iterator entries(reloadFolder());
+        return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+    }
+
+    void requestReload() const {
+        platform::SocketWidgetCenter(reloadFolder()).reloadTimelines("OruQuota");
     }
 
     [[nodiscard]] std::filesystem::path picture(const std::string& name) const {
@@ -81,11 +93,13 @@ protected:
         return pixels->at(4, 4);
     }
 
-    // The service, with `moreEnvironment` added to the test's environment.
+    // The service, with `moreEnvironment` added to the test's environment, drawing into the
+    // test's folder `output`.
     std::unique_ptr<testing::BackgroundProcess> startService(
         std::vector<std::string> arguments,
-        const std::map<std::string, std::string>& moreEnvironment = {}) {
-        arguments.insert(arguments.end(), {"--output", (directory / "pictures").string()});
+        const std::map<std::string, std::string>& moreEnvironment = {},
+        const std::string& output = "pictures") {
+        arguments.insert(arguments.end(), {"--output", (directory / output).string()});
         auto serviceEnvironment = environment();
         for (const auto& [name, value] : moreEnvironment) serviceEnvironment[name] = value;
         return std::make_unique<testing::BackgroundProcess>(ORU_WIDGET_EXECUTABLE, arguments,
@@ -118,11 +132,14 @@ protected:
     // Ends the service as a session manager would (or a closing terminal, or Ctrl-C), and
     // checks it went cleanly.
     void stop(testing::BackgroundProcess& service, int signal = SIGTERM) {
+        const std::size_t listening = sockets();
         service.signal(signal);
         const auto finished = service.waitForExit(patience);
         ASSERT_TRUE(finished.has_value()) << "the service did not end on signal " << signal;
         EXPECT_EQ(finished->exitStatus, 0) << finished->standardError;
-        EXPECT_FALSE(std::filesystem::exists(socket()));
+        // Its own socket is gone (a service refused a socket had none), the others' stay.
+        EXPECT_EQ(sockets(), std::max<std::size_t>(listening, 1) - 1)
+            << "the service left its socket behind";
     }
 };
 
@@ -131,7 +148,7 @@ TEST_F(WidgetService, PicturesFollowWhatTheBridgePublishes) {
     auto service = startService({"--family", "all", "--scheme", "light"});
     // With nothing published yet, the widget shows its empty state.
     ASSERT_TRUE(changed(current(names))) << service->standardError();
-    EXPECT_TRUE(std::filesystem::exists(socket()));
+    EXPECT_EQ(sockets(), 1U);
     EXPECT_EQ(service->standardOutput(), picture("small-light.png").string() + "\n" +
                                              picture("medium-light.png").string() + "\n");
 
@@ -153,7 +170,7 @@ TEST_F(WidgetService, ReloadsOnlyForItsOwnKindSpelledExactly) {
     // A new snapshot lands without a reload request of its own.
     testing::writeFile(directory / "data" / WidgetConfig::appGroup / "quota.json",
                        testing::oneReportDocument(testing::millisecondsNow(), 90));
-    const platform::SocketWidgetCenter center(socket());
+    const platform::SocketWidgetCenter center(reloadFolder());
     const auto before = current({"small-dark.png"});
     for (const char* otherKind : {"oruquota", "ORUQUOTA", "OruQuota ", "Other"}) {
         center.reloadTimelines(otherKind);
@@ -232,7 +249,7 @@ TEST_F(WidgetService, EndsCleanlyOnEachEndingSignal) {
         const bool drawn = changed({{"small-light.png", std::nullopt}});
         EXPECT_TRUE(drawn) << service->standardError();
         if (!drawn) continue;
-        const bool listening = std::filesystem::exists(socket());
+        const bool listening = sockets() == 1;
         EXPECT_TRUE(listening);
         if (!listening) continue;
         stop(*service, signal);
@@ -282,18 +299,92 @@ TEST_F(WidgetService, MakesItsOutputDirectoryAgainWhenItWasRemoved) {
 TEST_F(WidgetService, RefusesASocketDirectoryThatOthersCanWrite) {
     // The user's own folder, left open to everyone: another user could put a socket of their
     // own in the service's place.
-    const auto folder = socket().parent_path();
+    const auto folder = reloadFolder();
     std::filesystem::create_directories(folder);
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
 
     auto service = startService({"--family", "small", "--scheme", "light"});
     ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service->standardError();
-    EXPECT_FALSE(std::filesystem::exists(socket()));
+    EXPECT_EQ(sockets(), 0U);
     EXPECT_NE(service->standardError().find("reload requests cannot reach the service: refusing "
                                             "a directory that others can write to"),
               std::string::npos)
         << service->standardError();
     stop(*service);
+}
+
+TEST_F(WidgetService, EveryRunningServiceRedrawsAfterOnePublish) {
+    // As the user unit's pictures and a window started by hand would be: each draws into its
+    // own folder.
+    auto first = startService({"--family", "small", "--scheme", "light"});
+    auto second = startService({"--family", "small", "--scheme", "dark"}, {}, "pictures/second");
+    const std::vector<std::string> names{"small-light.png", "second/small-dark.png"};
+    ASSERT_TRUE(changed({{names[0], std::nullopt}, {names[1], std::nullopt}}))
+        << first->standardError() << second->standardError();
+    EXPECT_EQ(sockets(), 2U);
+
+    for (int usedPct : {40, 75}) {
+        SCOPED_TRACE(::testing::Message() << "publishing " << usedPct << "% used");
+        const auto before = current(names);
+        publish(testing::oneReportDocument(testing::millisecondsNow(), usedPct));
+        EXPECT_TRUE(changed(before)) << "not every service redrew";
+    }
+    stop(*second);
+    stop(*first);
+}
+
+TEST_F(WidgetService, AKilledServiceHoldsNothingUp) {
+    auto live = startService({"--family", "small", "--scheme", "light"});
+    auto killed = startService({"--family", "small", "--scheme", "dark"}, {}, "pictures/second");
+    ASSERT_TRUE(
+        changed({{"small-light.png", std::nullopt}, {"second/small-dark.png", std::nullopt}}))
+        << live->standardError() << killed->standardError();
+    killed->signal(SIGKILL);
+    ASSERT_TRUE(killed->waitForExit(patience).has_value());
+    EXPECT_EQ(sockets(), 2U) << "a killed service removes nothing";
+
+    // The next publish reaches the live service and clears the dead one's socket away.
+    const auto before = current({"small-light.png", "second/small-dark.png"});
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
+    EXPECT_EQ(sockets(), 1U) << "the dead service's socket is still there";
+    EXPECT_TRUE(changed({{"small-light.png", before.at("small-light.png")}}))
+        << live->standardError();
+
+    // Nor does the killed service's folder stay taken.
+    auto next = startService({"--family", "small", "--scheme", "dark"}, {}, "pictures/second");
+    EXPECT_TRUE(changed({{"second/small-dark.png", before.at("second/small-dark.png")}}))
+        << next->standardError();
+    stop(*next);
+    stop(*live);
+}
+
+TEST_F(WidgetService, ASecondServiceOnTheSameOutputIsRefused) {
+    auto first = startService({"--family", "small", "--scheme", "light"});
+    ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << first->standardError();
+
+    // Whatever it would draw, and drawing once too: it would replace the first one's pictures.
+    const std::string pid = std::to_string(first->pid());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--family", "small", "--scheme", "dark"},
+          std::vector<std::string>{"--once", "--family", "small", "--scheme", "light"}}) {
+        SCOPED_TRACE(arguments.front());
+        auto second = startService(arguments);
+        const auto refused = second->waitForExit(patience);
+        ASSERT_TRUE(refused.has_value()) << "the second service runs";
+        EXPECT_EQ(refused->exitStatus, 75);
+        EXPECT_EQ(refused->standardOutput, "");
+        EXPECT_EQ(refused->standardError,
+                  "oru-quota-widget: another widget service (process " + pid +
+                      ") already draws into \"" + (directory / "pictures").string() +
+                      "\"; stop it with \"kill " + pid + "\", or give this one another --output\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(picture("small-dark.png")));
+    EXPECT_EQ(sockets(), 1U);
+
+    const auto before = current({"small-light.png"});
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
+    EXPECT_TRUE(changed(before)) << "the first service stopped redrawing";
+    stop(*first);
 }
 
 TEST_F(WidgetService, DatesFollowTheSystemsTimeZoneWhileItRuns) {
@@ -340,7 +431,7 @@ TEST_F(WidgetService, DatesFollowTheSystemsTimeZoneWhileItRuns) {
 
     // The laptop travels; the next redraw shows the new zone's times.
     pointAt("America/New_York");
-    platform::SocketWidgetCenter(socket()).reloadTimelines("OruQuota");
+    requestReload();
     EXPECT_TRUE(testing::eventually(patience, [&] {
         return contents("small-light.png") == expected["America/New_York"];
     })) << service->standardError();
@@ -362,7 +453,7 @@ TEST_F(WidgetService, OnceDrawsEveryPlacementAndEnds) {
         EXPECT_NE(once.standardOutput.find(picture(std::string(name) + ".png").string() + "\n"),
                   std::string::npos);
     }
-    EXPECT_FALSE(std::filesystem::exists(socket()));
+    EXPECT_EQ(sockets(), 0U);
 }
 
 TEST_F(WidgetService, RefusesAnOutputThatIsNoDirectory) {
