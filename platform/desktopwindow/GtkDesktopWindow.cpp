@@ -183,7 +183,7 @@ private:
         gtk_window_set_skip_pager_hint(window_, TRUE);
 
         WindowPosition position{};
-        if (request_.position) {
+        if (request_.position && onSomeMonitor(*request_.position)) {
             position = *request_.position;
         } else {
             GdkDisplay* display = gdk_display_get_default();
@@ -200,6 +200,23 @@ private:
                              : area.y + area.height - request_.margin - request_.height;
         }
         gtk_window_move(window_, position.x, position.y);
+    }
+
+    // Whether the middle of the window at `position` is on a monitor: a place kept from a
+    // larger screen, or from a monitor since unplugged, is given up for the anchored one.
+    bool onSomeMonitor(WindowPosition position) const {
+        GdkDisplay* display = gdk_display_get_default();
+        const int middleX = position.x + request_.width / 2;
+        const int middleY = position.y + request_.height / 2;
+        for (int index = 0; index < gdk_display_get_n_monitors(display); ++index) {
+            GdkRectangle area{0, 0, 0, 0};
+            gdk_monitor_get_geometry(gdk_display_get_monitor(display, index), &area);
+            if (middleX >= area.x && middleX < area.x + area.width && middleY >= area.y &&
+                middleY < area.y + area.height) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Bottom layer: above the wallpaper, below every window. The surface takes no keyboard

@@ -264,7 +264,7 @@ TEST_F(WidgetWindowTest, AClickOpensTheUsageURLWithTheDesktopsHandler) {
 }
 
 // A press, a move past the drag threshold and a release drag the window and open nothing; the
-// window comes back where it was left at the next start.
+// window comes back where it was left at the next start, if that is still on the screen.
 TEST_F(WidgetWindowTest, ADragMovesTheWindowOpensNothingAndIsRememberedAtTheNextStart) {
     start({"--family", "small", "--scheme", "dark"});
     const ScreenArea before = window().area;
@@ -293,6 +293,12 @@ TEST_F(WidgetWindowTest, ADragMovesTheWindowOpensNothingAndIsRememberedAtTheNext
     // Another placement was never moved: it goes to its anchored place.
     stop();
     start({"--family", "small", "--scheme", "light"});
+    EXPECT_EQ(window().area.x, screenWidth - 16 - 170);
+    EXPECT_EQ(window().area.y, 16);
+    // A place off the screen (kept from a larger one) is given up for the anchored one.
+    stop();
+    writeFile(home_ / "state/oru-quota-widget/window-positions", "small-dark 5000 40\n");
+    start({"--family", "small", "--scheme", "dark"});
     EXPECT_EQ(window().area.x, screenWidth - 16 - 170);
     EXPECT_EQ(window().area.y, 16);
 }
