@@ -10,7 +10,7 @@ packages=(
   libsimdjson-dev libboost-json1.81-dev libcli11-dev
   libicu-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev
-  libgtk-4-dev libx11-dev xvfb xdotool
+  libgtk-3-dev libgtk-layer-shell-dev libx11-dev libwayland-dev xvfb xdotool sway grim
   fonts-inter fonts-noto-core fonts-noto-cjk fonts-quicksand
   clang-16 libclang-rt-16-dev clang-format-14
 )

@@ -85,6 +85,8 @@ struct GivenOptions {
     std::string output;
     bool svg = false;
     bool window = false;
+    std::string anchor;
+    std::string margin;
     bool once = false;
 };
 
@@ -118,6 +120,17 @@ std::string schemeChoices(bool service, Spelling spelling) {
     }
     return alternatives(names, spelling);
 }
+
+// --anchor's values: the corners' names.
+std::string anchorChoices(Spelling spelling) {
+    std::vector<std::string_view> names;
+    for (const WindowAnchorName& row : windowAnchorNames) names.push_back(row.name);
+    return alternatives(names, spelling);
+}
+
+// The widest margin around the windows, in points: more leaves no room for a widget on
+// ordinary screens.
+constexpr int maximumMargin = 1000;
 
 // The command line, declared once: the parser reads it into `given`, and its help is the usage.
 void declare(CLI::App& app, GivenOptions& given) {
@@ -156,6 +169,16 @@ void declare(CLI::App& app, GivenOptions& given) {
         ->type_name("N");
     app.add_flag("--svg", given.svg, "an SVG picture beside each PNG picture");
     app.add_flag("--window", given.window, "each picture in a window on the desktop too");
+    app.add_option("--anchor", given.anchor,
+                   "the corner the windows are laid out from, side by side\n"
+                   "(default " +
+                       std::string(name(ServiceOptions{}.anchor)) + ")")
+        ->type_name(anchorChoices(Spelling::usage));
+    app.add_option("--margin", given.margin,
+                   "points between the windows and from the screen's edges\n"
+                   "(default " +
+                       std::to_string(ServiceOptions{}.margin) + ")")
+        ->type_name("N");
     app.add_flag("--once", given.once, "draw once and end");
 
     for (const CommandDeclaration& declared : commands) {
@@ -236,6 +259,28 @@ std::expected<ServiceOptions, std::string> readServiceOptions(const GivenOptions
     }
     if (given.once && given.window)
         return std::unexpected("--once and --window do not go together");
+    for (const char* option : {"--anchor", "--margin"}) {
+        if (app.count(option) > 0 && !given.window) {
+            return std::unexpected(std::string(option) + " goes with --window");
+        }
+    }
+    if (app.count("--anchor") > 0) {
+        const auto anchor = windowAnchorNamed(given.anchor);
+        if (!anchor) return std::unexpected("--anchor is " + anchorChoices(Spelling::message));
+        options.anchor = *anchor;
+    }
+    if (app.count("--margin") > 0) {
+        int margin = -1;
+        const std::string& value = given.margin;
+        const auto [end, error] =
+            std::from_chars(value.data(), value.data() + value.size(), margin);
+        if (error != std::errc() || end != value.data() + value.size() || margin < 0 ||
+            margin > maximumMargin) {
+            return std::unexpected("--margin is points, from 0 to " +
+                                   std::to_string(maximumMargin));
+        }
+        options.margin = margin;
+    }
     options.svg = given.svg;
     options.window = given.window;
     options.once = given.once;

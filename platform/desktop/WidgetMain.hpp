@@ -11,6 +11,7 @@
 // as a picture or as its laid-out view tree.
 
 #include "platform/desktop/WidgetService.hpp"
+#include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
@@ -240,6 +241,8 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
             .environment = environment,
             .reloadFolder = reloadSocketFolder(UserDirectories::from(environment),
                                                entitlements.applicationGroup),
+            .windowModuleLocations =
+                desktopWindowModuleLocations(runningExecutable().value_or(std::filesystem::path())),
         };
         return runWidgetService(detail::servedWidget(configuration, provider), invocation->service,
                                 context);

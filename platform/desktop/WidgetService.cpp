@@ -3,6 +3,7 @@
 #include "platform/desktop/DesktopAppearance.hpp"
 #include "platform/desktop/DesktopWindow.hpp"
 #include "platform/desktop/WallClockTimer.hpp"
+#include "platform/desktop/WindowPositions.hpp"
 #include "platform/drawing/FontSet.hpp"
 #include "platform/drawing/PangoTextMeasurer.hpp"
 #include "platform/drawing/Renderer.hpp"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -67,7 +69,8 @@ public:
         return !step.draw || draw(*step.draw);
     }
 
-    // Serves until a signal, or until every window has been closed; the exit status.
+    // Serves until a signal; the exit status. A window that is closed goes alone: the pictures,
+    // and the other windows, go on.
     int serve() {
         loop_.reset(g_main_loop_new(nullptr, FALSE));
         // SIGHUP is the terminal going away: an end like any other, with the socket removed.
@@ -95,24 +98,91 @@ public:
 private:
     bool openWindows() {
         if (!options_.window) return true;
-        const std::string displayName = widgetText(*bundle_, widget_.displayNameKey, languages_);
+        auto module = DesktopWindowModule::load(context_.windowModuleLocations);
+        if (!module) {
+            reportProblem(context_.program, "cannot open a window: " + describe(module.error()));
+            return false;
+        }
+        displayName_ = widgetText(*bundle_, widget_.displayNameKey, languages_);
+        const auto directories = UserDirectories::from(context_.environment);
+        if (directories.stateHome) {
+            positionsFile_ = windowPositionsFile(*directories.stateHome, context_.program);
+            positions_ = readWindowPositions(*positionsFile_);
+        }
+        std::vector<int> widths;
         for (const Placement& placement : placements_) {
-            // Such as "Oru Quota (small dark)".
-            const std::string title = displayName + " (" +
-                                      std::string(shortName(placement.family)) + " " +
-                                      std::string(name(placement.appearance)) + ")";
-            auto window = DesktopWindow::open(title, displaySize(placement.family), fonts_);
+            widths.push_back(static_cast<int>(std::ceil(displaySize(placement.family).width)));
+        }
+        const std::vector<int> offsets = windowOffsets(widths, options_.margin);
+        for (std::size_t index = 0; index < placements_.size(); ++index) {
+            const Placement& placement = placements_[index];
+            const std::string key = fileBaseName(placement);
+            const views::Size size = displaySize(placement.family);
+            const auto saved = positions_.find(key);
+            WindowRequest request{
+                // Such as "Oru Quota (small dark)".
+                .title = displayName_ + " (" + std::string(shortName(placement.family)) + " " +
+                         std::string(name(placement.appearance)) + ")",
+                .width = widths[index],
+                .height = static_cast<int>(std::ceil(size.height)),
+                .anchor = options_.anchor,
+                .margin = options_.margin,
+                .offset = offsets[index],
+                .position = saved != positions_.end() ? std::optional<WindowPosition>(saved->second)
+                                                      : std::nullopt,
+                .report = [program = context_.program](
+                              const std::string& problem) { reportProblem(program, problem); },
+            };
+            auto window = module->open(request);
             if (!window) {
                 reportProblem(context_.program,
                               "cannot open a window: " + describe(window.error()));
                 return false;
             }
-            (*window)->observeClose([this] {
-                if (++closedWindows_ == windows_.size()) g_main_loop_quit(loop_.get());
+            (*window)->observeClose([this, index] {
+                windows_[index].closed = true;
+                windows_[index].tree.reset();
             });
-            windows_.push_back(std::move(*window));
+            (*window)->observeScale([this, index](int) { showInWindow(index); });
+            (*window)->observeMove(
+                [this, key](WindowPosition position) { keepPosition(key, position); });
+            windows_.push_back(ShownWindow{.window = std::move(*window)});
         }
         return true;
+    }
+
+    // Draws the window's tree at the window's scale, and shows it with what it says.
+    void showInWindow(std::size_t index) {
+        ShownWindow& shown = windows_[index];
+        if (shown.closed || !shown.tree) return;
+        const int scale = std::max(1, shown.window->scale());
+        auto image = views::renderPremultiplied(*shown.tree, scale, fonts_);
+        if (!image) {
+            reportProblem(context_.program, "cannot draw " + fileBaseName(placements_[index]) +
+                                                " for its window: " + describe(image.error()));
+            return;
+        }
+        shown.window->show(WindowContent{
+            .picture = WindowPicture{.width = image->width,
+                                     .height = image->height,
+                                     .stride = image->stride,
+                                     .scale = scale,
+                                     .bytes = std::move(image->bytes)},
+            .url = shown.tree->url,
+            .accessibleName = displayName_,
+            .description = windowDescription(*shown.tree),
+        });
+    }
+
+    // Keeps where the user dragged a window, for the next start.
+    void keepPosition(const std::string& key, WindowPosition position) {
+        positions_[key] = position;
+        if (!positionsFile_) return;
+        if (auto written = writeWindowPositions(fileManager_, *positionsFile_, positions_);
+            !written) {
+            reportProblem(context_.program,
+                          "cannot keep the window's position: " + describe(written.error()));
+        }
     }
 
     void listen() {
@@ -210,7 +280,10 @@ private:
             const views::LaidOutView tree =
                 views::layout(view, displaySize(placement.family), measurer_);
             written = writePictures(placement, tree) && written;
-            if (index < windows_.size()) windows_[index]->show(tree);
+            if (index < windows_.size() && !windows_[index].closed) {
+                windows_[index].tree = tree;
+                showInWindow(index);
+            }
         }
         return written;
     }
@@ -267,8 +340,16 @@ private:
     std::optional<WallClockTimer> timer_;
     std::optional<ReloadRequestListener> listener_;
     std::optional<DesktopAppearance> appearance_;
-    std::vector<std::unique_ptr<DesktopWindow>> windows_;
-    std::size_t closedWindows_ = 0;
+    // A window per placement, in the placements' order, with the tree it shows.
+    struct ShownWindow {
+        std::unique_ptr<DesktopWindow> window;
+        std::optional<views::LaidOutView> tree;
+        bool closed = false;
+    };
+    std::vector<ShownWindow> windows_;
+    std::string displayName_;
+    std::optional<std::filesystem::path> positionsFile_;
+    WindowPositions positions_;
 
     // The views of the current timeline's entries; its dates and policy the loop follows.
     decltype(ServedTimeline::view) entryView_;
@@ -318,6 +399,25 @@ std::vector<Placement> placements(const ServiceOptions& options,
         }
     }
     return result;
+}
+
+std::vector<int> windowOffsets(const std::vector<int>& widths, int margin) {
+    std::vector<int> offsets;
+    int along = 0;
+    for (int width : widths) {
+        offsets.push_back(along);
+        along += width + margin;
+    }
+    return offsets;
+}
+
+std::string windowDescription(const views::LaidOutView& tree) {
+    std::string description;
+    for (const std::string& text : views::spokenTexts(tree)) {
+        if (!description.empty()) description += '\n';
+        description += text;
+    }
+    return description;
 }
 
 int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,

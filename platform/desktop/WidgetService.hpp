@@ -13,9 +13,11 @@
 // the desktop's appearance, a setting of the wall clock, or SIGHUP/SIGINT/SIGTERM, which end
 // the service. The system's time zone is looked up at every wake, so that dates follow it.
 
+#include "platform/desktop/DesktopWindow.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/UserDirectories.hpp"
+#include "platform/views/LaidOutView.hpp"
 #include "platform/views/View.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
@@ -69,7 +71,11 @@ struct ServiceOptions {
     bool svg = false;     // an SVG file beside each PNG file
     double scale = 2;     // pixels per point of the PNG files
     bool window = false;  // a desktop window per placement
-    bool once = false;    // draw the current entry and end
+    // Where the windows go: the corner they are laid out from, side by side along its top or
+    // bottom edge, and the points between them and from the screen's edges.
+    WindowAnchor anchor = WindowAnchor::topRight;
+    int margin = 16;
+    bool once = false;  // draw the current entry and end
 };
 
 // A timeline as the service keeps it, the type of its entries put aside: their dates, the
@@ -97,6 +103,8 @@ struct ServiceContext {
     // The folder where the service listens for reload requests beside every other running
     // service; none: they cannot reach this service.
     std::optional<std::filesystem::path> reloadFolder;
+    // Where the window module is looked for, in order (see `desktopWindowModuleLocations`).
+    std::vector<std::filesystem::path> windowModuleLocations;
 };
 
 // The margin the service puts around a widget's content unless the widget disables it, in
@@ -116,6 +124,13 @@ std::optional<std::filesystem::path> defaultOutputDirectory(const UserDirectorie
 // be offered by the widget.
 std::vector<Placement> placements(const ServiceOptions& options,
                                   const std::vector<WidgetFamily>& offered);
+
+// Where windows of these widths (points), laid out side by side from a corner, go along its
+// edge, beyond the margin: the first at 0, each next one past the one before it and a margin.
+std::vector<int> windowOffsets(const std::vector<int>& widths, int margin);
+
+// What a window says of a laid-out tree: its texts in reading order, one a line.
+std::string windowDescription(const views::LaidOutView& tree);
 
 // Runs the service until SIGHUP, SIGINT or SIGTERM (with `once`: draws and returns); the exit
 // status.

@@ -225,6 +225,20 @@ Result<Image> renderImage(const LaidOutView& root, double scale, const FontSet& 
     return image;
 }
 
+Result<PremultipliedImage> renderPremultiplied(const LaidOutView& root, double scale,
+                                               const FontSet& fonts) {
+    auto surface = drawImageSurface(root, scale, fonts);
+    if (!surface) return std::unexpected(surface.error());
+    cairo_surface_t* raw = surface->get();
+    PremultipliedImage image;
+    image.width = cairo_image_surface_get_width(raw);
+    image.height = cairo_image_surface_get_height(raw);
+    image.stride = cairo_image_surface_get_stride(raw);
+    const unsigned char* data = cairo_image_surface_get_data(raw);
+    image.bytes.assign(data, data + static_cast<std::ptrdiff_t>(image.stride) * image.height);
+    return image;
+}
+
 Result<void> renderPng(const LaidOutView& root, double scale, const std::filesystem::path& file,
                        const FontSet& fonts) {
     auto surface = drawImageSurface(root, scale, fonts);

@@ -59,6 +59,20 @@ Result<void> drawInContext(cairo_t* context, const LaidOutView& root, const Font
 // scale, rounded up to whole pixels.
 Result<Image> renderImage(const LaidOutView& root, double scale, const FontSet& fonts);
 
+// Pixels as Cairo keeps them: ARGB32, premultiplied by alpha, one native-endian 32-bit word per
+// pixel, rows `stride` bytes apart.
+struct PremultipliedImage {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The tree drawn at `scale` pixels per point, as `renderImage` draws it, in Cairo's own form:
+// what a window paints, pixel for pixel what `renderPng` writes.
+Result<PremultipliedImage> renderPremultiplied(const LaidOutView& root, double scale,
+                                               const FontSet& fonts);
+
 // The same drawing as a PNG file. The file is replaced in one step (through a temporary file in
 // its directory), readable by its owner only; on failure nothing is written.
 Result<void> renderPng(const LaidOutView& root, double scale, const std::filesystem::path& file,

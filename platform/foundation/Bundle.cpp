@@ -23,14 +23,14 @@ StringsTable readDefaultTable(const std::filesystem::path& directory) {
     return parseStringsTable(*bytes).value_or(StringsTable{});
 }
 
+}  // namespace
+
 std::optional<std::filesystem::path> runningExecutable() {
     std::array<char, 4096> buffer{};
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::nullopt;
     return std::filesystem::path(std::string(buffer.data(), static_cast<std::size_t>(length)));
 }
-
-}  // namespace
 
 std::shared_ptr<const Bundle> Bundle::open(const URL& url) {
     std::error_code error;

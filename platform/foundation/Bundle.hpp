@@ -9,6 +9,7 @@
 #include "platform/foundation/URL.hpp"
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace oru::platform {
+
+// The running program's executable (from /proc/self/exe), if it can be read.
+std::optional<std::filesystem::path> runningExecutable();
 
 class Bundle {
 public:

@@ -104,4 +104,22 @@ std::string dumpJson(const LaidOutView& root) {
     return boost::json::serialize(nodeObject(root));
 }
 
+std::vector<std::string> spokenTexts(const LaidOutView& root) {
+    std::vector<std::string> texts;
+    auto visit = [&texts](const auto& self, const LaidOutView& node) -> void {
+        if (node.accessibilityLabel) {
+            std::string spoken = *node.accessibilityLabel;
+            if (node.accessibilityValue && !node.accessibilityValue->empty()) {
+                spoken += (spoken.empty() ? "" : ", ") + *node.accessibilityValue;
+            }
+            if (!spoken.empty()) texts.push_back(std::move(spoken));
+            return;
+        }
+        if (node.text && !node.text->empty()) texts.push_back(*node.text);
+        for (const LaidOutView& child : node.children) self(self, child);
+    };
+    visit(visit, root);
+    return texts;
+}
+
 }  // namespace oru::platform::views

@@ -51,4 +51,9 @@ struct LaidOutView {
 // "monospacedDigit"}. Keys in that order; children in drawing order.
 std::string dumpJson(const LaidOutView& root);
 
+// What the tree says, in reading order (the drawing order, a node before its children): each
+// text, and for a node with an accessibility label, that label and its value ("label, value"),
+// which speak for the node's whole content. Empty texts are left out.
+std::vector<std::string> spokenTexts(const LaidOutView& root);
+
 }  // namespace oru::platform::views

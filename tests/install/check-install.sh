@@ -24,6 +24,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/oru-widget-bridge bin/oru-quota-widget; do
     [[ -x "$prefix/$file" ]] || fail "$file is not installed"
 done
+[[ -f "$prefix/lib/oru-quota-widget/oru-desktop-window.so" ]] || fail "the window module is not installed"
 [[ -f "$prefix/share/oru-quota-widget/resources/de.lproj/Localizable.strings" ]] ||
     fail "the widget's string tables are not installed"
 
@@ -102,4 +103,11 @@ echo '{"updatedAt":0,"reports":[],"hostCount":0}' | "$prefix/bin/oru-widget-brid
     fail "the installed bridge did not publish"
 "$prefix/bin/oru-quota-widget" --once --family small --scheme dark --output "$scratch/pictures" >/dev/null
 [[ -s "$scratch/pictures/small-dark.png" ]] || fail "the installed widget drew nothing"
+# The installed widget finds its window module: without a display it gets as far as asking for
+# one (status 69), not stopping at a missing module.
+status=0
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/oru-quota-widget" --window \
+          --output "$scratch/pictures" 2>&1 >/dev/null) || status=$?
+[[ $status == 69 && "$message" == *"no display"* ]] ||
+    fail "the installed widget's window mode ended with $status: $message"
 echo "check-install: the installation works"

@@ -28,17 +28,17 @@ VirtualDisplay::~VirtualDisplay() {
     server_.waitForExit(std::chrono::seconds(10));
 }
 
-std::optional<ScreenArea> VirtualDisplay::findWindow(std::string_view className) const {
+std::vector<TopLevel> VirtualDisplay::windows(std::string_view className) const {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(connection_, DefaultRootWindow(connection_), &root, &parent, &children,
                    &count) == 0) {
-        return std::nullopt;
+        return {};
     }
-    std::optional<ScreenArea> found;
-    for (unsigned int at = 0; at < count && !found; ++at) {
+    std::vector<TopLevel> found;
+    for (unsigned int at = 0; at < count; ++at) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(connection_, children[at], &attributes) == 0 ||
             attributes.map_state != IsViewable) {
@@ -47,13 +47,93 @@ std::optional<ScreenArea> VirtualDisplay::findWindow(std::string_view className)
         XClassHint hint{};
         if (XGetClassHint(connection_, children[at], &hint) == 0) continue;
         if (hint.res_name != nullptr && className == hint.res_name) {
-            found = ScreenArea{attributes.x, attributes.y, attributes.width, attributes.height};
+            TopLevel window{
+                children[at],
+                ScreenArea{attributes.x, attributes.y, attributes.width, attributes.height},
+                {}};
+            Atom type = 0;
+            int format = 0;
+            unsigned long length = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(connection_, children[at],
+                                   XInternAtom(connection_, "_NET_WM_NAME", False), 0, 1024, False,
+                                   AnyPropertyType, &type, &format, &length, &after,
+                                   &data) == Success &&
+                data != nullptr) {
+                window.title.assign(reinterpret_cast<const char*>(data), length);
+            }
+            if (data != nullptr) XFree(data);
+            found.push_back(std::move(window));
         }
         XFree(hint.res_name);
         XFree(hint.res_class);
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+std::optional<ScreenArea> VirtualDisplay::findWindow(std::string_view className) const {
+    const std::vector<TopLevel> found = windows(className);
+    if (found.empty()) return std::nullopt;
+    return found.front().area;
+}
+
+std::vector<unsigned long> VirtualDisplay::values(unsigned long window,
+                                                  std::string_view property) const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long length = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> read;
+    if (XGetWindowProperty(
+            connection_, window, XInternAtom(connection_, std::string(property).c_str(), False), 0,
+            1024, False, AnyPropertyType, &type, &format, &length, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        // Xlib hands 32-bit items as longs, sign-extended.
+        const auto* items = reinterpret_cast<const long*>(data);
+        for (unsigned long at = 0; at < length; ++at) {
+            read.push_back(static_cast<unsigned long>(items[at]) & 0xFFFFFFFFul);
+        }
+    }
+    if (data != nullptr) XFree(data);
+    return read;
+}
+
+std::vector<std::string> VirtualDisplay::atoms(unsigned long window,
+                                               std::string_view property) const {
+    std::vector<std::string> names;
+    for (unsigned long atom : values(window, property)) {
+        char* atomName = XGetAtomName(connection_, static_cast<Atom>(atom));
+        if (atomName != nullptr) {
+            names.emplace_back(atomName);
+            XFree(atomName);
+        }
+    }
+    return names;
+}
+
+std::optional<bool> VirtualDisplay::acceptsInput(unsigned long window) const {
+    XWMHints* hints = XGetWMHints(connection_, window);
+    if (hints == nullptr) return std::nullopt;
+    std::optional<bool> input;
+    if ((hints->flags & InputHint) != 0) input = hints->input != 0;
+    XFree(hints);
+    return input;
+}
+
+void VirtualDisplay::requestClose(unsigned long window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(connection_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(connection_, window, False, NoEventMask, &event);
+    XFlush(connection_);
 }
 
 Pixels VirtualDisplay::capture(ScreenArea area) const {
@@ -82,6 +162,37 @@ void VirtualDisplay::click(int x, int y) const {
                    {"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"},
                    {{"DISPLAY", name_}}, "");
     if (clicked.exitStatus != 0) throw std::runtime_error("xdotool: " + clicked.standardError);
+}
+
+void VirtualDisplay::drag(int fromX, int fromY, int toX, int toY) const {
+    const auto xdotool = findProgram("xdotool");
+    if (!xdotool) throw std::runtime_error("xdotool is not installed (Debian package xdotool)");
+    // Through a point halfway, as a hand moves, so that the pointer is seen moving.
+    const Finished dragged = runProgram(xdotool->string(),
+                                        {"mousemove",
+                                         "--sync",
+                                         std::to_string(fromX),
+                                         std::to_string(fromY),
+                                         "mousedown",
+                                         "1",
+                                         "sleep",
+                                         "0.1",
+                                         "mousemove",
+                                         "--sync",
+                                         std::to_string((fromX + toX) / 2),
+                                         std::to_string((fromY + toY) / 2),
+                                         "sleep",
+                                         "0.1",
+                                         "mousemove",
+                                         "--sync",
+                                         std::to_string(toX),
+                                         std::to_string(toY),
+                                         "sleep",
+                                         "0.1",
+                                         "mouseup",
+                                         "1"},
+                                        {{"DISPLAY", name_}}, "");
+    if (dragged.exitStatus != 0) throw std::runtime_error("xdotool: " + dragged.standardError);
 }
 
 }  // namespace oru::testing

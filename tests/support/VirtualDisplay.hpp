@@ -43,6 +43,13 @@ struct ScreenArea {
     int height = 0;
 };
 
+// A top-level window of the screen.
+struct TopLevel {
+    unsigned long id = 0;  // the X window
+    ScreenArea area;
+    std::string title;  // _NET_WM_NAME
+};
+
 class VirtualDisplay {
 public:
     // Starts the server and connects to it; throws when it does not come up within 20 s.
@@ -57,12 +64,28 @@ public:
     // Where the viewable top-level window whose class (the instance part of WM_CLASS) is
     // `className` is on the screen, if there is one.
     [[nodiscard]] std::optional<ScreenArea> findWindow(std::string_view className) const;
+    // Every viewable top-level window of that class, in stacking order.
+    [[nodiscard]] std::vector<TopLevel> windows(std::string_view className) const;
+
+    // The names of the atoms a window's property of type ATOM holds (such as _NET_WM_STATE);
+    // none when it has no such property.
+    [[nodiscard]] std::vector<std::string> atoms(unsigned long window,
+                                                 std::string_view property) const;
+    // The 32-bit values of a window's property of any type (such as _MOTIF_WM_HINTS).
+    [[nodiscard]] std::vector<unsigned long> values(unsigned long window,
+                                                    std::string_view property) const;
+    // The input field of the window's WM_HINTS, when it has them and sets it.
+    [[nodiscard]] std::optional<bool> acceptsInput(unsigned long window) const;
+    // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
+    void requestClose(unsigned long window) const;
 
     // What the screen shows in `area`, which lies within the screen, as 0xRRGGBB.
     [[nodiscard]] Pixels capture(ScreenArea area) const;
 
     // Presses and releases the first mouse button at a point of the screen (with xdotool).
     void click(int x, int y) const;
+    // Presses the first mouse button at one point, moves to another and releases it there.
+    void drag(int fromX, int fromY, int toX, int toY) const;
 
 private:
     BackgroundProcess server_;

@@ -92,6 +92,15 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         {"--output"},
         {"--output", ""},
         {"--once", "--window"},
+        {"--window", "--anchor", "top"},
+        {"--window", "--anchor", "Top-Left"},
+        {"--anchor", "top-left"},
+        {"--margin", "8"},
+        {"--window", "--margin", "-1"},
+        {"--window", "--margin", "1001"},
+        {"--window", "--margin", "8pt"},
+        {"render", "--family", "small", "--scheme", "light", "--output", "a.png", "--anchor",
+         "top-left"},
         {"--now", "2026-01-01T00:01:00Z"},
         {"render", "--family", "all", "--scheme", "light", "--output", "a.png"},
         {"render", "--family", "small", "--scheme", "auto", "--output", "a.png"},
@@ -150,6 +159,29 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
         EXPECT_TRUE(everything->service.window);
         EXPECT_FALSE(everything->service.once);
         EXPECT_EQ(everything->service.scale, 1.5);
+    }
+
+    // Where the windows go: a corner and a margin, by default the top right and 16 points.
+    using platform::WindowAnchor;
+    const struct {
+        std::vector<const char*> arguments;
+        WindowAnchor anchor;
+        int margin;
+    } placed[] = {
+        {{"--window"}, WindowAnchor::topRight, 16},
+        {{"--window", "--anchor", "top-left", "--margin", "0"}, WindowAnchor::topLeft, 0},
+        {{"--window", "--anchor=bottom-left"}, WindowAnchor::bottomLeft, 16},
+        {{"--window", "--anchor", "bottom-right", "--margin=1000"},
+         WindowAnchor::bottomRight,
+         1000},
+    };
+    for (const auto& given : placed) {
+        SCOPED_TRACE(::testing::PrintToString(given.arguments));
+        auto invocation = parse(given.arguments);
+        EXPECT_TRUE(invocation.has_value()) << invocation.error();
+        if (!invocation) continue;
+        EXPECT_EQ(invocation->service.anchor, given.anchor);
+        EXPECT_EQ(invocation->service.margin, given.margin);
     }
 
     // A drawing command's own options, in either spelling.
