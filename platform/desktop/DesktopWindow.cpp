@@ -16,14 +16,11 @@ Error moduleError(std::string description) {
 }  // namespace
 
 std::string_view name(WindowAnchor anchor) {
-    const auto* named = std::ranges::find(windowAnchorNames, anchor, &WindowAnchorName::anchor);
-    return named != std::ranges::end(windowAnchorNames) ? named->name : "top-right";
+    return nameIn(windowAnchorNames, anchor);
 }
 
 std::optional<WindowAnchor> windowAnchorNamed(std::string_view name) {
-    const auto* named = std::ranges::find(windowAnchorNames, name, &WindowAnchorName::name);
-    if (named == std::ranges::end(windowAnchorNames)) return std::nullopt;
-    return named->anchor;
+    return valueNamed(windowAnchorNames, name);
 }
 
 std::vector<std::filesystem::path> desktopWindowModuleLocations(

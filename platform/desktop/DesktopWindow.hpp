@@ -13,6 +13,7 @@
 // on the same thread.
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/NameTable.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -34,11 +35,7 @@ enum class DesktopWindowError : long {
 // The corner of the screen (of the output, on Wayland) that a window is placed from.
 enum class WindowAnchor { topLeft, topRight, bottomLeft, bottomRight };
 
-struct WindowAnchorName {
-    WindowAnchor anchor;
-    std::string_view name;
-};
-inline constexpr WindowAnchorName windowAnchorNames[] = {
+inline constexpr ValueName<WindowAnchor> windowAnchorNames[] = {
     {WindowAnchor::topLeft, "top-left"},
     {WindowAnchor::topRight, "top-right"},
     {WindowAnchor::bottomLeft, "bottom-left"},

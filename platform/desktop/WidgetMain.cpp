@@ -115,8 +115,8 @@ std::string familyChoices(bool service, Spelling spelling) {
 // --scheme's values: the appearances' names; a command draws in a fixed one.
 std::string schemeChoices(bool service, Spelling spelling) {
     std::vector<std::string_view> names;
-    for (const AppearanceName& row : appearanceNames) {
-        if (service || row.appearance != Appearance::automatic) names.push_back(row.name);
+    for (const auto& row : appearanceNames) {
+        if (service || row.value != Appearance::automatic) names.push_back(row.name);
     }
     return alternatives(names, spelling);
 }
@@ -124,7 +124,7 @@ std::string schemeChoices(bool service, Spelling spelling) {
 // --anchor's values: the corners' names.
 std::string anchorChoices(Spelling spelling) {
     std::vector<std::string_view> names;
-    for (const WindowAnchorName& row : windowAnchorNames) names.push_back(row.name);
+    for (const auto& row : windowAnchorNames) names.push_back(row.name);
     return alternatives(names, spelling);
 }
 

@@ -359,14 +359,11 @@ private:
 }  // namespace
 
 std::string_view name(Appearance appearance) {
-    const auto* named = std::ranges::find(appearanceNames, appearance, &AppearanceName::appearance);
-    return named != std::ranges::end(appearanceNames) ? named->name : "auto";
+    return nameIn(appearanceNames, appearance);
 }
 
 std::optional<Appearance> appearanceNamed(std::string_view name) {
-    const auto* named = std::ranges::find(appearanceNames, name, &AppearanceName::name);
-    if (named == std::ranges::end(appearanceNames)) return std::nullopt;
-    return named->appearance;
+    return valueNamed(appearanceNames, name);
 }
 
 std::string fileBaseName(const Placement& placement) {

@@ -16,6 +16,7 @@
 #include "platform/desktop/DesktopWindow.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"
+#include "platform/foundation/NameTable.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/views/LaidOutView.hpp"
 #include "platform/views/View.hpp"
@@ -37,11 +38,7 @@ namespace oru::platform {
 enum class Appearance { light, dark, automatic };
 
 // Each appearance's name, as the command line and the service's pictures use it.
-struct AppearanceName {
-    Appearance appearance;
-    std::string_view name;
-};
-inline constexpr AppearanceName appearanceNames[] = {
+inline constexpr ValueName<Appearance> appearanceNames[] = {
     {Appearance::light, "light"},
     {Appearance::dark, "dark"},
     {Appearance::automatic, "auto"},
