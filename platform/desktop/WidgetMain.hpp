@@ -22,6 +22,7 @@
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
+#include "platform/widgetkit/WidgetSummary.hpp"
 
 #include <sysexits.h>
 
@@ -62,6 +63,8 @@ struct StaticConfiguration {
     std::string kind;
     std::function<Provider(const WidgetEnvironment&)> provider;
     std::function<views::View(const Entry&, const WidgetRenderingEnvironment&)> content;
+    // An entry in a few words for panels and bars; none: the widget offers no text form.
+    std::function<WidgetSummary(const Entry&, const WidgetRenderingEnvironment&)> summary;
 
     std::string displayNameKey;
     std::string descriptionKey;
@@ -81,6 +84,13 @@ struct StaticConfiguration {
     [[nodiscard]] StaticConfiguration supportedFamilies(std::vector<WidgetFamily> offered) const {
         StaticConfiguration changed = *this;
         changed.families = std::move(offered);
+        return changed;
+    }
+    [[nodiscard]] StaticConfiguration textSummary(
+        std::function<WidgetSummary(const Entry&, const WidgetRenderingEnvironment&)> summarize)
+        const {
+        StaticConfiguration changed = *this;
+        changed.summary = std::move(summarize);
         return changed;
     }
     [[nodiscard]] StaticConfiguration contentMarginsDisabled() const {
@@ -153,7 +163,7 @@ ServedWidget servedWidget(const Configuration& configuration, const Provider& pr
         .contentMargins = configuration.contentMargins,
         .timeline = {},
     };
-    served.timeline = [&provider, content = configuration.content,
+    served.timeline = [&provider, content = configuration.content, summary = configuration.summary,
                        family = configuration.families.empty() ? WidgetFamily::systemSmall
                                                                : configuration.families.front()] {
         ServedTimeline timeline;
@@ -167,6 +177,13 @@ ServedWidget servedWidget(const Configuration& configuration, const Provider& pr
                                                    const WidgetRenderingEnvironment& environment) {
                     return content((*entries)[index], environment);
                 };
+                if (summary) {
+                    timeline.summary = [entries, summary](
+                                           std::size_t index,
+                                           const WidgetRenderingEnvironment& environment) {
+                        return summary((*entries)[index], environment);
+                    };
+                }
             });
         return timeline;
     };

@@ -22,6 +22,7 @@
 #include "platform/views/View.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
+#include "platform/widgetkit/WidgetSummary.hpp"
 
 #include <cstddef>
 #include <filesystem>
@@ -81,6 +82,8 @@ struct ServedTimeline {
     std::vector<Date> entryDates;
     TimelineReloadPolicy policy;
     std::function<views::View(std::size_t entry, const WidgetRenderingEnvironment&)> view;
+    // The entry at an index in a few words; none when the widget offers no text form.
+    std::function<WidgetSummary(std::size_t entry, const WidgetRenderingEnvironment&)> summary;
 };
 
 // What the service needs of a widget declaration.
