@@ -88,6 +88,8 @@ struct GivenOptions {
     std::string anchor;
     std::string margin;
     bool once = false;
+    std::string text;
+    std::string textOutput;
 };
 
 // How a list of choices is written: "a|b|c" in the usage, "a, b or c" in a message.
@@ -128,6 +130,18 @@ std::string anchorChoices(Spelling spelling) {
     return alternatives(names, spelling);
 }
 
+// --text's values: the formats' names.
+std::string textChoices(Spelling spelling) {
+    std::vector<std::string_view> names;
+    for (const auto& row : textFormatNames) names.push_back(row.name);
+    return alternatives(names, spelling);
+}
+
+// The service's options that ask for pictures: with --text, pictures are drawn only when one
+// of them is given.
+constexpr const char* pictureOptions[] = {"--family", "--scheme", "--output",
+                                          "--scale",  "--svg",    "--window"};
+
 // The widest margin around the windows, in points: more leaves no room for a widget on
 // ordinary screens.
 constexpr int maximumMargin = 1000;
@@ -138,8 +152,10 @@ void declare(CLI::App& app, GivenOptions& given) {
     app.description(
         "Without a command, the widget service: it keeps the current entry drawn in each size and\n"
         "appearance, as DIR/<size>-<appearance>.png (and .svg with --svg), and with --window in a\n"
-        "window on the desktop, until SIGHUP, SIGINT or SIGTERM. With a command, it inspects or\n"
-        "draws the widget.\n");
+        "window on the desktop, until SIGHUP, SIGINT or SIGTERM. With --text, it writes the entry\n"
+        "as a line of text whenever what it says changes, for panels and bars; --text alone draws\n"
+        "no pictures, which are drawn too when --family, --scheme, --output, --scale, --svg or\n"
+        "--window is given. With a command, it inspects or draws the widget.\n");
     app.get_formatter()->label("Usage", "usage");
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     app.get_formatter()->column_width(30);
@@ -180,6 +196,13 @@ void declare(CLI::App& app, GivenOptions& given) {
                        std::to_string(ServiceOptions{}.margin) + ")")
         ->type_name("N");
     app.add_flag("--once", given.once, "draw once and end");
+    app.add_option("--text", given.text,
+                   "a line for a bar at each change: a JSON object (waybar)\n"
+                   "or the short text (plain)")
+        ->type_name(textChoices(Spelling::usage));
+    app.add_option("--text-output", given.textOutput,
+                   "append the lines to FILE, not to standard output")
+        ->type_name("FILE");
 
     for (const CommandDeclaration& declared : commands) {
         CLI::App* command =
@@ -284,6 +307,17 @@ std::expected<ServiceOptions, std::string> readServiceOptions(const GivenOptions
     options.svg = given.svg;
     options.window = given.window;
     options.once = given.once;
+    if (app.count("--text") > 0) {
+        options.text = textFormatNamed(given.text);
+        if (!options.text) return std::unexpected("--text is " + textChoices(Spelling::message));
+        options.pictures = std::ranges::any_of(
+            pictureOptions, [&](const char* option) { return app.count(option) > 0; });
+    }
+    if (app.count("--text-output") > 0) {
+        if (!options.text) return std::unexpected("--text-output goes with --text");
+        if (given.textOutput.empty()) return std::unexpected("--text-output names a file");
+        options.textOutput = std::filesystem::path(given.textOutput);
+    }
     return options;
 }
 

@@ -161,6 +161,7 @@ ServedWidget servedWidget(const Configuration& configuration, const Provider& pr
         .displayNameKey = configuration.displayNameKey,
         .families = configuration.families,
         .contentMargins = configuration.contentMargins,
+        .textSummary = static_cast<bool>(configuration.summary),
         .timeline = {},
     };
     served.timeline = [&provider, content = configuration.content, summary = configuration.summary,

@@ -18,15 +18,20 @@
 #include "platform/widgetkit/ServiceLoop.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
 
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
+#include <poll.h>
 #include <sysexits.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <variant>
 
@@ -37,15 +42,74 @@ struct MainLoopRelease {
     void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
 };
 
+// Where the text lines go: standard output, or a file they are appended to. Each line goes out
+// whole with write(2), nothing kept back between lines, so that a bar reads it at once.
+class TextOutput {
+public:
+    enum class Outcome { written, closed, failed };
+
+    // Standard output.
+    TextOutput() = default;
+    // The file at `path`, made (readable by its owner only) when missing.
+    static std::expected<TextOutput, std::string> append(const std::filesystem::path& path) {
+        const int descriptor =
+            ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+        if (descriptor < 0) {
+            return std::unexpected("cannot open \"" + path.string() +
+                                   "\" for the text lines: " + std::strerror(errno));
+        }
+        TextOutput output;
+        output.descriptor_ = descriptor;
+        output.owned_ = true;
+        return output;
+    }
+    TextOutput(TextOutput&& other) noexcept
+        : descriptor_(other.descriptor_), owned_(std::exchange(other.owned_, false)) {}
+    TextOutput& operator=(TextOutput&&) = delete;
+    ~TextOutput() {
+        if (owned_) ::close(descriptor_);
+    }
+
+    // Writes `line` and a line break; `closed` when nobody reads them any more, `failed` with
+    // the reason in `problem`.
+    Outcome write(const std::string& line, std::string& problem) const {
+        const std::string whole = line + '\n';
+        std::size_t done = 0;
+        while (done < whole.size()) {
+            const ssize_t count = ::write(descriptor_, whole.data() + done, whole.size() - done);
+            if (count >= 0) {
+                done += static_cast<std::size_t>(count);
+                continue;
+            }
+            if (errno == EINTR) continue;
+            // An output shared with a reader that set it non-blocking: wait until it takes more.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{.fd = descriptor_, .events = POLLOUT, .revents = 0};
+                if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            }
+            // The reader went away (SIGPIPE is ignored), or there never was an output.
+            if (errno == EPIPE || errno == EBADF) return Outcome::closed;
+            problem = std::strerror(errno);
+            return Outcome::failed;
+        }
+        return Outcome::written;
+    }
+
+private:
+    int descriptor_ = STDOUT_FILENO;
+    bool owned_ = false;
+};
+
 // The service's state between two wake-ups: what it waits on, and what it draws with. What it
 // does at each wake-up, `ServiceLoop` decides; this carries it out. It lives on the stack of
 // `runWidgetService`; GLib's sources point at it and are removed before it goes.
 class WidgetService {
 public:
+    // Draws `placements` into `outputDirectory`, and writes text lines to `text` when given.
     WidgetService(const ServedWidget& widget, const ServiceOptions& options,
                   const ServiceContext& context, std::vector<Placement> placements,
                   views::FontSet fonts, std::filesystem::path outputDirectory,
-                  const FileManager& fileManager)
+                  const FileManager& fileManager, std::optional<TextOutput> text)
         : widget_(widget),
           options_(options),
           context_(context),
@@ -54,6 +118,7 @@ public:
           measurer_(std::move(fonts)),
           outputDirectory_(std::move(outputDirectory)),
           fileManager_(fileManager),
+          text_(std::move(text)),
           bundle_(Bundle::main()),
           languages_(preferredLanguages(context.environment)),
           serviceLoop_(widget.kind, context.clock, [this] { return fetchTimeline(); }) {}
@@ -90,7 +155,8 @@ public:
         connectAppearance();
         if (appearance_) appearance_->observeChanges([this] { appearanceChanged(); });
         carryOut(serviceLoop_.started(readAppearance(), TimeZone::current()));
-        g_main_loop_run(loop_.get());
+        // The reader of the lines may have gone before the loop ran.
+        if (!textClosed_) g_main_loop_run(loop_.get());
         removeSources();
         return 0;
     }
@@ -252,20 +318,63 @@ private:
     ReceivedTimeline fetchTimeline() {
         ServedTimeline timeline = widget_.timeline();
         entryView_ = std::move(timeline.view);
+        entrySummary_ = std::move(timeline.summary);
         return ReceivedTimeline{.entryDates = std::move(timeline.entryDates),
                                 .policy = timeline.policy};
     }
 
-    // Draws what the loop asked for, then sets the timer as it said.
+    // Draws what the loop asked for, then sets the timer as it said. The service ends once
+    // nobody reads its lines any more.
     void carryOut(const Step& step) {
         if (step.draw) draw(*step.draw);
+        if (textClosed_) {
+            if (loop_) g_main_loop_quit(loop_.get());
+            return;
+        }
         if (!step.wake) return;
         if (auto set = timer_->wakeAt(step.wake->moment); !set) {
             reportProblem(context_.program, describe(set.error()));
         }
     }
 
+    // Writes the line, then draws the pictures; whether everything was written (a closed
+    // output for the lines included).
     bool draw(const DrawRequest& request) {
+        const bool written = writeText(request);
+        return drawPictures(request) && written;
+    }
+
+    // Writes the entry's line when it says something else than the last one written.
+    bool writeText(const DrawRequest& request) {
+        if (!text_ || textClosed_ || !entrySummary_) return true;
+        const WidgetFamily first = widget_.families.front();
+        const WidgetSummary summary = entrySummary_(
+            request.entry, renderingEnvironment(Placement{first, Appearance::light}, request));
+        // The long form is what the medium widget shows, or the largest offered.
+        const bool medium = std::ranges::find(widget_.families, WidgetFamily::systemMedium) !=
+                            widget_.families.end();
+        const WidgetFamily family = medium ? WidgetFamily::systemMedium : widget_.families.back();
+        const views::View view = placedContent(
+            entryView_(request.entry,
+                       renderingEnvironment(Placement{family, Appearance::light}, request)),
+            widget_.contentMargins);
+        const std::string tooltip =
+            windowDescription(views::layout(view, displaySize(family), measurer_));
+        const std::string line = textLine(*options_.text, summary, tooltip);
+        if (line == lastLine_) return true;
+        std::string problem;
+        switch (text_->write(line, problem)) {
+            case TextOutput::Outcome::written: lastLine_ = line; return true;
+            case TextOutput::Outcome::closed: textClosed_ = true; return true;
+            case TextOutput::Outcome::failed:
+                reportProblem(context_.program, "cannot write the text line: " + problem);
+                return false;
+        }
+        return false;
+    }
+
+    bool drawPictures(const DrawRequest& request) {
+        if (placements_.empty()) return true;
         // The directory is made again when it went away while the service ran.
         if (auto created = fileManager_.createDirectory(URL{outputDirectory_}, true); !created) {
             reportProblem(context_.program, describe(created.error()));
@@ -331,6 +440,7 @@ private:
     const views::PangoTextMeasurer measurer_;
     const std::filesystem::path outputDirectory_;
     const FileManager& fileManager_;
+    const std::optional<TextOutput> text_;
     const std::shared_ptr<const Bundle> bundle_;
     const std::vector<std::string> languages_;
 
@@ -353,6 +463,10 @@ private:
 
     // The views of the current timeline's entries; its dates and policy the loop follows.
     decltype(ServedTimeline::view) entryView_;
+    decltype(ServedTimeline::summary) entrySummary_;
+    // The text line written last, and whether its reader has gone.
+    std::string lastLine_;
+    bool textClosed_ = false;
     ServiceLoop serviceLoop_;
 };
 
@@ -419,31 +533,54 @@ std::string windowDescription(const views::LaidOutView& tree) {
 
 int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
                      const ServiceContext& context) {
+    if (options.text && !widget.textSummary) {
+        reportProblem(context.program, "--text: this widget offers no text form");
+        return EX_USAGE;
+    }
     // A closed standard output or error (the terminal's reader gone) must not end the service:
     // its writes fail instead.
     std::signal(SIGPIPE, SIG_IGN);
+    std::optional<TextOutput> text;
+    if (options.text) {
+        if (options.textOutput) {
+            auto opened = TextOutput::append(*options.textOutput);
+            if (!opened) {
+                reportProblem(context.program, opened.error());
+                return EX_CANTCREAT;
+            }
+            text.emplace(std::move(*opened));
+        } else {
+            text.emplace();
+        }
+    }
     const auto directories = UserDirectories::from(context.environment);
-    const auto outputDirectory = options.outputDirectory
-                                     ? options.outputDirectory
-                                     : defaultOutputDirectory(directories, context.program);
-    if (!outputDirectory) {
-        reportProblem(
-            context.program,
-            "no directory for the pictures: give --output, or set XDG_RUNTIME_DIR or HOME");
-        return EX_CANTCREAT;
-    }
     const DefaultFileManager fileManager(directories);
-    if (auto created = fileManager.createDirectory(URL{*outputDirectory}, true); !created) {
-        reportProblem(context.program, describe(created.error()));
-        return EX_CANTCREAT;
-    }
-    // Two services drawing into one directory would replace each other's pictures.
-    const auto lock = OutputDirectoryLock::acquire(*outputDirectory, context.program);
-    if (!lock) {
-        const auto* inUse = std::get_if<OutputDirectoryInUse>(&lock.error());
-        reportProblem(context.program,
-                      inUse ? describe(*inUse) : describe(std::get<Error>(lock.error())));
-        return inUse ? EX_TEMPFAIL : EX_CANTCREAT;
+    // Text alone needs no picture directory, and takes none from another service.
+    std::optional<std::filesystem::path> outputDirectory;
+    std::optional<OutputDirectoryLock> lock;
+    if (options.pictures) {
+        outputDirectory = options.outputDirectory
+                              ? options.outputDirectory
+                              : defaultOutputDirectory(directories, context.program);
+        if (!outputDirectory) {
+            reportProblem(
+                context.program,
+                "no directory for the pictures: give --output, or set XDG_RUNTIME_DIR or HOME");
+            return EX_CANTCREAT;
+        }
+        if (auto created = fileManager.createDirectory(URL{*outputDirectory}, true); !created) {
+            reportProblem(context.program, describe(created.error()));
+            return EX_CANTCREAT;
+        }
+        // Two services drawing into one directory would replace each other's pictures.
+        auto acquired = OutputDirectoryLock::acquire(*outputDirectory, context.program);
+        if (!acquired) {
+            const auto* inUse = std::get_if<OutputDirectoryInUse>(&acquired.error());
+            reportProblem(context.program,
+                          inUse ? describe(*inUse) : describe(std::get<Error>(acquired.error())));
+            return inUse ? EX_TEMPFAIL : EX_CANTCREAT;
+        }
+        lock.emplace(std::move(*acquired));
     }
     auto fonts = views::FontSet::load();
     if (!fonts) {
@@ -451,17 +588,23 @@ int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
         return EX_UNAVAILABLE;
     }
 
-    auto chosen = placements(options, widget.families);
-    for (const Placement& placement : chosen) {
-        std::printf("%s\n", (*outputDirectory / (fileBaseName(placement) + ".png")).c_str());
-        if (options.svg) {
-            std::printf("%s\n", (*outputDirectory / (fileBaseName(placement) + ".svg")).c_str());
+    auto chosen =
+        options.pictures ? placements(options, widget.families) : std::vector<Placement>{};
+    // Lines on standard output are a bar's input: the paths would spoil it.
+    if (!options.text || options.textOutput) {
+        for (const Placement& placement : chosen) {
+            std::printf("%s\n", (*outputDirectory / (fileBaseName(placement) + ".png")).c_str());
+            if (options.svg) {
+                std::printf("%s\n",
+                            (*outputDirectory / (fileBaseName(placement) + ".svg")).c_str());
+            }
         }
+        std::fflush(stdout);
     }
-    std::fflush(stdout);
 
     WidgetService service(widget, options, context, std::move(chosen), std::move(*fonts),
-                          *outputDirectory, fileManager);
+                          outputDirectory.value_or(std::filesystem::path()), fileManager,
+                          std::move(text));
     if (options.once) return service.drawOnce() ? 0 : EX_IOERR;
     return service.serve();
 }

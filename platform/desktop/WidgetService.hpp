@@ -8,6 +8,9 @@
 // says so, and at once when a reload request for the widget's kind arrives on the reload
 // socket. Each placement's picture is a PNG file (and an SVG file on request) in the output
 // directory, replaced in one step whenever it changes, and, on request, a window on the desktop.
+// On request too, the entry as text for panels and bars (see `WidgetTextLine`): a line written
+// whenever what it says changes, on standard output or appended to a file; with text alone, the
+// service draws no pictures.
 // Everything happens on one thread, in GLib's main loop: it sleeps until the next moment (on
 // the wall clock, so that it wakes in time after the machine slept), a request, a change of
 // the desktop's appearance, a setting of the wall clock, or SIGHUP/SIGINT/SIGTERM, which end
@@ -23,6 +26,7 @@
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "platform/widgetkit/WidgetSummary.hpp"
+#include "platform/widgetkit/WidgetTextLine.hpp"
 
 #include <cstddef>
 #include <filesystem>
@@ -74,6 +78,12 @@ struct ServiceOptions {
     WindowAnchor anchor = WindowAnchor::topRight;
     int margin = 16;
     bool once = false;  // draw the current entry and end
+    // The entry as a line of text in this format at every change; none: no text.
+    std::optional<TextFormat> text;
+    // Where the lines are appended; none: standard output.
+    std::optional<std::filesystem::path> textOutput;
+    // Whether the placements are drawn: without text always, with text when asked.
+    bool pictures = true;
 };
 
 // A timeline as the service keeps it, the type of its entries put aside: their dates, the
@@ -92,6 +102,8 @@ struct ServedWidget {
     std::string displayNameKey;
     std::vector<WidgetFamily> families;  // offered, in order
     bool contentMargins = true;
+    // Whether its entries can be said in a few words (`ServedTimeline::summary`).
+    bool textSummary = false;
     // Asks the timeline provider for a timeline.
     std::function<ServedTimeline()> timeline;
 };
@@ -132,8 +144,8 @@ std::vector<int> windowOffsets(const std::vector<int>& widths, int margin);
 // What a window says of a laid-out tree: its texts in reading order, one a line.
 std::string windowDescription(const views::LaidOutView& tree);
 
-// Runs the service until SIGHUP, SIGINT or SIGTERM (with `once`: draws and returns); the exit
-// status.
+// Runs the service until SIGHUP, SIGINT or SIGTERM, or until the reader of its text lines has
+// gone (with `once`: draws and returns); the exit status.
 int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
                      const ServiceContext& context);
 

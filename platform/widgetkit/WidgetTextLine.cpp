@@ -1,0 +1,65 @@
+#include "platform/widgetkit/WidgetTextLine.hpp"
+
+#include <boost/json.hpp>
+
+namespace oru::platform {
+namespace {
+
+std::string waybarLine(const WidgetSummary& summary, std::string_view tooltip) {
+    boost::json::object object;
+    object["text"] = pangoEscaped(summary.text);
+    object["tooltip"] = pangoEscaped(tooltip);
+    boost::json::array classes;
+    for (const std::string& name : summary.classes) classes.emplace_back(name);
+    object["class"] = std::move(classes);
+    if (summary.percentage) object["percentage"] = *summary.percentage;
+    object["alt"] = summary.alt;
+    // Serialized on one line, with the text as UTF-8 and control characters escaped.
+    return boost::json::serialize(object);
+}
+
+// A bar that reads lines takes a line break as the end of the text.
+std::string plainLine(const WidgetSummary& summary) {
+    std::string line = summary.text;
+    for (char& character : line) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x20 || byte == 0x7F) character = ' ';
+    }
+    return line;
+}
+
+}  // namespace
+
+std::string_view name(TextFormat format) {
+    return nameIn(textFormatNames, format);
+}
+
+std::optional<TextFormat> textFormatNamed(std::string_view name) {
+    return valueNamed(textFormatNames, name);
+}
+
+std::string pangoEscaped(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char character : text) {
+        switch (character) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '\'': escaped += "&#39;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += character; break;
+        }
+    }
+    return escaped;
+}
+
+std::string textLine(TextFormat format, const WidgetSummary& summary, std::string_view tooltip) {
+    switch (format) {
+        case TextFormat::waybar: return waybarLine(summary, tooltip);
+        case TextFormat::plain: return plainLine(summary);
+    }
+    return plainLine(summary);
+}
+
+}  // namespace oru::platform

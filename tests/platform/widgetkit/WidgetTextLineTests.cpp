@@ -1,0 +1,70 @@
+#include "platform/widgetkit/WidgetTextLine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace oru::platform {
+namespace {
+
+TEST(WidgetTextLine, EscapesWhatPangoMarkupReads) {
+    const struct {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"Alpha 42%", "Alpha 42%"},
+        {"R&D <beta> 'quoted' \"double\"",
+         "R&amp;D &lt;beta&gt; &#39;quoted&#39; &quot;double&quot;"},
+        // An entity written in the text is shown as written, not read.
+        {"&amp; &#60;", "&amp;amp; &amp;#60;"},
+        {"مرحبا ‏٤٢٪ Ä", "مرحبا ‏٤٢٪ Ä"},
+        {"", ""},
+    };
+    for (const auto& [text, escaped] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(pangoEscaped(text), escaped);
+    }
+}
+
+TEST(WidgetTextLine, WritesEachFormatOnOneLine) {
+    const WidgetSummary share{
+        .text = "Alpha 58%", .classes = {"normal"}, .percentage = 58, .alt = "normal"};
+    const WidgetSummary stale{.text = "Beta: Stale", .classes = {"stale", "low"}, .alt = "stale"};
+    const WidgetSummary marked{
+        .text = R"(R&D "5h" \ 'x' < 1)", .classes = {"low"}, .percentage = 0, .alt = "low"};
+    const WidgetSummary foreign{
+        .text = "Gamma:\n残り 42 %\t", .classes = {"normal"}, .percentage = 100, .alt = "normal"};
+    const struct {
+        const char* name;
+        WidgetSummary summary;
+        std::string tooltip;
+        std::string waybar;
+        std::string plain;
+    } cases[] = {
+        {"a share", share, "Alpha\n58%\n5 hours",
+         R"({"text":"Alpha 58%","tooltip":"Alpha\n58%\n5 hours","class":["normal"],)"
+         R"("percentage":58,"alt":"normal"})",
+         "Alpha 58%"},
+        {"no share: no percentage, and every class", stale, "",
+         R"({"text":"Beta: Stale","tooltip":"","class":["stale","low"],"alt":"stale"})",
+         "Beta: Stale"},
+        {"markup in the texts: escaped for Pango, then for JSON; the plain line as it is", marked,
+         "R&D\n<none>",
+         R"({"text":"R&amp;D &quot;5h&quot; \\ &#39;x&#39; &lt; 1",)"
+         R"("tooltip":"R&amp;D\n&lt;none&gt;","class":["low"],"percentage":0,"alt":"low"})",
+         R"(R&D "5h" \ 'x' < 1)"},
+        {"non-ASCII as it is, control characters escaped or made spaces", foreign,
+         "Gamma\n残り\x01",
+         "{\"text\":\"Gamma:\\n残り 42 %\\t\",\"tooltip\":\"Gamma\\n残り\\u0001\","
+         "\"class\":[\"normal\"],\"percentage\":100,\"alt\":\"normal\"}",
+         "Gamma: 残り 42 % "},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        EXPECT_EQ(textLine(TextFormat::waybar, given.summary, given.tooltip), given.waybar);
+        EXPECT_EQ(textLine(TextFormat::plain, given.summary, given.tooltip), given.plain);
+    }
+}
+
+}  // namespace
+}  // namespace oru::platform
