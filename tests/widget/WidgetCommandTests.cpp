@@ -109,6 +109,12 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         {"render", "--family=small", "--scheme=light", "--output=a.jpg"},
         {"--family", "small", "timeline"},
         {"timeline", "snapshot"},
+        {"--text"},
+        {"--text", "json"},
+        {"--text", "Waybar"},
+        {"--text-output", "lines"},
+        {"--text", "plain", "--text-output", ""},
+        {"snapshot", "--text", "plain"},
     };
     for (const auto& arguments : refused) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -183,6 +189,41 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
         EXPECT_EQ(invocation->service.anchor, given.anchor);
         EXPECT_EQ(invocation->service.margin, given.margin);
     }
+
+    // Text alone draws no pictures; any option of the pictures asks for them too.
+    using platform::TextFormat;
+    const struct {
+        std::vector<const char*> arguments;
+        TextFormat format;
+        bool pictures;
+        std::optional<std::filesystem::path> output;
+    } texts[] = {
+        {{"--text", "waybar"}, TextFormat::waybar, false, std::nullopt},
+        {{"--text=plain", "--once", "--text-output", "/tmp/lines"},
+         TextFormat::plain,
+         false,
+         "/tmp/lines"},
+        {{"--text", "waybar", "--family", "small"}, TextFormat::waybar, true, std::nullopt},
+        {{"--scheme", "dark", "--text", "plain"}, TextFormat::plain, true, std::nullopt},
+        {{"--text", "plain", "--output", "/tmp/pictures"}, TextFormat::plain, true, std::nullopt},
+        {{"--text", "plain", "--scale", "1"}, TextFormat::plain, true, std::nullopt},
+        {{"--text", "plain", "--svg"}, TextFormat::plain, true, std::nullopt},
+        {{"--text", "plain", "--window", "--text-output=/tmp/lines"},
+         TextFormat::plain,
+         true,
+         "/tmp/lines"},
+    };
+    for (const auto& given : texts) {
+        SCOPED_TRACE(::testing::PrintToString(given.arguments));
+        auto invocation = parse(given.arguments);
+        EXPECT_TRUE(invocation.has_value()) << invocation.error();
+        if (!invocation) continue;
+        EXPECT_EQ(invocation->service.text, given.format);
+        EXPECT_EQ(invocation->service.pictures, given.pictures);
+        EXPECT_EQ(invocation->service.textOutput, given.output);
+    }
+    EXPECT_TRUE(parse({}).value().service.pictures);
+    EXPECT_FALSE(parse({}).value().service.text.has_value());
 
     // A drawing command's own options, in either spelling.
     auto render =
