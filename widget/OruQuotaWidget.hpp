@@ -1,12 +1,13 @@
 #pragma once
 
 // The one widget the extension declares: its kind, the provider that serves it, the view that
-// draws its entries, and what the gallery shows of it. The view's own 12-point inset is the
-// only margin: the service adds none.
+// draws its entries, the few words that say them in a panel or bar, and what the gallery shows
+// of it. The view's own 12-point inset is the only margin: the service adds none.
 
 #include "model/WidgetConfig.hpp"
 #include "platform/desktop/WidgetMain.hpp"
 #include "widget/timeline/QuotaTimeline.hpp"
+#include "widget/views/QuotaSummary.hpp"
 #include "widget/views/QuotaWidgetView.hpp"
 
 #include <string>
@@ -30,6 +31,10 @@ struct OruQuotaWidget {
                     return QuotaWidgetView{entry}.body(environment);
                 },
         }
+            .textSummary([](const QuotaEntry& entry,
+                            const platform::WidgetRenderingEnvironment& environment) {
+                return QuotaSummary{entry}.body(environment);
+            })
             .configurationDisplayName("widgetName")
             .description("widgetDescription")
             .supportedFamilies(

@@ -3,6 +3,7 @@
 #include "model/ReportSelection.hpp"
 #include "widget/views/QuotaMeterStyle.hpp"
 
+#include <cmath>
 #include <limits>
 
 namespace oru {
@@ -32,6 +33,32 @@ std::string unitLabel(const std::string& unit, const QuotaWidgetStrings& strings
 views::View placeholderDash() {
     return views::Text(views::LocalizedStringKey{"\u2014"})
         .font(views::Font::system(TextStyle::largeTitle));
+}
+
+std::string remainingFigure(double remaining, const QuotaWidgetStrings& strings) {
+    return strings.percent(remaining);
+}
+
+int remainingWholePercent(double remaining) {
+    // A share is never more than 100 or less than 0 here, so the rounded value fits; a half
+    // is exact in binary, so the tie is seen as the percent format sees it.
+    const double nearest = std::abs(remaining - std::trunc(remaining)) == 0.5
+                               ? 2 * std::round(remaining / 2)
+                               : std::round(remaining);
+    return static_cast<int>(nearest);
+}
+
+bool isLowShare(double remaining) {
+    return QuotaMeterStyle::isLow(remaining / QuotaColumn::meterTotal);
+}
+
+std::optional<BalanceFigure> balanceFigure(const QuotaBalance& balance,
+                                           const QuotaWidgetStrings& strings) {
+    if (!balance.remaining) return std::nullopt;
+    const platform::DecimalFormatStyle amount{
+        .locale = strings.locale, .minimumFractionLength = 0, .maximumFractionLength = 2};
+    return BalanceFigure{.amount = amount.format(*balance.remaining),
+                         .unit = unitLabel(balance.unit, strings)};
 }
 
 views::View QuotaColumn::secondary(std::string text, TextStyle style) const {
@@ -73,7 +100,7 @@ std::vector<views::View> QuotaColumn::windowSection() const {
 
     if (const auto remaining = window.remaining(date)) {
         const std::string source = strings.text("sourceRemaining", window.label);
-        const std::string figure = strings.percent(*remaining);
+        const std::string figure = remainingFigure(*remaining, strings);
         const QuotaMeterStyle meter{palette};
         children.push_back(views::Text(figure).font(
             views::Font::system(compact ? compactFigureSize : figureSize, views::FontWeight::medium,
@@ -81,7 +108,7 @@ std::vector<views::View> QuotaColumn::windowSection() const {
                 .withMonospacedDigit()));
         children.push_back(secondary(source, TextStyle::caption2).lineLimit(1));
         children.push_back(
-            views::ProgressView(*remaining, 100.0)
+            views::ProgressView(*remaining, meterTotal)
                 .progressViewStyle([meter](const views::ProgressViewConfiguration& c) {
                     return meter.makeBody(c);
                 })
@@ -118,12 +145,10 @@ std::vector<views::View> QuotaColumn::balanceSection() const {
     const QuotaBalance& balance = report.balances.front();
     std::vector<views::View> children{
         views::Text(balance.label).font(views::Font::system(TextStyle::caption))};
-    if (balance.remaining) {
-        const platform::DecimalFormatStyle amount{
-            .locale = strings.locale, .minimumFractionLength = 0, .maximumFractionLength = 2};
-        children.push_back(views::Text(amount.format(*balance.remaining))
-                               .font(views::Font::system(TextStyle::title2)));
-        children.push_back(secondary(unitLabel(balance.unit, strings), TextStyle::caption2));
+    if (auto figure = balanceFigure(balance, strings)) {
+        children.push_back(
+            views::Text(std::move(figure->amount)).font(views::Font::system(TextStyle::title2)));
+        children.push_back(secondary(std::move(figure->unit), TextStyle::caption2));
     } else {
         children.push_back(views::Text(strings.text("balanceUnknown"))
                                .font(views::Font::system(TextStyle::caption)));

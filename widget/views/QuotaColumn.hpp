@@ -11,12 +11,17 @@
 #include "platform/views/View.hpp"
 #include "widget/views/QuotaPalette.hpp"
 
+#include <optional>
+#include <string>
+
 namespace oru {
 
 struct QuotaColumn {
     // The remaining figure's font size: full, and in the medium widget's compact columns.
     static constexpr double figureSize = 30;
     static constexpr double compactFigureSize = 26;
+    // The meter's total: a window's share runs from 0 to 100.
+    static constexpr double meterTotal = 100;
 
     QuotaReport report;
     platform::Date date;  // the entry's moment, never the wall clock
@@ -39,5 +44,26 @@ private:
 
 // The placeholder dash: a localizable key, so the widget's tables may give it another form.
 platform::views::View placeholderDash();
+
+// A window's remaining share as the big figure writes it, such as "38%" for 37.5.
+[[nodiscard]] std::string remainingFigure(double remaining, const QuotaWidgetStrings& strings);
+
+// The whole number the big figure shows for a share: rounded to nearest, ties to even, as the
+// figure's percent format rounds (12.5 gives 12, 37.5 gives 38).
+[[nodiscard]] int remainingWholePercent(double remaining);
+
+// Whether the meter shows a share in its low colour.
+[[nodiscard]] bool isLowShare(double remaining);
+
+// A balance's amount and unit as the column writes them: the amount with up to two fraction
+// digits in the locale's digits and grouping, the unit as its label.
+struct BalanceFigure {
+    std::string amount;
+    std::string unit;
+};
+
+// None when the balance has no amount.
+[[nodiscard]] std::optional<BalanceFigure> balanceFigure(const QuotaBalance& balance,
+                                                         const QuotaWidgetStrings& strings);
 
 }  // namespace oru

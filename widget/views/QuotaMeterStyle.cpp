@@ -8,9 +8,8 @@ namespace views = oru::platform::views;
 
 views::View QuotaMeterStyle::makeBody(const views::ProgressViewConfiguration& configuration) const {
     const double fraction = configuration.fractionCompleted.value_or(0.0);
-    // A fraction that is not a number fails the test and takes the usual fill.
-    const views::Color fill = fraction < lowFillThreshold ? palette.color(Colors::lowMeterFill)
-                                                          : palette.color(Colors::meterFill);
+    const views::Color fill =
+        isLow(fraction) ? palette.color(Colors::lowMeterFill) : palette.color(Colors::meterFill);
     const views::Color track = palette.color(Colors::meterTrack);
 
     return views::GeometryReader([fraction, fill](views::Size offered) {

@@ -15,6 +15,9 @@ struct QuotaMeterStyle {
 
     QuotaPalette palette;
 
+    // Whether a fraction takes the low-fill colour; a fraction that is not a number does not.
+    [[nodiscard]] static bool isLow(double fraction) { return fraction < lowFillThreshold; }
+
     // The fraction is used as it comes (0 when the progress view has none): no clamping.
     [[nodiscard]] platform::views::View makeBody(
         const platform::views::ProgressViewConfiguration& configuration) const;

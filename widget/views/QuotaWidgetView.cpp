@@ -7,10 +7,19 @@ namespace oru {
 namespace views = oru::platform::views;
 using views::TextStyle;
 
+QuotaWidgetStrings widgetStrings(const QuotaEntry& entry,
+                                 const platform::WidgetRenderingEnvironment& environment) {
+    return QuotaWidgetStrings(entry.snapshot().locale, environment.mainBundle,
+                              environment.preferredLanguages);
+}
+
+bool isStaleAt(const QuotaEntry& entry, const QuotaReport& report) {
+    return !(entry.date < entry.snapshot().expiry(report));
+}
+
 views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& environment) const {
     const QuotaPalette palette{environment.colorScheme};
-    const QuotaWidgetStrings strings(entry.snapshot().locale, environment.mainBundle,
-                                     environment.preferredLanguages);
+    const QuotaWidgetStrings strings = widgetStrings(entry, environment);
 
     const bool medium = environment.widgetFamily == platform::WidgetFamily::systemMedium;
     const bool small = environment.widgetFamily == platform::WidgetFamily::systemSmall;
@@ -30,22 +39,21 @@ views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& en
                  .foregroundStyle(palette.color(Colors::secondaryText))}));
     }
     if (!shown.empty()) {
-        rows.push_back(
-            views::HStack(views::VerticalAlignment::top, columnGap,
-                          views::ForEach(
-                              shown, [](const QuotaReport& report) { return report.id; },
-                              [&](const QuotaReport& report) {
-                                  return QuotaColumn{
-                                      .report = report,
-                                      .date = entry.date,
-                                      .stale = !(entry.date < entry.snapshot().expiry(report)),
-                                      .compact = medium,
-                                      .strings = strings,
-                                      .palette = palette,
-                                      .timeZone = environment.timeZone,
-                                  }
-                                      .body();
-                              })));
+        rows.push_back(views::HStack(views::VerticalAlignment::top, columnGap,
+                                     views::ForEach(
+                                         shown, [](const QuotaReport& report) { return report.id; },
+                                         [&](const QuotaReport& report) {
+                                             return QuotaColumn{
+                                                 .report = report,
+                                                 .date = entry.date,
+                                                 .stale = isStaleAt(entry, report),
+                                                 .compact = medium,
+                                                 .strings = strings,
+                                                 .palette = palette,
+                                                 .timeZone = environment.timeZone,
+                                             }
+                                                 .body();
+                                         })));
     } else {
         const std::string message = entry.snapshot().emptyMessage(entry.date);
         rows.push_back(views::Spacer());

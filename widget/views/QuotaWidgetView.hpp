@@ -5,6 +5,7 @@
 // 12 points, in the language's reading direction, on the widget background, and opening
 // "oru://usage" when clicked.
 
+#include "model/QuotaWidgetStrings.hpp"
 #include "platform/views/View.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "widget/timeline/QuotaEntry.hpp"
@@ -12,6 +13,14 @@
 namespace oru {
 
 inline constexpr std::string_view widgetURL = "oru://usage";
+
+// The words an entry is shown with: in the snapshot's language when it names one, else in the
+// user's, from the widget's own resources.
+[[nodiscard]] QuotaWidgetStrings widgetStrings(
+    const QuotaEntry& entry, const platform::WidgetRenderingEnvironment& environment);
+
+// Whether a report's data count as stale at the entry's moment: from its expiry on.
+[[nodiscard]] bool isStaleAt(const QuotaEntry& entry, const QuotaReport& report);
 
 struct QuotaWidgetView {
     static constexpr double inset = 12;

@@ -26,7 +26,7 @@ struct ExpectedKey {
 };
 
 // Every key the widget looks up, with the number of arguments it formats the text with.
-constexpr std::array<ExpectedKey, 22> expectedKeys{{
+constexpr std::array<ExpectedKey, 24> expectedKeys{{
     {"widgetName", 0},
     {"widgetDescription", 0},
     {"ORU", 0},
@@ -49,6 +49,8 @@ constexpr std::array<ExpectedKey, 22> expectedKeys{{
     {"eur", 0},
     {"gbp", 0},
     {"jpy", 0},
+    {"summaryShare", 2},
+    {"summaryState", 2},
 }};
 
 const std::set<std::string> shippedLocalizations{

@@ -1,0 +1,219 @@
+#include "widget/views/QuotaSummary.hpp"
+
+#include "widget/OruQuotaWidget.hpp"
+#include "widget/views/QuotaColumn.hpp"
+
+#include <gtest/gtest.h>
+
+#include <iomanip>
+#include <string>
+#include <vector>
+
+namespace oru {
+
+namespace platform {
+void PrintTo(const WidgetSummary& summary, std::ostream* out) {
+    *out << "{\"" << summary.text << "\", [";
+    for (const auto& name : summary.classes) *out << name << ' ';
+    *out << "], " << (summary.percentage ? std::to_string(*summary.percentage) : "none") << ", "
+         << summary.alt << '}';
+}
+}  // namespace platform
+
+namespace {
+
+using platform::Date;
+using platform::WidgetSummary;
+
+constexpr double published = 1767225600000;  // 2026-01-01T00:00:00Z, in milliseconds
+constexpr double now = 1767225660;           // a minute later
+constexpr double staleAt = now + 240;        // five minutes after publication
+
+QuotaReport report(std::string provider, std::vector<QuotaWindow> windows = {},
+                   std::vector<QuotaBalance> balances = {}, std::string status = "available") {
+    return QuotaReport{.id = provider,
+                       .hostName = "studio",
+                       .providerName = provider,
+                       .plan = "Pro",
+                       .status = std::move(status),
+                       .windows = std::move(windows),
+                       .balances = std::move(balances)};
+}
+
+QuotaWindow share(std::optional<double> remainingPct,
+                  std::optional<std::string> resetsAt = "2026-01-01T03:00:00Z") {
+    return QuotaWindow{
+        .id = "5h", .label = "5h", .remainingPct = remainingPct, .resetsAt = std::move(resetsAt)};
+}
+
+QuotaSnapshot snapshotOf(std::vector<QuotaReport> reports, std::optional<std::string> locale = "en",
+                         std::optional<std::string> pinnedId = std::nullopt) {
+    return QuotaSnapshot{.updatedAt = published,
+                         .pinnedId = std::move(pinnedId),
+                         .reports = std::move(reports),
+                         .hostCount = 1,
+                         .locale = std::move(locale)};
+}
+
+QuotaSnapshot withPinNotice(QuotaSnapshot snapshot, std::string notice) {
+    snapshot.pinNotice = std::move(notice);
+    return snapshot;
+}
+
+platform::WidgetRenderingEnvironment environment() {
+    return platform::WidgetRenderingEnvironment{
+        .widgetFamily = platform::WidgetFamily::systemSmall,
+        .mainBundle = platform::Bundle::open(platform::URL{ORU_WIDGET_RESOURCES_DIR}),
+        .preferredLanguages = {"en"},
+        .timeZone = platform::TimeZone{"UTC"},
+    };
+}
+
+WidgetSummary said(std::string text, std::string className, std::string alt,
+                   std::optional<int> percentage = std::nullopt) {
+    return WidgetSummary{.text = std::move(text),
+                         .classes = {std::move(className)},
+                         .percentage = percentage,
+                         .alt = std::move(alt)};
+}
+
+// The whole widget's words come from its shipped tables, so each row reads as a bar shows it.
+TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
+    const QuotaReport alpha60 = report("Alpha", {share(60)});
+    const QuotaReport observedLongAgo = [&] {
+        QuotaReport old = alpha60;
+        old.observedAt = published - 600000;
+        return old;
+    }();
+    const struct {
+        const char* name;
+        QuotaSnapshot snapshot;
+        double date;
+        WidgetSummary expected;
+    } cases[] = {
+        {"a fresh share", snapshotOf({alpha60}), now, said("Alpha 60%", "normal", "normal", 60)},
+        {"the share rounds as the figure does, half to even",
+         snapshotOf({report("Alpha", {share(37.5)})}), now,
+         said("Alpha 38%", "normal", "normal", 38)},
+        {"just below a fifth is low though it shows 20%",
+         snapshotOf({report("Alpha", {share(19.5)})}), now, said("Alpha 20%", "low", "low", 20)},
+        {"exactly a fifth is not low", snapshotOf({report("Alpha", {share(20)})}), now,
+         said("Alpha 20%", "normal", "normal", 20)},
+        {"nothing left", snapshotOf({report("Alpha", {share(0)})}), now,
+         said("Alpha 0%", "low", "low", 0)},
+        {"stale from five minutes after publication on", snapshotOf({alpha60}), staleAt,
+         said("Alpha: Data out of date", "stale", "stale")},
+        {"stale from an old observation", snapshotOf({observedLongAgo}), now,
+         said("Alpha: Data out of date", "stale", "stale")},
+        {"stale wins over unavailable",
+         snapshotOf({report("Alpha", {share(60)}, {}, "unavailable")}, "en", "Alpha"), staleAt,
+         said("Alpha: Data out of date", "stale", "stale")},
+        {"a pinned unavailable report wins over an available one",
+         snapshotOf({alpha60, report("Beta", {share(90)}, {}, "unavailable")}, "en", "Beta"), now,
+         said("Beta: Unavailable", "unavailable", "unavailable")},
+        {"a pinned available report comes first",
+         snapshotOf({alpha60, report("Beta", {share(90)})}, "en", "Beta"), now,
+         said("Beta 90%", "normal", "normal", 90)},
+        {"the first available report without a pin",
+         snapshotOf({report("Beta", {share(90)}, {}, "unavailable"), alpha60}), now,
+         said("Alpha 60%", "normal", "normal", 60)},
+        {"no quota", snapshotOf({report("Alpha")}), now,
+         said("Alpha: No quota", "empty", "noquota")},
+        {"a balance as the column writes it, with its unit",
+         snapshotOf(
+             {report("Alpha", {}, {{"c", "Credit", 1234.5, "usd"}, {"d", "D", 1.0, "eur"}})}),
+         now, said("Alpha 1,234.5 USD", "normal", "balance")},
+        {"a balance's unit from the table",
+         snapshotOf({report("Alpha", {}, {{"c", "Credit", 0.125, "tokens"}})}), now,
+         said("Alpha 0.12 tokens", "normal", "balance")},
+        {"a balance without an amount",
+         snapshotOf({report("Alpha", {}, {{"c", "Credit", std::nullopt, "usd"}})}), now,
+         said("Alpha: Balance unknown", "normal", "balance")},
+        {"windows before balances",
+         snapshotOf({report("Alpha", {share(60)}, {{"c", "Credit", 5.0, "usd"}})}), now,
+         said("Alpha 60%", "normal", "normal", 60)},
+        {"a window without a remaining figure",
+         snapshotOf({report("Alpha", {share(std::nullopt), share(30)})}), now,
+         said("Alpha: Remaining unknown", "normal", "normal")},
+        {"a window at its reset has no figure",
+         snapshotOf({report("Alpha", {share(60, "2026-01-01T00:01:00Z")})}), now,
+         said("Alpha: Remaining unknown", "normal", "normal")},
+        {"no snapshot", QuotaSnapshot::empty(), now, said("No quota to show", "empty", "empty")},
+        {"nothing selected", snapshotOf({report("Alpha", {share(60)}, {}, "unavailable")}), now,
+         said("No quota to show", "empty", "empty")},
+        {"a pin that names no report: the widget's notice, on one line",
+         withPinNotice(snapshotOf({}, "en", "gone"), "Pinned account\nis gone"), now,
+         said("Pinned account is gone", "empty", "empty")},
+        {"line breaks and control characters in a provider's name",
+         snapshotOf({report("Al\npha\r\nPro\tMax\u2028One\u0085Two", {share(60)})}), now,
+         said("Al pha  Pro Max One Two 60%", "normal", "normal", 60)},
+        {"French: its spacing and its words", snapshotOf({alpha60}, "fr"), staleAt,
+         said("Alpha\u202F: Donn\u00E9es obsol\u00E8tes", "stale", "stale")},
+        {"French: the percent as French writes it",
+         snapshotOf({report("Alpha", {share(60)})}, "fr"), now,
+         said("Alpha 60\u00A0%", "normal", "normal", 60)},
+        {"French: a balance",
+         snapshotOf({report("Alpha", {}, {{"c", "Credit", 1234.5, "usd"}})}, "fr"), now,
+         said("Alpha 1\u202F234,5 USD", "normal", "balance")},
+        {"Japanese: a full-width colon without a space", snapshotOf({report("Alpha")}, "ja"), now,
+         said("Alpha\uFF1A\u5229\u7528\u67A0\u306A\u3057", "empty", "noquota")},
+        {"Arabic: the provider first, the share in Arabic digits", snapshotOf({alpha60}, "ar"), now,
+         said("Alpha \u0666\u0660\u066A\u061C", "normal", "normal", 60)},
+        {"Arabic: a state", snapshotOf({alpha60}, "ar"), staleAt,
+         said("Alpha: \u0627\u0644\u0628\u064A\u0627\u0646\u0627\u062A "
+              "\u0642\u062F\u064A\u0645\u0629",
+              "stale", "stale")},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        const QuotaSummary summary{QuotaEntry{Date{given.date}, given.snapshot}};
+        EXPECT_EQ(summary.body(environment()), given.expected);
+    }
+}
+
+TEST(QuotaSummary, TheWidgetOffersIt) {
+    const auto configuration = OruQuotaWidget().body();
+    ASSERT_TRUE(configuration.summary);
+    const QuotaEntry entry{Date{now}, snapshotOf({report("Alpha", {share(60)})})};
+    EXPECT_EQ(configuration.summary(entry, environment()), QuotaSummary{entry}.body(environment()));
+}
+
+// The percentage is the number the figure shows, wherever the figure rounds.
+TEST(QuotaSummary, PercentageIsTheFiguresNumber) {
+    const QuotaWidgetStrings strings("en", environment().mainBundle, {"en"});
+    std::vector<double> shares;
+    for (int quarter = 0; quarter <= 400; ++quarter) shares.push_back(quarter / 4.0);
+    for (const double odd : {0.49999999999999994, 2.5000000000000004, 99.49999999999999}) {
+        shares.push_back(odd);
+    }
+    for (const double remaining : shares) {
+        SCOPED_TRACE(::testing::Message() << std::setprecision(17) << remaining);
+        EXPECT_EQ(std::to_string(remainingWholePercent(remaining)) + "%",
+                  remainingFigure(remaining, strings));
+    }
+}
+
+TEST(QuotaSummary, SingleLineReplacesOnlyControlCharacters) {
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"a\nb\rc\td\x7F"
+         "e",
+         "a b c d e"},
+        {"\x01\x1F", "  "},
+        {"\u0080\u0085\u009F", "   "},
+        {"\u2028\u2029", "  "},
+        // The characters next to the control ones in their encodings stay.
+        {"\u00A0\u0100\u2027\u202A", "\u00A0\u0100\u2027\u202A"},
+        {"Caf\u00E9 \u03B1\u4E2D\U0001F600", "Caf\u00E9 \u03B1\u4E2D\U0001F600"},
+        {"", ""},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.text);
+        EXPECT_EQ(singleLine(given.text), given.expected);
+    }
+}
+
+}  // namespace
+}  // namespace oru

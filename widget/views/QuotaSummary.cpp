@@ -1,0 +1,89 @@
+#include "widget/views/QuotaSummary.hpp"
+
+#include "model/ReportSelection.hpp"
+#include "widget/views/QuotaColumn.hpp"
+#include "widget/views/QuotaWidgetView.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace oru {
+
+namespace {
+
+platform::WidgetSummary summary(std::string_view text, std::string className, std::string alt,
+                                std::optional<int> percentage = std::nullopt) {
+    return platform::WidgetSummary{.text = singleLine(text),
+                                   .classes = {std::move(className)},
+                                   .percentage = percentage,
+                                   .alt = std::move(alt)};
+}
+
+}  // namespace
+
+std::string singleLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        const auto third = at + 2 < text.size() ? static_cast<unsigned char>(text[at + 2]) : 0;
+        if (byte < 0x20 || byte == 0x7F) {
+            line += ' ';
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            // U+0080 to U+009F, the second control block (U+0085 is a line break).
+            line += ' ';
+            ++at;
+        } else if (byte == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) {
+            // U+2028 and U+2029, the line and paragraph separators.
+            line += ' ';
+            at += 2;
+        } else {
+            line += text[at];
+        }
+    }
+    return line;
+}
+
+platform::WidgetSummary QuotaSummary::body(
+    const platform::WidgetRenderingEnvironment& environment) const {
+    const QuotaWidgetStrings strings = widgetStrings(entry, environment);
+    const std::vector<QuotaReport> shown = entry.snapshot().selectedReports(1);
+    if (shown.empty()) {
+        // What the small widget says in its empty state, the pin's notice included.
+        return summary(strings.text(entry.snapshot().emptyMessage(entry.date)), "empty", "empty");
+    }
+
+    const QuotaReport& report = shown.front();
+    const std::string& provider = report.providerName;
+    const auto state = [&](std::string_view key) {
+        return strings.text("summaryState", provider, strings.text(key));
+    };
+    const auto share = [&](const std::string& figure) {
+        return strings.text("summaryShare", provider, figure);
+    };
+
+    if (isStaleAt(entry, report)) return summary(state("stale"), "stale", "stale");
+    // Exactly "available", as the column decides it.
+    if (report.status != availableStatus) {
+        return summary(state("unavailable"), "unavailable", "unavailable");
+    }
+    if (!report.windows.empty()) {
+        const auto remaining = report.windows.front().remaining(entry.date);
+        if (!remaining) return summary(state("remainingUnknown"), "normal", "normal");
+        const std::string level = isLowShare(*remaining) ? "low" : "normal";
+        return summary(share(remainingFigure(*remaining, strings)), level, level,
+                       remainingWholePercent(*remaining));
+    }
+    if (!report.balances.empty()) {
+        const auto figure = balanceFigure(report.balances.front(), strings);
+        return summary(
+            figure ? share(figure->amount + " " + figure->unit) : state("balanceUnknown"), "normal",
+            "balance");
+    }
+    return summary(state("noQuota"), "empty", "noquota");
+}
+
+}  // namespace oru
