@@ -1,8 +1,11 @@
-// The widget service run for real beside the real bridge: pictures that follow what the bridge
-// publishes, the desktop's appearance and the system's time zone, reload requests by kind,
-// entries that come due, files and folders that change under it, and a clean end.
+// The widget service run for real beside the real bridge: pictures and text lines that follow
+// what the bridge publishes, the desktop's appearance and the system's time zone, reload
+// requests by kind, entries that come due, files and folders that change under it, and a clean
+// end.
 
 #include "model/WidgetConfig.hpp"
+#include "platform/desktop/WidgetService.hpp"
+#include "platform/foundation/Clock.hpp"
 #include "platform/foundation/ISO8601DateFormatter.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/widgetkit/WidgetCenter.hpp"
@@ -15,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +133,44 @@ protected:
         std::map<std::string, std::optional<std::string>> pictures;
         for (const auto& name : names) pictures[name] = contents(name);
         return pictures;
+    }
+
+    // A service of text lines alone, in the test's environment.
+    std::unique_ptr<testing::BackgroundProcess> startText(
+        const std::vector<std::string>& arguments) {
+        return std::make_unique<testing::BackgroundProcess>(ORU_WIDGET_EXECUTABLE, arguments,
+                                                            environment());
+    }
+
+    // Waits until the service has written at least `count` whole lines; the lines written.
+    static std::vector<std::string> awaitLines(const testing::BackgroundProcess& service,
+                                               std::size_t count) {
+        std::vector<std::string> written;
+        testing::eventually(patience, [&] {
+            written = lines(service.standardOutput());
+            return written.size() >= count;
+        });
+        return written;
+    }
+
+    // The whole lines of `output`, without their line breaks.
+    static std::vector<std::string> lines(const std::string& output) {
+        std::vector<std::string> whole;
+        std::size_t start = 0;
+        for (std::size_t end = output.find('\n'); end != std::string::npos;
+             end = output.find('\n', start)) {
+            whole.push_back(output.substr(start, end - start));
+            start = end + 1;
+        }
+        return whole;
+    }
+
+    // What a service started now would write first, drawn once.
+    std::string firstLine(const std::string& format) const {
+        const auto once = testing::runProgram(ORU_WIDGET_EXECUTABLE, {"--once", "--text", format},
+                                              environment(), "");
+        EXPECT_EQ(once.exitStatus, 0) << once.standardError;
+        return once.standardOutput;
     }
 
     // Ends the service as a session manager would (or a closing terminal, or Ctrl-C), and
@@ -464,6 +508,195 @@ TEST_F(WidgetService, RefusesAnOutputThatIsNoDirectory) {
     EXPECT_EQ(refused.exitStatus, 73);
     EXPECT_NE(refused.standardError.find(directory.path().string()), std::string::npos)
         << refused.standardError;
+}
+
+TEST_F(WidgetService, TextAloneWritesALineAtOnceAndAtEveryPublish) {
+    auto service = startText({"--text", "waybar"});
+    // With nothing published yet, the line says so.
+    std::vector<std::string> written = awaitLines(*service, 1);
+    ASSERT_EQ(written.size(), 1U) << service->standardError();
+    EXPECT_TRUE(written[0].starts_with(R"({"text":")")) << written[0];
+    EXPECT_NE(written[0].find(R"("alt":)"), std::string::npos) << written[0];
+    // No pictures, so no picture directory and no picture paths; the reload socket still.
+    EXPECT_FALSE(std::filesystem::exists(directory / "runtime" / "oru-quota-widget"));
+    EXPECT_EQ(sockets(), 1U);
+
+    for (int usedPct : {40, 75}) {
+        SCOPED_TRACE(::testing::Message() << "publishing " << usedPct << "% used");
+        publish(testing::oneReportDocument(testing::millisecondsNow(), usedPct));
+        const std::vector<std::string> next = awaitLines(*service, written.size() + 1);
+        ASSERT_EQ(next.size(), written.size() + 1) << "no new line";
+        EXPECT_NE(next.back(), written.back());
+        written = next;
+    }
+    stop(*service);
+    EXPECT_EQ(lines(service->standardOutput()).size(), 3U);
+}
+
+TEST_F(WidgetService, WritesNothingWhenAReloadChangesNothing) {
+    const std::string first = testing::oneReportDocument(testing::millisecondsNow(), 40);
+    publish(first);
+    auto service = startText({"--text", "waybar"});
+    ASSERT_EQ(awaitLines(*service, 1).size(), 1U) << service->standardError();
+
+    // The same snapshot again, and a request of its own: the line would say the same.
+    publish(first);
+    requestReload();
+    // Then another one: the next line is the other one's, so nothing came in between.
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 75));
+    const std::string changed = firstLine("waybar");
+    const std::vector<std::string> written = awaitLines(*service, 2);
+    ASSERT_EQ(written.size(), 2U) << service->standardError();
+    EXPECT_NE(written[1], written[0]);
+    EXPECT_EQ(written[1] + "\n", changed);
+    stop(*service);
+    EXPECT_EQ(lines(service->standardOutput()).size(), 2U);
+}
+
+TEST_F(WidgetService, WritesALineWhenTheDataTurnStaleWithoutAnyPublish) {
+    // The data turn stale five minutes after they were updated: here three seconds from now.
+    const long long startedAt = testing::millisecondsNow();
+    publish(testing::oneReportDocument(startedAt - 297'000, 40));
+    auto service = startText({"--text", "waybar"});
+    const std::vector<std::string> fresh = awaitLines(*service, 1);
+    ASSERT_EQ(fresh.size(), 1U) << service->standardError();
+    ASSERT_LT(testing::millisecondsNow(), startedAt + 3'000)
+        << "the machine was too slow to see the fresh entry first";
+
+    const std::vector<std::string> written = awaitLines(*service, 2);
+    ASSERT_EQ(written.size(), 2U) << "no line for the stale entry";
+    EXPECT_GE(testing::millisecondsNow(), startedAt + 3'000);
+    EXPECT_NE(written[1], written[0]);
+    stop(*service);
+}
+
+TEST_F(WidgetService, EndsCleanlyWhenNobodyReadsItsLinesAnyMore) {
+    // Its standard output is a pipe (a FIFO here) whose reader, the bar, reads the first line
+    // and goes away; the next line finds nobody.
+    const auto fifo = directory / "lines";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const pid_t service =
+        testing::spawnProgram(ORU_WIDGET_EXECUTABLE, {"--text", "waybar"}, environment(),
+                              std::filesystem::path("/dev/null"), fifo, directory / "errors");
+    ASSERT_GT(service, 0);
+    std::string read;
+    EXPECT_TRUE(testing::eventually(patience, [&] {
+        char buffer[4096];
+        const ssize_t count = ::read(reader, buffer, sizeof buffer);
+        if (count > 0) read.append(buffer, static_cast<std::size_t>(count));
+        return read.find('\n') != std::string::npos;
+    })) << testing::readFile(directory / "errors");
+    ::close(reader);
+
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
+    int status = -1;
+    const bool ended = testing::eventually(
+        patience, [&] { return ::waitpid(service, &status, WNOHANG) == service; });
+    if (!ended) {
+        ::kill(service, SIGKILL);
+        ::waitpid(service, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "the service goes on without a reader";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testing::readFile(directory / "errors"), "");
+    EXPECT_EQ(sockets(), 0U) << "the service left its socket behind";
+
+    // Nor is a standard output that was never open an error.
+    const auto closed = testing::runProgram(
+        "/bin/sh",
+        {"-c", R"(exec "$@" >&-)", "sh", ORU_WIDGET_EXECUTABLE, "--once", "--text", "plain"},
+        environment(), "");
+    EXPECT_EQ(closed.exitStatus, 0) << closed.standardError;
+}
+
+TEST_F(WidgetService, LinesOnceBesideThePicturesOrInAFile) {
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
+    const std::string line = firstLine("plain");
+    ASSERT_FALSE(line.empty());
+    EXPECT_FALSE(std::filesystem::exists(directory / "runtime" / "oru-quota-widget"))
+        << "text alone made a picture directory";
+
+    const auto earlier = directory / "earlier.txt";
+    const auto missing = directory / "missing.txt";
+    testing::writeFile(earlier, "an earlier line\n");
+    const std::string pictures = (directory / "pictures").string();
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string output;  // standard output
+        std::optional<std::filesystem::path> file;
+        std::string fileContents;
+        bool pictures;
+    } cases[] = {
+        {"pictures too: no paths among the lines",
+         {"--text", "plain", "--family", "small", "--scheme", "light", "--output", pictures},
+         line,
+         std::nullopt,
+         "",
+         true},
+        {"lines appended to a file: the paths on standard output",
+         {"--text", "plain", "--text-output", earlier.string(), "--family", "small", "--scheme",
+          "light", "--output", pictures},
+         pictures + "/small-light.png\n",
+         earlier,
+         "an earlier line\n" + line,
+         true},
+        {"a file made for the lines",
+         {"--text", "plain", "--text-output", missing.string()},
+         "",
+         missing,
+         line,
+         false},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        std::filesystem::remove_all(directory / "pictures");
+        std::vector<std::string> arguments{"--once"};
+        arguments.insert(arguments.end(), given.arguments.begin(), given.arguments.end());
+        const auto once = testing::runProgram(ORU_WIDGET_EXECUTABLE, arguments, environment(), "");
+        EXPECT_EQ(once.exitStatus, 0) << once.standardError;
+        EXPECT_EQ(once.standardOutput, given.output);
+        if (given.file) {
+            EXPECT_EQ(testing::readFile(*given.file), given.fileContents);
+        }
+        EXPECT_EQ(std::filesystem::exists(picture("small-light.png")), given.pictures);
+    }
+    EXPECT_EQ(std::filesystem::status(missing).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    const auto unwritable = testing::runProgram(
+        ORU_WIDGET_EXECUTABLE,
+        {"--once", "--text", "plain", "--text-output", (directory / "no" / "such.txt").string()},
+        environment(), "");
+    EXPECT_EQ(unwritable.exitStatus, 73);
+    EXPECT_NE(unwritable.standardError.find("such.txt"), std::string::npos)
+        << unwritable.standardError;
+}
+
+TEST(WidgetServiceText, IsRefusedByAWidgetThatOffersNoTextForm) {
+    const platform::SystemClock clock;
+    const platform::ServedWidget widget{
+        .kind = "Other",
+        .displayNameKey = "widgetName",
+        .families = {platform::WidgetFamily::systemSmall},
+        .contentMargins = true,
+        .textSummary = false,
+        .timeline = [] { return platform::ServedTimeline{}; },
+    };
+    platform::ServiceOptions options;
+    options.text = platform::TextFormat::plain;
+    options.pictures = false;
+    options.once = true;
+    const platform::ServiceContext context{
+        .program = "widget",
+        .clock = clock,
+        .environment = {},
+        .reloadFolder = std::nullopt,
+        .windowModuleLocations = {},
+    };
+    EXPECT_EQ(platform::runWidgetService(widget, options, context), 64);
 }
 
 }  // namespace
