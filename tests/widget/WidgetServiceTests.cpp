@@ -675,6 +675,101 @@ TEST_F(WidgetService, LinesOnceBesideThePicturesOrInAFile) {
         << unwritable.standardError;
 }
 
+// What a bar shows of each state of the shown report, through the real executable: the JSON
+// line (markup escaped in the text and the tooltip, a percentage only with a share) and the
+// plain line. The snapshots are dated now, so that only the stale one is stale.
+TEST_F(WidgetService, SaysEachStateInOneLine) {
+    const long long now = testing::millisecondsNow();
+    auto snapshot = [](long long updatedAt, const std::string& rest) {
+        return R"({"updatedAt":)" + std::to_string(updatedAt) + R"(,"hostCount":1,)" + rest + "}";
+    };
+    auto report = [](const std::string& name, const std::string& status, const std::string& windows,
+                     const std::string& balances = "") {
+        return R"({"id":"studio/)" + name + R"(","hostName":"studio","providerName":")" + name +
+               R"(","status":")" + status + R"(","windows":[)" + windows + R"(],"balances":[)" +
+               balances + "]}";
+    };
+    auto window = [](const std::string& label, int usedPct) {
+        return R"({"id":"w","label":")" + label + R"(","usedPct":)" + std::to_string(usedPct) + "}";
+    };
+    const std::string header = R"(⌘\nORU\nQuota\n)";
+    const struct {
+        const char* name;
+        std::optional<std::string> document;  // none: nothing published
+        std::string waybar;
+        std::string plain;
+    } cases[] = {
+        {"nothing published", std::nullopt,
+         R"({"text":"No quota to show","tooltip":")" + header +
+             R"(No quota to show\nOpen Oru to choose what to show.","class":["empty"],)"
+             R"("alt":"empty"})",
+         "No quota to show"},
+        {"a fresh share",
+         snapshot(now,
+                  R"("reports":[)" + report("Alpha", "available", window("5 hours", 40)) + "]"),
+         R"({"text":"Alpha 60%","tooltip":")" + header +
+             R"(Alpha\nstudio\n60%\n5 hours remaining\n5 hours remaining, 60%\n)"
+             R"(Waiting for reset","class":["normal"],"percentage":60,"alt":"normal"})",
+         "Alpha 60%"},
+        {"a low share",
+         snapshot(now,
+                  R"("reports":[)" + report("Alpha", "available", window("5 hours", 90)) + "]"),
+         R"({"text":"Alpha 10%","tooltip":")" + header +
+             R"(Alpha\nstudio\n10%\n5 hours remaining\n5 hours remaining, 10%\n)"
+             R"(Waiting for reset","class":["low"],"percentage":10,"alt":"low"})",
+         "Alpha 10%"},
+        {"stale data",
+         snapshot(now - 600'000,
+                  R"("reports":[)" + report("Alpha", "available", window("5 hours", 40)) + "]"),
+         R"({"text":"Alpha: Data out of date","tooltip":")" + header +
+             R"(Alpha\nstudio\n—\nData out of date","class":["stale"],"alt":"stale"})",
+         "Alpha: Data out of date"},
+        {"an unavailable report, pinned",
+         snapshot(now,
+                  R"("pinnedId":"studio/Alpha","reports":[)" + report("Alpha", "error", "") + "]"),
+         R"({"text":"Alpha: Unavailable","tooltip":")" + header +
+             R"(Alpha\nstudio\nUnavailable","class":["unavailable"],"alt":"unavailable"})",
+         "Alpha: Unavailable"},
+        {"no quota", snapshot(now, R"("reports":[)" + report("Alpha", "available", "") + "]"),
+         R"({"text":"Alpha: No quota","tooltip":")" + header +
+             R"(Alpha\nstudio\nNo quota","class":["empty"],"alt":"noquota"})",
+         "Alpha: No quota"},
+        {"a balance only",
+         snapshot(now, R"("reports":[)" +
+                           report("Beta", "available", "",
+                                  R"({"id":"credit","label":"Credit","remaining":12.5,)"
+                                  R"("unit":"usd"})") +
+                           "]"),
+         R"({"text":"Beta 12.5 USD","tooltip":")" + header +
+             R"(Beta\nstudio\nCredit\n12.5\nUSD","class":["normal"],"alt":"balance"})",
+         "Beta 12.5 USD"},
+        {"the pinned report first, its markup escaped",
+         snapshot(now, R"("pinnedId":"studio/R&D <2>","reports":[)" +
+                           report("Alpha", "available", window("5 hours", 40)) + "," +
+                           report("R&D <2>", "available", window(R"(Week \"1\")", 25)) + "]"),
+         R"({"text":"R&amp;D &lt;2&gt; 75%","tooltip":")" + header +
+             R"(R&amp;D &lt;2&gt;\nstudio\n75%\nWeek &quot;1&quot; remaining\n)"
+             R"(Week &quot;1&quot; remaining, 75%\nWaiting for reset\n)"
+             R"(Alpha\nstudio\n60%\n5 hours remaining\n5 hours remaining, 60%\n)"
+             R"(Waiting for reset","class":["normal"],"percentage":75,"alt":"normal"})",
+         R"(R&D <2> 75%)"},
+        // The percent sign is followed by the Arabic letter mark (U+061C).
+        {"a right-to-left language",
+         snapshot(now, R"("locale":"ar","reports":[)" +
+                           report("ألفا", "available", window("٥ ساعات", 40)) + "]"),
+         "{\"text\":\"ألفا ٦٠٪\u061C\",\"tooltip\":\"⌘\\nORU\\nالحصة\\nألفا\\nstudio\\n"
+         "٦٠٪\u061C\\nالمتبقي (٥ ساعات)\\nالمتبقي (٥ ساعات), ٦٠٪\u061C\\n"
+         "بانتظار إعادة التعيين\",\"class\":[\"normal\"],\"percentage\":60,\"alt\":\"normal\"}",
+         "ألفا ٦٠٪\u061C"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        if (given.document) publish(*given.document);
+        EXPECT_EQ(firstLine("waybar"), given.waybar + "\n");
+        EXPECT_EQ(firstLine("plain"), given.plain + "\n");
+    }
+}
+
 TEST(WidgetServiceText, IsRefusedByAWidgetThatOffersNoTextForm) {
     const platform::SystemClock clock;
     const platform::ServedWidget widget{
