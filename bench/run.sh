@@ -7,7 +7,8 @@
 # (oru_timeline_bench), and what one reload request costs the bridge with nobody listening,
 # with busy listeners, with sockets of killed services and in a crowded folder
 # (oru_reload_bench). Last, it times how long a publish takes to reach the pictures on disk:
-# from the bridge's exit to the widget service's replaced pictures (oru_publish_bench).
+# from the bridge's exit to the widget service's replaced pictures, and to a bar's new line, and
+# how long a fresh service takes to write a bar's first line and end (oru_publish_bench).
 #
 # Usage: bench/run.sh [extra benchmark flags...]   (the flags go to every benchmark)
 set -euo pipefail
@@ -106,7 +107,8 @@ build-bench/bench/oru_reload_bench \
   "$@"
 
 # A publish reaching the pictures: the service is woken by the bridge's reload request, reads
-# the snapshot, lays out and draws both sizes and replaces their files.
+# the snapshot, lays out and draws both sizes and replaces their files. Then reaching a bar's
+# line (laid out for the tooltip, no picture drawn), and a bar's first line from a fresh process.
 echo
 build-bench/bench/oru_publish_bench \
   --benchmark_repetitions=5 \

@@ -347,13 +347,15 @@ private:
     // Writes the entry's line when it says something else than the last one written.
     bool writeText(const DrawRequest& request) {
         if (!text_ || textClosed_ || !entrySummary_) return true;
-        const WidgetFamily first = widget_.families.front();
+        // The summary says what the first offered family shows, in which the timeline was
+        // asked for; the long form is what the medium widget shows, or the last offered.
+        const std::vector<WidgetFamily>& offered = widget_.families;
+        const WidgetFamily first = offered.empty() ? WidgetFamily::systemSmall : offered.front();
         const WidgetSummary summary = entrySummary_(
             request.entry, renderingEnvironment(Placement{first, Appearance::light}, request));
-        // The long form is what the medium widget shows, or the largest offered.
-        const bool medium = std::ranges::find(widget_.families, WidgetFamily::systemMedium) !=
-                            widget_.families.end();
-        const WidgetFamily family = medium ? WidgetFamily::systemMedium : widget_.families.back();
+        const bool medium = offered.empty() ||
+                            std::ranges::find(offered, WidgetFamily::systemMedium) != offered.end();
+        const WidgetFamily family = medium ? WidgetFamily::systemMedium : offered.back();
         const views::View view = placedContent(
             entryView_(request.entry,
                        renderingEnvironment(Placement{family, Appearance::light}, request)),
