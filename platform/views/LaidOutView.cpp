@@ -1,5 +1,7 @@
 #include "platform/views/LaidOutView.hpp"
 
+#include <algorithm>
+
 #include <boost/json.hpp>
 
 #include <cmath>
@@ -104,21 +106,45 @@ std::string dumpJson(const LaidOutView& root) {
     return boost::json::serialize(nodeObject(root));
 }
 
+namespace {
+
+// Whether a node shows one line of text at most: a text, an image, a spacer, a label, or a
+// wrapper (frame, padding) of one such node.
+bool isSingleLine(const LaidOutView& node) {
+    if (node.text || node.type == "Image" || node.type == "Label" || node.type == "Spacer") {
+        return true;
+    }
+    return node.children.size() == 1 && !node.accessibilityLabel &&
+           isSingleLine(node.children.front());
+}
+
+void collectSpoken(const LaidOutView& node, std::vector<std::string>& texts) {
+    if (node.accessibilityLabel) {
+        std::string spoken = *node.accessibilityLabel;
+        if (node.accessibilityValue && !node.accessibilityValue->empty()) {
+            spoken += (spoken.empty() ? "" : ", ") + *node.accessibilityValue;
+        }
+        if (!spoken.empty()) texts.push_back(std::move(spoken));
+        return;
+    }
+    if (node.type == "Image") return;
+    if (node.text && !node.text->empty()) texts.push_back(*node.text);
+    if (node.type == "HStack" && std::ranges::all_of(node.children, isSingleLine)) {
+        std::vector<std::string> parts;
+        for (const LaidOutView& child : node.children) collectSpoken(child, parts);
+        std::string row;
+        for (const std::string& part : parts) row += (row.empty() ? "" : " ") + part;
+        if (!row.empty()) texts.push_back(std::move(row));
+        return;
+    }
+    for (const LaidOutView& child : node.children) collectSpoken(child, texts);
+}
+
+}  // namespace
+
 std::vector<std::string> spokenTexts(const LaidOutView& root) {
     std::vector<std::string> texts;
-    auto visit = [&texts](const auto& self, const LaidOutView& node) -> void {
-        if (node.accessibilityLabel) {
-            std::string spoken = *node.accessibilityLabel;
-            if (node.accessibilityValue && !node.accessibilityValue->empty()) {
-                spoken += (spoken.empty() ? "" : ", ") + *node.accessibilityValue;
-            }
-            if (!spoken.empty()) texts.push_back(std::move(spoken));
-            return;
-        }
-        if (node.text && !node.text->empty()) texts.push_back(*node.text);
-        for (const LaidOutView& child : node.children) self(self, child);
-    };
-    visit(visit, root);
+    collectSpoken(root, texts);
     return texts;
 }
 

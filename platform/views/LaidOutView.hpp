@@ -53,7 +53,9 @@ std::string dumpJson(const LaidOutView& root);
 
 // What the tree says, in reading order (the drawing order, a node before its children): each
 // text, and for a node with an accessibility label, that label and its value ("label, value"),
-// which speak for the node's whole content. Empty texts are left out.
+// which speak for the node's whole content. Images are decoration and say nothing. A row of
+// texts side by side (a horizontal stack of texts alone, such as a provider and its plan) is
+// said as one text, its parts a space apart. Empty texts are left out.
 std::vector<std::string> spokenTexts(const LaidOutView& root);
 
 }  // namespace oru::platform::views

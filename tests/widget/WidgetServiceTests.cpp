@@ -692,7 +692,7 @@ TEST_F(WidgetService, SaysEachStateInOneLine) {
     auto window = [](const std::string& label, int usedPct) {
         return R"({"id":"w","label":")" + label + R"(","usedPct":)" + std::to_string(usedPct) + "}";
     };
-    const std::string header = R"(⌘\nORU\nQuota\n)";
+    const std::string header = R"(ORU Quota\n)";
     const struct {
         const char* name;
         std::optional<std::string> document;  // none: nothing published
@@ -757,7 +757,7 @@ TEST_F(WidgetService, SaysEachStateInOneLine) {
         {"a right-to-left language",
          snapshot(now, R"("locale":"ar","reports":[)" +
                            report("ألفا", "available", window("٥ ساعات", 40)) + "]"),
-         "{\"text\":\"ألفا ٦٠٪\u061C\",\"tooltip\":\"⌘\\nORU\\nالحصة\\nألفا\\nstudio\\n"
+         "{\"text\":\"ألفا ٦٠٪\u061C\",\"tooltip\":\"ORU الحصة\\nألفا\\nstudio\\n"
          "٦٠٪\u061C\\nالمتبقي (٥ ساعات)\\nالمتبقي (٥ ساعات), ٦٠٪\u061C\\n"
          "بانتظار إعادة التعيين\",\"class\":[\"normal\"],\"percentage\":60,\"alt\":\"normal\"}",
          "ألفا ٦٠٪\u061C"},

@@ -88,5 +88,31 @@ TEST(DesktopWindowPlacement, TheDescriptionIsTheWidgetsTextsInReadingOrder) {
     EXPECT_EQ(platform::windowDescription(LaidOutView{.type = "Widget"}), "");
 }
 
+// A row of texts reads as one line; a label's image is decoration; a row that holds stacks
+// (the medium widget's columns side by side) is read stack after stack.
+TEST(DesktopWindowPlacement, ARowOfTextsReadsAsOneLineAndImagesSayNothing) {
+    using platform::views::LaidOutView;
+    LaidOutView label{.type = "Label"};
+    label.children = {LaidOutView{.type = "Image", .text = "\u2318"},
+                      LaidOutView{.type = "Text", .text = "ORU"}};
+    LaidOutView header{.type = "HStack"};
+    header.children = {label, LaidOutView{.type = "Spacer"},
+                       LaidOutView{.type = "Text", .text = "Quota"}};
+    const auto column = [](std::string provider, std::string plan) {
+        LaidOutView title{.type = "HStack"};
+        title.children = {LaidOutView{.type = "Text", .text = std::move(provider)},
+                          LaidOutView{.type = "Text", .text = std::move(plan)}};
+        LaidOutView stack{.type = "VStack"};
+        stack.children = {title, LaidOutView{.type = "Text", .text = "studio"}};
+        return stack;
+    };
+    LaidOutView columns{.type = "HStack"};
+    columns.children = {column("Beta", ""), column("Alpha", "Pro")};
+    LaidOutView root{.type = "Widget"};
+    root.children = {header, columns};
+
+    EXPECT_EQ(platform::windowDescription(root), "ORU Quota\nBeta\nstudio\nAlpha Pro\nstudio");
+}
+
 }  // namespace
 }  // namespace oru::testing
