@@ -182,7 +182,9 @@ TEST_F(QuotaWidgetViewTest, RightToLeftLanguagesMirrorTheWidget) {
 }
 
 // With the shipped tables: a language written right to left mirrors the widget and speaks
-// with its own words and digits, not with English ones.
+// with its own words and digits, not with English ones. Persian and Urdu set a window's label
+// apart (first strong isolate) so that a label in Latin letters keeps its own order and "5
+// hours" does not read "hours 5" inside the parentheses.
 TEST(QuotaWidgetViewShipped, EachLanguageDrawsInItsDirectionWithItsOwnTexts) {
     const struct {
         const char* locale;
@@ -191,8 +193,9 @@ TEST(QuotaWidgetViewShipped, EachLanguageDrawsInItsDirectionWithItsOwnTexts) {
         std::string figure;
         std::string sourceLine;
     } cases[] = {
-        {"fa", views::LayoutDirection::rightToLeft, "سهمیه", "۷۲٪", "باقی‌مانده (Week)"},
-        {"ur", views::LayoutDirection::rightToLeft, "کوٹا", "72%", "باقی (Week)"},
+        {"fa", views::LayoutDirection::rightToLeft, "سهمیه", "۷۲٪",
+         "باقی‌مانده (\u2068Week\u2069)"},
+        {"ur", views::LayoutDirection::rightToLeft, "کوٹا", "72%", "باقی (\u2068Week\u2069)"},
         {"ar", views::LayoutDirection::rightToLeft, "الحصة", "٧٢٪؜", "المتبقي (Week)"},
         {"th", views::LayoutDirection::leftToRight, "โควตา", "72%", "เหลือ (Week)"},
         {"hi", views::LayoutDirection::leftToRight, "कोटा", "72%", "शेष (Week)"},
