@@ -13,6 +13,8 @@ using Names = std::vector<std::string>;
 TEST(PreferredLocalizations, ChoosesTheBestMatchOrFallsBack) {
     const Names european{"en", "de", "fr", "pt-BR"};
     const Names chinese{"en", "zh-Hans", "zh-Hant"};
+    // Languages that are close to one another, or written in the same script, side by side.
+    const Names shipped{"en", "ar", "fa", "ur", "hi", "id", "cs", "pl", "da", "nb", "sv", "fi"};
     const struct {
         const char* name;
         Names available;
@@ -37,6 +39,15 @@ TEST(PreferredLocalizations, ChoosesTheBestMatchOrFallsBack) {
         {"a match in another script is refused", {"en", "sr"}, {"sr-Latn-RS"}, {"en"}},
         {"the next preference after a refused one", {"en", "sr", "de"}, {"sr-Latn", "de"}, {"de"}},
         {"Serbian in its own script", {"en", "sr", "sr-Latn"}, {"sr-Latn-RS"}, {"sr-Latn"}},
+
+        {"Persian of Afghanistan", shipped, {"fa-AF"}, {"fa"}},
+        {"Urdu of India", shipped, {"ur-IN"}, {"ur"}},
+        {"Hindi of India", shipped, {"hi-IN"}, {"hi"}},
+        {"Indonesian by its former code", shipped, {"in"}, {"id"}},
+        {"Norwegian by its macrolanguage", shipped, {"no"}, {"nb"}},
+        {"Norwegian Nynorsk chooses Bokm\u00E5l", shipped, {"nn-NO"}, {"nb"}},
+        {"Czech, not Slovak", shipped, {"cs-CZ"}, {"cs"}},
+        {"Danish, not Norwegian", shipped, {"da-DK"}, {"da"}},
 
         {"preference order", {"en", "de", "ja"}, {"ja", "de"}, {"ja"}},
         {"an unmatched preference is passed over", {"en", "de", "ja"}, {"qq", "de"}, {"de"}},

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace oru {
 namespace {
@@ -54,8 +55,9 @@ constexpr std::array<ExpectedKey, 24> expectedKeys{{
 }};
 
 const std::set<std::string> shippedLocalizations{
-    "en", "de", "fr", "es", "it", "pt-BR",   "nl",      "sv", "pl",
-    "ru", "uk", "tr", "ja", "ko", "zh-Hans", "zh-Hant", "ar", "he",
+    "en", "de", "fr", "es",      "it",      "pt-BR", "nl", "sv", "pl", "ru", "uk",
+    "tr", "ja", "ko", "zh-Hans", "zh-Hant", "ar",    "he", "fa", "ur", "hi", "id",
+    "vi", "th", "cs", "el",      "hu",      "ro",    "da", "nb", "fi",
 };
 
 const fs::path resourcesDirectory{ORU_WIDGET_RESOURCES_DIR};
@@ -152,10 +154,13 @@ void expectCompleteTable(const fs::path& folder) {
         EXPECT_EQ(objectPlaceholderCount(found->second), expected.argumentCount) << found->second;
     }
 
-    for (const std::string_view unchanged : {"—", "ORU"}) {
-        const auto found = table->find(unchanged);
+    // Texts that every language writes alike: the dash, the brand and the currency codes.
+    const std::pair<std::string_view, std::string_view> sameEverywhere[] = {
+        {"—", "—"}, {"ORU", "ORU"}, {"eur", "EUR"}, {"gbp", "GBP"}, {"jpy", "JPY"}};
+    for (const auto& [key, text] : sameEverywhere) {
+        const auto found = table->find(key);
         if (found != table->end()) {
-            EXPECT_EQ(found->second, unchanged);
+            EXPECT_EQ(found->second, text) << key;
         }
     }
 }

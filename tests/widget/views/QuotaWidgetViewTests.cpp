@@ -181,5 +181,62 @@ TEST_F(QuotaWidgetViewTest, RightToLeftLanguagesMirrorTheWidget) {
     EXPECT_DOUBLE_EQ(testing::textNode(english, "A")->frame.minX(), 12);
 }
 
+// With the shipped tables: a language written right to left mirrors the widget and speaks
+// with its own words and digits, not with English ones. Persian and Urdu set a window's label
+// apart (first strong isolate) so that a label in Latin letters keeps its own order and "5
+// hours" does not read "hours 5" inside the parentheses.
+TEST(QuotaWidgetViewShipped, EachLanguageDrawsInItsDirectionWithItsOwnTexts) {
+    const struct {
+        const char* locale;
+        views::LayoutDirection direction;
+        std::string title;
+        std::string figure;
+        std::string sourceLine;
+    } cases[] = {
+        {"fa", views::LayoutDirection::rightToLeft, "سهمیه", "۷۲٪",
+         "باقی‌مانده (\u2068Week\u2069)"},
+        {"ur", views::LayoutDirection::rightToLeft, "کوٹا", "72%", "باقی (\u2068Week\u2069)"},
+        {"ar", views::LayoutDirection::rightToLeft, "الحصة", "٧٢٪؜", "المتبقي (Week)"},
+        {"th", views::LayoutDirection::leftToRight, "โควตา", "72%", "เหลือ (Week)"},
+        {"hi", views::LayoutDirection::leftToRight, "कोटा", "72%", "शेष (Week)"},
+    };
+    QuotaSnapshot snapshot = snapshotOf({available("Alpha")});
+    snapshot.reports[0].windows = {QuotaWindow{.id = "w", .label = "Week", .remainingPct = 72}};
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.locale);
+        snapshot.locale = given.locale;
+        const platform::WidgetRenderingEnvironment environment{
+            .widgetFamily = WidgetFamily::systemMedium,
+            .mainBundle = platform::Bundle::open(platform::URL{ORU_WIDGET_RESOURCES_DIR}),
+            .preferredLanguages = {"en"},
+            .timeZone = platform::TimeZone{"UTC"},
+        };
+        const auto drawn =
+            testing::laidOut(QuotaWidgetView{QuotaEntry{Date{now}, snapshot}}.body(environment),
+                             platform::displaySize(WidgetFamily::systemMedium));
+
+        const auto* title = testing::textNode(drawn, given.title);
+        const auto* figure = testing::textNode(drawn, given.figure);
+        const auto* source = testing::textNode(drawn, given.sourceLine);
+        const auto* provider = testing::textNode(drawn, "Alpha");
+        ASSERT_NE(title, nullptr) << ::testing::PrintToString(testing::textsOf(drawn));
+        ASSERT_NE(figure, nullptr) << ::testing::PrintToString(testing::textsOf(drawn));
+        ASSERT_NE(source, nullptr) << ::testing::PrintToString(testing::textsOf(drawn));
+        ASSERT_NE(provider, nullptr);
+        EXPECT_EQ(title->direction, given.direction);
+        EXPECT_EQ(source->direction, given.direction);
+        // The title stands at the trailing edge, the column's texts start at the leading one.
+        if (given.direction == views::LayoutDirection::rightToLeft) {
+            EXPECT_DOUBLE_EQ(title->frame.minX(), 12);
+            EXPECT_DOUBLE_EQ(provider->frame.maxX(), 364 - 12);
+            EXPECT_DOUBLE_EQ(source->frame.maxX(), 364 - 12);
+        } else {
+            EXPECT_DOUBLE_EQ(title->frame.maxX(), 364 - 12);
+            EXPECT_DOUBLE_EQ(provider->frame.minX(), 12);
+            EXPECT_DOUBLE_EQ(source->frame.minX(), 12);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace oru
