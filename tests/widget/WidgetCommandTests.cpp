@@ -379,7 +379,7 @@ TEST_F(WidgetCommand, ZeroPercentHasNoSign) {
                              std::string(R"("remainingPct": )") + remaining}});
         const std::string described = describeExample();
         EXPECT_NE(described.find(shown("0%")), std::string::npos) << described;
-        EXPECT_NE(described.find(shown("Week: 0% left")), std::string::npos);
+        EXPECT_NE(described.find(shown("0% left (Week)")), std::string::npos);
         EXPECT_EQ(described.find("-0"), std::string::npos);
     }
 }

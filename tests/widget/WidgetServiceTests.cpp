@@ -708,14 +708,14 @@ TEST_F(WidgetService, SaysEachStateInOneLine) {
          snapshot(now,
                   R"("reports":[)" + report("Alpha", "available", window("5 hours", 40)) + "]"),
          R"({"text":"Alpha 60%","tooltip":")" + header +
-             R"(Alpha\nstudio\n60%\n5 hours remaining\n5 hours remaining, 60%\n)"
+             R"(Alpha\nstudio\n60%\n5 hours quota left\n5 hours quota left, 60%\n)"
              R"(Waiting for reset","class":["normal"],"percentage":60,"alt":"normal"})",
          "Alpha 60%"},
         {"a low share",
          snapshot(now,
                   R"("reports":[)" + report("Alpha", "available", window("5 hours", 90)) + "]"),
          R"({"text":"Alpha 10%","tooltip":")" + header +
-             R"(Alpha\nstudio\n10%\n5 hours remaining\n5 hours remaining, 10%\n)"
+             R"(Alpha\nstudio\n10%\n5 hours quota left\n5 hours quota left, 10%\n)"
              R"(Waiting for reset","class":["low"],"percentage":10,"alt":"low"})",
          "Alpha 10%"},
         {"stale data",
@@ -748,9 +748,9 @@ TEST_F(WidgetService, SaysEachStateInOneLine) {
                            report("Alpha", "available", window("5 hours", 40)) + "," +
                            report("R&D <2>", "available", window(R"(Week \"1\")", 25)) + "]"),
          R"({"text":"R&amp;D &lt;2&gt; 75%","tooltip":")" + header +
-             R"(R&amp;D &lt;2&gt;\nstudio\n75%\nWeek &quot;1&quot; remaining\n)"
-             R"(Week &quot;1&quot; remaining, 75%\nWaiting for reset\n)"
-             R"(Alpha\nstudio\n60%\n5 hours remaining\n5 hours remaining, 60%\n)"
+             R"(R&amp;D &lt;2&gt;\nstudio\n75%\nWeek &quot;1&quot; quota left\n)"
+             R"(Week &quot;1&quot; quota left, 75%\nWaiting for reset\n)"
+             R"(Alpha\nstudio\n60%\n5 hours quota left\n5 hours quota left, 60%\n)"
              R"(Waiting for reset","class":["normal"],"percentage":75,"alt":"normal"})",
          R"(R&D <2> 75%)"},
         // The percent sign is followed by the Arabic letter mark (U+061C).
