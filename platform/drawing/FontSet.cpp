@@ -11,7 +11,7 @@
 
 namespace oru::platform::views {
 
-// A face the widget prefers for a role, and what draws in its place when it is not installed.
+// A face the widget prefers for a role, and the Debian package that installs it.
 struct PreferredFace {
     std::string_view family;
     std::string_view package;
