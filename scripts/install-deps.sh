@@ -11,7 +11,7 @@ packages=(
   libicu-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev
   libgtk-3-dev libgtk-layer-shell-dev libx11-dev libwayland-dev xvfb xdotool sway grim
-  fonts-inter fonts-noto-core fonts-noto-cjk fonts-quicksand
+  fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-quicksand fonts-dejavu-core
   clang-16 libclang-rt-16-dev clang-format-14
 )
 

@@ -440,6 +440,9 @@ int drawEntry(std::string_view program, const Invocation& invocation, const view
         reportProblem(program, describe(fonts.error()));
         return EX_UNAVAILABLE;
     }
+    for (const std::string& substitution : fonts->substitutions()) {
+        reportProblem(program, substitution);
+    }
     const views::PangoTextMeasurer measurer(*fonts);
     const views::LaidOutView laidOut =
         views::layout(view, displaySize(invocation.family), measurer);

@@ -589,6 +589,9 @@ int runWidgetService(const ServedWidget& widget, const ServiceOptions& options,
         reportProblem(context.program, describe(fonts.error()));
         return EX_UNAVAILABLE;
     }
+    for (const std::string& substitution : fonts->substitutions()) {
+        reportProblem(context.program, substitution);
+    }
 
     auto chosen =
         options.pictures ? placements(options, widget.families) : std::vector<Placement>{};

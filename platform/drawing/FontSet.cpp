@@ -5,14 +5,36 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 namespace oru::platform::views {
 
+// A face the widget prefers for a role, and the Debian package that installs it.
+struct PreferredFace {
+    std::string_view family;
+    std::string_view package;
+};
+
+// The interface face, and the rounded face of the large figures. Debian packages no rounded
+// face that has a medium weight and equal-width digits: Quicksand has a medium weight (as a
+// family of its own, "Quicksand Medium") but no tabular figures, as do Comfortaa (no medium
+// weight either) and Dosis. Quicksand Medium is the rounded face nearest to the figure's design;
+// the layout gives its digits equal widths where the text asks for them (`makeTextLayout`).
+constexpr PreferredFace interfaceFace{"Inter", "fonts-inter"};
+constexpr PreferredFace roundedFace{"Quicksand", "fonts-quicksand"};
+constexpr PreferredFace roundedMediumFace{"Quicksand Medium", "fonts-quicksand"};
+
 struct FontSet::Fonts {
     FcConfig* config = nullptr;
     PangoFontMap* fontMap = nullptr;
+    // The families that draw the preferred faces' roles: the faces themselves, or the
+    // system's sans-serif face.
+    std::string interfaceFamily;
+    std::string roundedFamily;
+    std::string roundedMediumFamily;
+    std::vector<std::string> substitutions;
 
     Fonts() = default;
     Fonts(const Fonts&) = delete;
@@ -28,6 +50,11 @@ struct FontSet::Fonts {
 namespace {
 
 constexpr std::string_view fallbackFamilies = "Noto Sans Arabic, Noto Sans Hebrew";
+
+struct PatternRelease {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternRelease>;
 
 Error fontError(FontError code, std::string description) {
     return Error{std::string(fontErrorDomain), static_cast<long>(code), std::move(description)};
@@ -96,9 +123,82 @@ PangoWeight pangoWeight(FontWeight weight) {
     return PANGO_WEIGHT_NORMAL;
 }
 
+// Whether the configuration holds a face of `family` (any of the names a face gives itself).
+bool hasFamily(FcConfig* config, std::string_view family) {
+    PatternPtr pattern(FcPatternCreate());
+    const std::string name(family);
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr));
+    FcFontSet* found = FcFontList(config, pattern.get(), objects);
+    FcObjectSetDestroy(objects);
+    const bool present = found != nullptr && found->nfont > 0;
+    if (found != nullptr) FcFontSetDestroy(found);
+    return present;
+}
+
+// The family of the face that the configuration gives for "sans-serif"; none when it holds
+// no face at all.
+std::optional<std::string> systemSansFamily(FcConfig* config) {
+    PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
+    if (!pattern) return std::nullopt;
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(config, pattern.get(), &result));
+    FcChar8* family = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch ||
+        family == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(reinterpret_cast<const char*>(family));
+}
+
+// Binds a font map to `config` and settles which family draws each preferred face's role.
+Result<std::shared_ptr<FontSet::Fonts>> bindFonts(FcConfig* config) {
+    // The holder owns the configuration from here on, whatever fails.
+    auto fonts = std::make_shared<FontSet::Fonts>();
+    fonts->config = config;
+    if (config == nullptr) {
+        return std::unexpected(
+            fontError(FontError::configuration, "could not create a font configuration"));
+    }
+
+    std::optional<std::string> sans;
+    for (auto [face, family] :
+         {std::pair{interfaceFace, &FontSet::Fonts::interfaceFamily},
+          std::pair{roundedFace, &FontSet::Fonts::roundedFamily},
+          std::pair{roundedMediumFace, &FontSet::Fonts::roundedMediumFamily}}) {
+        if (hasFamily(config, face.family)) {
+            (*fonts).*family = face.family;
+            continue;
+        }
+        if (!sans) sans = systemSansFamily(config);
+        if (!sans) {
+            return std::unexpected(
+                fontError(FontError::noFace,
+                          "no font is installed that can draw text (the widget prefers \"" +
+                              std::string(face.family) + "\", Debian package " +
+                              std::string(face.package) + ")"));
+        }
+        (*fonts).*family = *sans;
+        fonts->substitutions.push_back(
+            "the face \"" + std::string(face.family) + "\" is not installed (Debian package " +
+            std::string(face.package) + "); drawing with \"" + *sans + "\" instead");
+    }
+
+    fonts->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (fonts->fontMap == nullptr || !PANGO_IS_FC_FONT_MAP(fonts->fontMap)) {
+        return std::unexpected(
+            fontError(FontError::configuration, "could not create a font map for FreeType fonts"));
+    }
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts->fontMap), config);
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fonts->fontMap), 72.0);
+    return fonts;
+}
+
 }  // namespace
 
-std::vector<FontFile> FontSet::requiredFiles() {
+std::vector<FontFile> FontSet::preferredFiles() {
     const std::filesystem::path inter = "/usr/share/fonts/opentype/inter";
     const std::filesystem::path quicksand = "/usr/share/fonts/truetype/quicksand";
     const std::filesystem::path noto = "/usr/share/fonts/truetype/noto";
@@ -109,6 +209,7 @@ std::vector<FontFile> FontSet::requiredFiles() {
         {inter / "Inter-SemiBold.otf", "fonts-inter"},
         {inter / "Inter-Bold.otf", "fonts-inter"},
         {quicksand / "Quicksand-Regular.ttf", "fonts-quicksand"},
+        {quicksand / "Quicksand-Medium.ttf", "fonts-quicksand"},
         {quicksand / "Quicksand-Bold.ttf", "fonts-quicksand"},
         {noto / "NotoSansArabic-Regular.ttf", "fonts-noto-core"},
         {noto / "NotoSansArabic-Bold.ttf", "fonts-noto-core"},
@@ -120,24 +221,24 @@ std::vector<FontFile> FontSet::requiredFiles() {
 }
 
 Result<FontSet> FontSet::load(std::string_view language) {
-    const auto files = requiredFiles();
-    return load(files, language);
+    // The system's configuration, with the faces listed in its caches: no font file is read
+    // until a text needs one of its faces.
+    auto fonts = bindFonts(FcInitLoadConfigAndFonts());
+    if (!fonts) return std::unexpected(fonts.error());
+    return FontSet(std::move(*fonts), language);
 }
 
 Result<FontSet> FontSet::load(std::span<const FontFile> files, std::string_view language) {
-    auto fonts = std::make_shared<Fonts>();
-    fonts->config = FcConfigCreate();
-    if (fonts->config == nullptr) {
-        return std::unexpected(
-            fontError(FontError::configuration, "could not create a font configuration"));
-    }
+    FcConfig* config = FcConfigCreate();
     for (const FontFile& file : files) {
+        if (config == nullptr) break;
         std::error_code error;
         bool present = std::filesystem::is_regular_file(file.path, error);
         // FcConfigAppFontAddFile adds every face of a collection and fails for a file that is
         // not there or holds no font it can read.
-        if (!present || !FcConfigAppFontAddFile(
-                            fonts->config, reinterpret_cast<const FcChar8*>(file.path.c_str()))) {
+        if (!present ||
+            !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.path.c_str()))) {
+            FcConfigDestroy(config);
             return std::unexpected(fontError(FontError::missingFontFile,
                                              "the font file \"" + file.path.string() + "\" is " +
                                                  (present ? "not a readable font" : "missing") +
@@ -145,15 +246,9 @@ Result<FontSet> FontSet::load(std::span<const FontFile> files, std::string_view 
                                                  ", installed by scripts/install-deps.sh)"));
         }
     }
-
-    fonts->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (fonts->fontMap == nullptr || !PANGO_IS_FC_FONT_MAP(fonts->fontMap)) {
-        return std::unexpected(
-            fontError(FontError::configuration, "could not create a font map for FreeType fonts"));
-    }
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts->fontMap), fonts->config);
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fonts->fontMap), 72.0);
-    return FontSet(std::move(fonts), language);
+    auto fonts = bindFonts(config);
+    if (!fonts) return std::unexpected(fonts.error());
+    return FontSet(std::move(*fonts), language);
 }
 
 FontSet::FontSet(std::shared_ptr<const Fonts> fonts, std::string_view language)
@@ -162,15 +257,24 @@ FontSet::FontSet(std::shared_ptr<const Fonts> fonts, std::string_view language)
     language_ = pango_language_from_string(choice.pangoLanguage.c_str());
     // The CJK family of the reader's region comes first among the CJK families, so that Han
     // characters take its forms; the others stay in the list for the few characters it lacks.
-    std::string fallbacks(fallbackFamilies);
-    fallbacks.append(", ").append(choice.cjkFamily);
+    fallbackFamilies_ = fallbackFamilies;
+    fallbackFamilies_.append(", ").append(choice.cjkFamily);
     for (std::string_view cjk : {"Noto Sans CJK JP", "Noto Sans CJK KR", "Noto Sans CJK SC",
                                  "Noto Sans CJK TC", "Noto Sans CJK HK"}) {
-        if (cjk != choice.cjkFamily) fallbacks.append(", ").append(cjk);
+        if (cjk != choice.cjkFamily) fallbackFamilies_.append(", ").append(cjk);
     }
-    standardFamilies_ = "Inter, " + fallbacks;
-    // Quicksand writes Latin only; Cyrillic and Greek in the rounded design come from Inter.
-    roundedFamilies_ = "Quicksand, Inter, " + fallbacks;
+}
+
+const std::vector<std::string>& FontSet::substitutions() const {
+    return fonts_->substitutions;
+}
+
+// The family that draws a font's own characters: the rounded face's medium weight is a family
+// of its own.
+std::string_view FontSet::ownFamily(const Font& font) const {
+    if (font.design != FontDesign::rounded) return fonts_->interfaceFamily;
+    if (font.weight == FontWeight::medium) return fonts_->roundedMediumFamily;
+    return fonts_->roundedFamily;
 }
 
 FontSet FontSet::withLanguage(std::string_view language) const {
@@ -181,13 +285,17 @@ PangoFontMap* FontSet::fontMap() const {
     return fonts_->fontMap;
 }
 
-const std::string& FontSet::families(FontDesign design) const {
-    return design == FontDesign::rounded ? roundedFamilies_ : standardFamilies_;
+std::string FontSet::families(const Font& font) const {
+    std::string families(ownFamily(font));
+    // The rounded face writes Latin only; Cyrillic and Greek in the rounded design come from
+    // the interface face.
+    if (font.design == FontDesign::rounded) families.append(", ").append(fonts_->interfaceFamily);
+    return families.append(", ").append(fallbackFamilies_);
 }
 
 FontDescriptionPtr FontSet::describe(const Font& font) const {
     FontDescriptionPtr description(pango_font_description_new());
-    pango_font_description_set_family(description.get(), families(font.design).c_str());
+    pango_font_description_set_family(description.get(), families(font).c_str());
     pango_font_description_set_weight(description.get(), pangoWeight(font.weight));
     pango_font_description_set_style(description.get(), PANGO_STYLE_NORMAL);
     pango_font_description_set_stretch(description.get(), PANGO_STRETCH_NORMAL);
@@ -199,8 +307,7 @@ FontDescriptionPtr FontSet::describe(const Font& font) const {
 
 int FontSet::lineHeight(const Font& font) const {
     FontDescriptionPtr description = describe(font);
-    pango_font_description_set_family(description.get(),
-                                      font.design == FontDesign::rounded ? "Quicksand" : "Inter");
+    pango_font_description_set_family(description.get(), std::string(ownFamily(font)).c_str());
     // The metrics of a context would mix in the fallback faces that the language needs, and
     // those of a context that draws at a scale come out in its device units; the font loaded
     // untransformed gives its own, in points.

@@ -2,12 +2,17 @@
 
 // The fonts that text is measured and drawn with.
 //
-// A drawing must look the same on every machine, whatever else happens to be installed, so the
-// font set does not read the system's font configuration: it builds a private one that holds
-// exactly the font files listed in `FontSet::requiredFiles()`, and a font map bound to it. Text
-// asks for its fonts by role: Inter for Latin, Cyrillic and Greek (or the rounded face for the
-// rounded design), then Noto Sans for Arabic, Hebrew and the CJK scripts, in one family list, so
-// that the shaping engine falls back from one to the next character by character.
+// The font set finds its faces through the system's font configuration and its caches, so that
+// every script and emoji that the system has a face for draws, and a start reads no font file
+// that the text does not need. Text asks for its faces by role: Inter for Latin, Cyrillic and
+// Greek (or the rounded face for the rounded design), then Noto Sans for Arabic, Hebrew and the
+// CJK scripts, in one family list; past the list, the configuration's own fallback finds a face
+// for every other character (Thai, Devanagari, emoji...), character by character.
+//
+// A preferred face that is not installed is no failure: its role is drawn with the system's
+// sans-serif face, and `substitutions()` says which, for the program to tell once. Tests that
+// compare drawings pin the faces instead: `load(files, language)` builds a private configuration
+// that holds exactly the given files, whatever else the machine has.
 //
 // Sizes are points; the font map's resolution is 72 dots per inch, so one point is one unit of
 // the drawing's user space, one pixel at scale 1.
@@ -49,8 +54,9 @@ using AttrListPtr = std::unique_ptr<PangoAttrList, AttrListRelease>;
 // The error domain of a font set that cannot be built.
 inline constexpr std::string_view fontErrorDomain = "OruFontErrorDomain";
 enum class FontError : long {
-    missingFontFile = 1,  // a required file is not there, or is not a font
+    missingFontFile = 1,  // a pinned file is not there, or is not a font
     configuration = 2,    // the font configuration or the font map could not be created
+    noFace = 3,           // the configuration holds no face that can draw text at all
 };
 
 // A font file the drawing relies on, with the Debian package that installs it.
@@ -61,17 +67,24 @@ struct FontFile {
 
 class FontSet {
 public:
-    // The files every drawing relies on: Inter (regular, medium, semibold, bold), Quicksand
-    // (regular, bold) for the rounded design, Noto Sans Arabic and Hebrew (regular, bold) and
-    // the Noto Sans CJK collections (regular, bold).
-    static std::vector<FontFile> requiredFiles();
+    // The files of the preferred faces, for a set that is pinned to them: Inter (regular,
+    // medium, semibold, bold), Quicksand (regular, medium, bold) for the rounded design, Noto
+    // Sans Arabic and Hebrew (regular, bold) and the Noto Sans CJK collections (regular, bold).
+    static std::vector<FontFile> preferredFiles();
 
-    // Loads `files` into a private font configuration. `language` is the language that text is
-    // written in, as a BCP 47 tag or a POSIX locale name ("zh-Hant", "ja_JP.UTF-8"); it picks
-    // the regional forms of the Han characters and is handed to the shaping engine. Fails with
-    // `FontError::missingFontFile`, naming the file and its package, when a file is missing.
+    // The faces of the system's font configuration, read from its caches. `language` is the
+    // language that text is written in, as a BCP 47 tag or a POSIX locale name ("zh-Hant",
+    // "ja_JP.UTF-8"); it picks the regional forms of the Han characters and is handed to the
+    // shaping engine. Fails with `FontError::noFace` only when no face can draw at all.
     static Result<FontSet> load(std::string_view language = {});
+    // Exactly the faces of `files`, in a private configuration. Fails with
+    // `FontError::missingFontFile`, naming the file and its package, when a file is missing.
     static Result<FontSet> load(std::span<const FontFile> files, std::string_view language);
+
+    // For each preferred face that the configuration lacks, a sentence that says which face
+    // draws in its place, e.g. `the face "Inter" is not installed (Debian package fonts-inter);
+    // drawing with "DejaVu Sans" instead`. Empty when every preferred face is there.
+    [[nodiscard]] const std::vector<std::string>& substitutions() const;
 
     // The same fonts, for text in another language.
     [[nodiscard]] FontSet withLanguage(std::string_view language) const;
@@ -79,9 +92,9 @@ public:
     [[nodiscard]] PangoFontMap* fontMap() const;
     [[nodiscard]] PangoLanguage* language() const { return language_; }
 
-    // The family list for a design: its own face first, then the fallbacks, with the CJK
-    // family of the set's language ahead of the others.
-    [[nodiscard]] const std::string& families(FontDesign design) const;
+    // The family list for a font: its design's own face for the weight first, then the
+    // fallbacks, with the CJK family of the set's language ahead of the others.
+    [[nodiscard]] std::string families(const Font& font) const;
 
     // A description of `font`: family list, weight and size in points.
     [[nodiscard]] FontDescriptionPtr describe(const Font& font) const;
@@ -97,14 +110,17 @@ public:
     // same at every scale it is drawn at.
     [[nodiscard]] GObjectPtr<PangoContext> createContext(LayoutDirection direction) const;
 
-private:
+    // The faces and the font map that the set's copies share.
     struct Fonts;
+
+private:
     FontSet(std::shared_ptr<const Fonts> fonts, std::string_view language);
+
+    [[nodiscard]] std::string_view ownFamily(const Font& font) const;
 
     std::shared_ptr<const Fonts> fonts_;
     PangoLanguage* language_ = nullptr;  // owned by Pango, never freed
-    std::string standardFamilies_;
-    std::string roundedFamilies_;
+    std::string fallbackFamilies_;
 };
 
 }  // namespace oru::platform::views

@@ -1,5 +1,7 @@
 #include "platform/drawing/PangoTextMeasurer.hpp"
 
+#include <hb-ot.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,6 +9,11 @@
 
 namespace oru::platform::views {
 namespace {
+
+struct GlyphStringRelease {
+    void operator()(PangoGlyphString* glyphs) const { pango_glyph_string_free(glyphs); }
+};
+using GlyphStringPtr = std::unique_ptr<PangoGlyphString, GlyphStringRelease>;
 
 constexpr std::string_view ellipsis = "\u2026";
 
@@ -49,6 +56,59 @@ std::size_t visibleEnd(PangoLayout* layout) {
     return static_cast<std::size_t>(std::max(end, 0));
 }
 
+// Whether the face has equal-width digits of its own, as the "tnum" feature.
+bool hasTabularFigures(PangoFont* font) {
+    hb_font_t* shaper = pango_font_get_hb_font(font);
+    if (shaper == nullptr) return false;
+    hb_face_t* face = hb_font_get_face(shaper);
+    const hb_tag_t tabular = HB_TAG('t', 'n', 'u', 'm');
+    unsigned int count =
+        hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, 0, nullptr, nullptr);
+    std::vector<hb_tag_t> tags(count);
+    hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, 0, &count, tags.data());
+    return std::find(tags.begin(), tags.begin() + count, tabular) != tags.begin() + count;
+}
+
+// The advance of the widest of the digits 0 to 9 in a run's face, in Pango units.
+int widestDigit(const PangoAnalysis& analysis) {
+    int widest = 0;
+    GlyphStringPtr glyphs(pango_glyph_string_new());
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        pango_shape(&digit, 1, &analysis, glyphs.get());
+        widest = std::max(widest, pango_glyph_string_get_width(glyphs.get()));
+    }
+    return widest;
+}
+
+// Gives every digit the advance of the widest digit, the glyph centred in it, in runs whose
+// face has no equal-width digits of its own (the rounded face), so that a figure keeps its width
+// as its digits change. The lines are laid out by then; their glyphs are widened in place
+// before anything measures them, so measuring and drawing both see the wider advances.
+void equalizeDigits(PangoLayout* layout, std::string_view text) {
+    for (GSList* line = pango_layout_get_lines(layout); line != nullptr; line = line->next) {
+        auto* laidOut = static_cast<PangoLayoutLine*>(line->data);
+        for (GSList* run = laidOut->runs; run != nullptr; run = run->next) {
+            auto* item = static_cast<PangoGlyphItem*>(run->data);
+            if (item->item->analysis.font == nullptr ||
+                hasTabularFigures(item->item->analysis.font)) {
+                continue;
+            }
+            std::optional<int> widest;
+            PangoGlyphString* glyphs = item->glyphs;
+            for (int i = 0; i < glyphs->num_glyphs; ++i) {
+                const auto at =
+                    static_cast<std::size_t>(item->item->offset + glyphs->log_clusters[i]);
+                if (at >= text.size() || text[at] < '0' || text[at] > '9') continue;
+                if (!widest) widest = widestDigit(item->item->analysis);
+                PangoGlyphGeometry& geometry = glyphs->glyphs[i].geometry;
+                const int padding = std::max(*widest - geometry.width, 0);
+                geometry.x_offset += padding / 2;
+                geometry.width += padding;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 GObjectPtr<PangoLayout> makeTextLayout(const FontSet& fonts, PangoContext* context,
@@ -82,6 +142,7 @@ GObjectPtr<PangoLayout> makeTextLayout(const FontSet& fonts, PangoContext* conte
             pango_layout_set_ellipsize(raw, PANGO_ELLIPSIZE_END);
         }
     }
+    if (request.font.monospacedDigit) equalizeDigits(raw, request.text);
     return layout;
 }
 
@@ -96,8 +157,9 @@ MeasuredText PangoTextMeasurer::measure(const TextLayoutRequest& request) const 
 }
 
 MeasuredText PangoTextMeasurer::measureWhole(const TextLayoutRequest& request) const {
-    GObjectPtr<PangoContext> context = fonts_.createContext(request.direction);
-    GObjectPtr<PangoLayout> layout = makeTextLayout(fonts_, context.get(), request);
+    const FontSet fonts = request.language.empty() ? fonts_ : fonts_.withLanguage(request.language);
+    GObjectPtr<PangoContext> context = fonts.createContext(request.direction);
+    GObjectPtr<PangoLayout> layout = makeTextLayout(fonts, context.get(), request);
 
     PangoRectangle logical{};
     pango_layout_get_extents(layout.get(), nullptr, &logical);
@@ -134,7 +196,7 @@ MeasuredText PangoTextMeasurer::measureWhole(const TextLayoutRequest& request) c
     lastLine.text += ellipsis;
     lastLine.width.reset();
     lastLine.lineLimit.reset();
-    GObjectPtr<PangoLayout> cutLine = makeTextLayout(fonts_, context.get(), lastLine);
+    GObjectPtr<PangoLayout> cutLine = makeTextLayout(fonts, context.get(), lastLine);
     pango_layout_get_extents(cutLine.get(), nullptr, &logical);
     width = std::max(width, logical.width);
     measured.size.width = static_cast<double>(width) / PANGO_SCALE;

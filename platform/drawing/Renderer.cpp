@@ -64,13 +64,20 @@ void setColor(cairo_t* cr, const Color& color) {
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.opacity);
 }
 
-void drawText(cairo_t* cr, const LaidOutView& node, const FontSet& fonts) {
+void drawText(cairo_t* cr, const LaidOutView& node, const FontSet& setFonts) {
+    // The faces and glyph forms of the text's own language, as it was measured with.
+    const FontSet fonts = node.language.empty() ? setFonts : setFonts.withLanguage(node.language);
     GObjectPtr<PangoContext> context = fonts.createContext(node.direction);
     // The context takes the surface's font options under its own and the current transform,
     // so glyphs are rasterised for the scale they are drawn at.
     pango_cairo_update_context(cr, context.get());
-    TextLayoutRequest request{*node.text, node.font.value_or(Font{}), node.frame.size.width,
-                              node.lineLimit, node.direction};
+    TextLayoutRequest request{*node.text,
+                              node.font.value_or(Font{}),
+                              node.frame.size.width,
+                              node.lineLimit,
+                              node.direction,
+                              std::nullopt,
+                              node.language};
     GObjectPtr<PangoLayout> layout = makeTextLayout(fonts, context.get(), request);
     setColor(cr, node.color.value_or(Color{}));
     cairo_move_to(cr, node.frame.minX(), node.frame.minY());

@@ -28,6 +28,8 @@ struct LaidOutView {
     std::optional<Font> font;
     std::optional<int> lineLimit;
     LayoutDirection direction = LayoutDirection::leftToRight;
+    // The language of the text, as a locale identifier; empty: the renderer's own.
+    std::string language;
 
     // Text colour for text nodes, fill colour for shapes.
     std::optional<Color> color;

@@ -309,7 +309,8 @@ private:
         const std::optional<int> lineLimit = text.isImage ? std::nullopt : environment.lineLimit;
 
         MeasuredText measured = measurer_.measure(TextLayoutRequest{
-            std::move(content), font, width, lineLimit, environment.layoutDirection, visibleArea_});
+            std::move(content), font, width, lineLimit, environment.layoutDirection, visibleArea_,
+            environment.locale.identifier});
 
         LaidOutView node{.type = text.isImage ? "Image" : "Text"};
         node.frame.size = measured.size;
@@ -317,6 +318,7 @@ private:
         node.font = font;
         node.lineLimit = lineLimit;
         node.direction = environment.layoutDirection;
+        node.language = environment.locale.identifier;
         node.color = environment.foreground;
         return node;
     }

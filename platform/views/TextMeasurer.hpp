@@ -24,6 +24,10 @@ struct TextLayoutRequest {
     // The area the text is drawn in (the widget), outside which nothing of it can be seen;
     // none: no bound. It lets a measurer leave out what could never show.
     std::optional<Size> visibleArea;
+    // The language the text is written in, as a locale identifier ("zh-Hans", "ja"); it picks
+    // the faces and glyph forms of characters that several languages share. Empty: the
+    // measurer's own.
+    std::string language;
 };
 
 struct MeasuredText {

@@ -53,7 +53,7 @@ Drawn draw(double remainingPct, std::string locale, views::ColorScheme scheme) {
         .preferredLanguages = {"en"},
         .timeZone = platform::TimeZone{"UTC"},
     };
-    static const auto fonts = views::FontSet::load();
+    static const auto fonts = views::FontSet::load(views::FontSet::preferredFiles(), "en");
     EXPECT_TRUE(fonts.has_value());
     const views::PangoTextMeasurer measurer(*fonts);
     auto tree = views::layout(QuotaWidgetView{QuotaEntry{Date{now}, snapshot}}.body(environment),

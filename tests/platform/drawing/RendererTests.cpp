@@ -20,9 +20,10 @@ namespace {
 using oru::testing::readFile;
 using oru::testing::TemporaryDirectory;
 
-// Loading the fonts scans a few large files, so every test shares one set.
+// The preferred faces, pinned so that drawings do not depend on what else is installed. Loading
+// them scans a few large files, so every test shares one set.
 const Result<FontSet>& projectFonts() {
-    static const Result<FontSet> fonts = FontSet::load("en");
+    static const Result<FontSet> fonts = FontSet::load(FontSet::preferredFiles(), "en");
     return fonts;
 }
 
@@ -66,6 +67,17 @@ Font font(double size, FontWeight weight = FontWeight::regular) {
     result.size = size;
     result.weight = weight;
     return result;
+}
+
+// The family of the font that draws the first character of `text`.
+std::string familyDrawing(const FontSet& fonts, const char* text, const Font& used = font(13)) {
+    GObjectPtr<PangoContext> context = fonts.createContext(LayoutDirection::leftToRight);
+    GObjectPtr<PangoLayout> layout = makeTextLayout(fonts, context.get(), {text, used});
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
+    if (line == nullptr || line->runs == nullptr) return {};
+    const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+    FontDescriptionPtr description(pango_font_describe(run->item->analysis.font));
+    return pango_font_description_get_family(description.get());
 }
 
 // --- Shapes and clipping ---
@@ -364,6 +376,40 @@ TEST(PangoTextMeasurerTest, MonospacedDigitsHaveEqualWidths) {
               measurer.measure({"0000", tabular}).size.width);
 }
 
+// The large figure's face, the rounded medium one, has no equal-width digits of its own.
+TEST(PangoTextMeasurerTest, TheRoundedFiguresKeepTheirWidthAsTheirDigitsChange) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    Font figure = font(40, FontWeight::medium);
+    figure.design = FontDesign::rounded;
+    figure.monospacedDigit = true;
+    const double width = measurer.measure({"11%", figure}).size.width;
+    for (const char* text : {"88%", "10%", "47%", "00%"}) {
+        SCOPED_TRACE(text);
+        EXPECT_DOUBLE_EQ(measurer.measure({text, figure}).size.width, width);
+    }
+    // The digits are widened, not replaced: the figure is still drawn in the rounded face, and
+    // a figure without equal-width digits is narrower where its digits are.
+    EXPECT_EQ(familyDrawing(fonts, "11%", figure), "Quicksand Medium");
+    Font proportional = figure;
+    proportional.monospacedDigit = false;
+    EXPECT_LT(measurer.measure({"11%", proportional}).size.width, width);
+
+    // What is measured is what is drawn: the ink of "1" stands in the middle of its wider cell.
+    LaidOutView root = widget({120, 60}, 0xFFFFFF);
+    LaidOutView text = node("Text", Rect{{0, 0}, {width, 50}});
+    text.text = "11%";
+    text.font = figure;
+    text.color = rgb(0x000000);
+    root.children.push_back(text);
+    auto image = renderImage(root, 1, fonts);
+    ASSERT_TRUE(image) << describe(image.error());
+    const Ink ink = inkOf(*image, opaque(0xFFFFFF));
+    ASSERT_GT(ink.count, 0);
+    EXPECT_GT(ink.minX, 4);
+    EXPECT_LE(ink.maxX, width + 1);
+}
+
 TEST(PangoTextMeasurerTest, EveryScriptOfTheStringTablesHasGlyphs) {
     ASSERT_FONTS();
     struct Case {
@@ -400,17 +446,6 @@ TEST(PangoTextMeasurerTest, EveryScriptOfTheStringTablesHasGlyphs) {
     }
 }
 
-// The family of the font that draws the first character of `text`.
-std::string familyDrawing(const FontSet& fonts, const char* text) {
-    GObjectPtr<PangoContext> context = fonts.createContext(LayoutDirection::leftToRight);
-    GObjectPtr<PangoLayout> layout = makeTextLayout(fonts, context.get(), {text, font(13)});
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
-    if (line == nullptr || line->runs == nullptr) return {};
-    const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
-    FontDescriptionPtr description(pango_font_describe(run->item->analysis.font));
-    return pango_font_description_get_family(description.get());
-}
-
 TEST(FontSetTest, HanCharactersTakeTheFormsOfTheReadersRegion) {
     ASSERT_FONTS();
     const std::pair<const char*, const char*> cases[] = {
@@ -426,8 +461,104 @@ TEST(FontSetTest, HanCharactersTakeTheFormsOfTheReadersRegion) {
     EXPECT_EQ(familyDrawing(fonts, "Q"), "Inter");
 }
 
+// The widget's own language, and the snapshot's, reach the text: a Han character shared by
+// Chinese and Japanese is drawn in the reader's forms.
+TEST(RendererTest, DrawsEachTextInTheFormsOfItsLanguage) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    auto drawn = [&](const char* language) {
+        // 直 and 骨 differ in their strokes between Simplified Chinese and Japanese.
+        const TextLayoutRequest request{
+            "\u76F4\u9AA8", font(30), std::nullopt, std::nullopt, LayoutDirection::leftToRight,
+            std::nullopt,   language};
+        LaidOutView root = widget({80, 50}, 0xFFFFFF);
+        LaidOutView text = node("Text", Rect{{0, 0}, measurer.measure(request).size});
+        text.text = request.text;
+        text.font = request.font;
+        text.color = rgb(0x000000);
+        text.language = language;
+        root.children.push_back(text);
+        auto image = renderImage(root, 1, fonts);
+        EXPECT_TRUE(image) << describe(image.error());
+        return image ? image->pixels : std::vector<Pixel>{};
+    };
+    // Compared whole; a failure would print every pixel.
+    EXPECT_TRUE(drawn("zh-Hans") != drawn("ja"));
+    EXPECT_TRUE(drawn("zh-Hans") == drawn("zh_CN.UTF-8"));
+    // A text of no language of its own takes the set's, English here, whose Han forms are
+    // the Japanese ones.
+    EXPECT_TRUE(drawn("") == drawn("ja"));
+}
+
+// Every script the system has a face for draws, past the preferred faces: the system's own
+// configuration finds one for each character.
+TEST(FontSetTest, TheSystemsFacesDrawEveryScript) {
+    const auto system = FontSet::load("en");
+    ASSERT_TRUE(system) << describe(system.error());
+    const std::pair<const char*, LayoutDirection> cases[] = {
+        {"\u0E42\u0E04\u0E27\u0E15\u0E32\u0E04\u0E07\u0E40\u0E2B\u0E25\u0E37\u0E2D",
+         LayoutDirection::leftToRight},  // Thai
+        {"\u0936\u0947\u0937 \u0915\u094B\u091F\u093E",
+         LayoutDirection::leftToRight},  // Devanagari
+        {"build-\U0001F680 \U0001F525\U0001F600 \u2764\uFE0F",
+         LayoutDirection::leftToRight},  // emoji
+        {"\u5269\u4F59\u914D\u989D \u6B8B\u308A \uB0A8\uC740",
+         LayoutDirection::leftToRight},  // CJK
+        {"\u0627\u0644\u062D\u0635\u0629 \u0627\u0644\u0645\u062A\u0628\u0642\u064A\u0629",
+         LayoutDirection::rightToLeft},  // Arabic
+        {"\u0540\u0561\u0575\u0565\u0580\u0565\u0576 \u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8",
+         LayoutDirection::leftToRight},  // Armenian, Georgian
+    };
+    for (FontDesign design : {FontDesign::standard, FontDesign::rounded}) {
+        for (auto [text, direction] : cases) {
+            SCOPED_TRACE(text);
+            Font used = font(13, FontWeight::medium);
+            used.design = design;
+            GObjectPtr<PangoContext> context = system->createContext(direction);
+            GObjectPtr<PangoLayout> layout = makeTextLayout(
+                *system, context.get(), {text, used, std::nullopt, std::nullopt, direction});
+            EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout.get()), 0);
+        }
+    }
+}
+
+// Without a preferred face, the system's sans-serif face takes its role, and the set says so.
+TEST(FontSetTest, AMissingPreferredFaceIsReplacedAndNamed) {
+    std::vector<FontFile> files;
+    for (const FontFile& file : FontSet::preferredFiles()) {
+        if (file.package != "fonts-inter") files.push_back(file);
+    }
+    files.push_back({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"});
+    auto substituted = FontSet::load(files, "en");
+    ASSERT_TRUE(substituted) << describe(substituted.error());
+    ASSERT_EQ(substituted->substitutions().size(), 1U);
+    const std::string& said = substituted->substitutions().front();
+    EXPECT_NE(said.find("\"Inter\""), std::string::npos) << said;
+    EXPECT_NE(said.find("fonts-inter"), std::string::npos) << said;
+    const std::string used = familyDrawing(*substituted, "Q");
+    EXPECT_NE(used, "Inter");
+    EXPECT_NE(said.find("\"" + used + "\""), std::string::npos) << said;
+    EXPECT_EQ(familyDrawing(*substituted, "Q",
+                            [] {
+                                Font figure = font(13, FontWeight::medium);
+                                figure.design = FontDesign::rounded;
+                                return figure;
+                            }()),
+              "Quicksand Medium");
+
+    // The preferred faces all there: nothing to say.
+    ASSERT_FONTS();
+    EXPECT_TRUE(fonts.substitutions().empty());
+}
+
+TEST(FontSetTest, NoFaceAtAllIsAnError) {
+    auto fonts = FontSet::load(std::span<const FontFile>{}, "en");
+    ASSERT_FALSE(fonts);
+    EXPECT_EQ(fonts.error().code, static_cast<long>(FontError::noFace));
+}
+
 TEST(FontSetTest, AMissingFontFileIsAnErrorNamingItsPackage) {
-    std::vector<FontFile> files = FontSet::requiredFiles();
+    std::vector<FontFile> files = FontSet::preferredFiles();
     files.push_back({"/nonexistent/Oru-Missing.otf", "fonts-oru-missing"});
     auto fonts = FontSet::load(files, "en");
     ASSERT_FALSE(fonts);

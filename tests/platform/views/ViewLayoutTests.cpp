@@ -432,6 +432,13 @@ TEST(ViewLayout, TheEnvironmentFlowsDownAndInnerSettingsWin) {
     EXPECT_TRUE(at(column, {1}).font->monospacedDigit);
     EXPECT_EQ(at(column, {2, 0}).color, green);  // shapes fill with the foreground
 
+    // Texts know their language, which picks the forms of characters that languages share.
+    const auto chinese = place(
+        VStack({Text("\u76F4"), Text("\u76F4").locale(Locale{"ja"})}).locale(Locale{"zh-Hans"}),
+        {100, 100});
+    EXPECT_EQ(at(chinese, {0}).language, "zh-Hans");
+    EXPECT_EQ(at(chinese, {1}).language, "ja");
+
     // Defaults: body text in black.
     const FixedMetricsTextMeasurer measurer;
     const auto plain = layoutView(Text("x"), {100, 100}, measurer);
