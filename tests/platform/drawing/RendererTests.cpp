@@ -247,6 +247,58 @@ TEST(PangoTextMeasurerTest, MeasuresNaturalWrappedAndCutText) {
     EXPECT_GT(twoLines.shown.size(), cut.shown.size());
 }
 
+// A cut text answers no wider than it was offered, whatever its script and direction: what is
+// left of an Arabic word takes other letter forms once it stands alone before the ellipsis, so
+// the line as drawn is what must fit. Drawn in the width it answered, the text is shown as
+// measured, not cut again.
+TEST(PangoTextMeasurerTest, AOneLineTextNeverAnswersWiderThanOffered) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    const struct {
+        const char* name;
+        const char* text;
+    } texts[] = {
+        {"Latin", "Requests per five hours, resets tomorrow morning"},
+        {"Arabic",
+         "\u0627\u0644\u062D\u0635\u0629 \u0627\u0644\u0645\u062A\u0628\u0642\u064A\u0629 "
+         "\u0644\u0645\u062F\u0629 \u062E\u0645\u0633 \u0633\u0627\u0639\u0627\u062A "
+         "\u062A\u062A\u062C\u062F\u062F \u063A\u062F\u0627\u064B"},
+        {"Arabic name",
+         "\u0645\u062D\u0645\u062F\u0639\u0628\u062F\u0627\u0644\u0644\u0647"
+         "\u0627\u0644\u0634\u0645\u0631\u064A\u0627\u0644\u062A\u0645\u064A"
+         "\u0645\u064A"},
+        {"Hebrew",
+         "\u05D4\u05DE\u05DB\u05E1\u05D4 \u05E9\u05E0\u05D5\u05EA\u05E8\u05D4 "
+         "\u05DC\u05D7\u05DE\u05E9 \u05E9\u05E2\u05D5\u05EA \u05DE\u05EA\u05D7"
+         "\u05D3\u05E9\u05EA \u05DE\u05D7\u05E8"},
+    };
+    for (const auto& given : texts) {
+        for (LayoutDirection direction :
+             {LayoutDirection::leftToRight, LayoutDirection::rightToLeft}) {
+            for (double width : {40.0, 72.0, 146.0}) {
+                for (Font used : {font(13, FontWeight::bold), font(10)}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << given.name
+                                 << (direction == LayoutDirection::rightToLeft
+                                         ? ", right to left, "
+                                         : ", left to right, ")
+                                 << width << " points, " << used.size << " point font");
+                    const MeasuredText cut =
+                        measurer.measure({given.text, used, width, 1, direction});
+                    EXPECT_LE(cut.size.width, width);
+                    if (measurer.measure({given.text, used}).size.width > width) {
+                        EXPECT_TRUE(cut.shown.ends_with("\u2026")) << cut.shown;
+                    }
+                    const MeasuredText drawn =
+                        measurer.measure({cut.shown, used, cut.size.width, 1, direction});
+                    EXPECT_EQ(drawn.shown, cut.shown);
+                    EXPECT_EQ(drawn.size, cut.size);
+                }
+            }
+        }
+    }
+}
+
 // Whether `offset` of `text` lies between two grapheme clusters.
 bool isClusterBoundary(const std::string& text, std::size_t offset) {
     UErrorCode status = U_ZERO_ERROR;
