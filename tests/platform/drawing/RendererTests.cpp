@@ -1,6 +1,7 @@
 #include "platform/drawing/FontSet.hpp"
 #include "platform/drawing/PangoTextMeasurer.hpp"
 #include "platform/drawing/Renderer.hpp"
+#include "platform/views/Layout.hpp"
 
 #include "support/TemporaryDirectory.hpp"
 
@@ -294,6 +295,38 @@ TEST(PangoTextMeasurerTest, AOneLineTextNeverAnswersWiderThanOffered) {
                     EXPECT_EQ(drawn.shown, cut.shown);
                     EXPECT_EQ(drawn.size, cut.size);
                 }
+            }
+        }
+    }
+}
+
+// A value with line breaks in a one-line text stays one line high with the real fonts, in
+// either direction, and what is drawn has no break left in it.
+TEST(PangoTextMeasurerTest, AOneLineTextWithLineBreaksStaysOneLineHigh) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    const char* breaks[] = {"\n", "\r\n", "\r", "\u2028", "\u2029"};
+    for (LayoutDirection direction : {LayoutDirection::leftToRight, LayoutDirection::rightToLeft}) {
+        Environment environment;
+        environment.font = font(13);
+        environment.layoutDirection = direction;
+        const std::string hebrew = "\u05E9\u05D1\u05D5\u05E2\u05D9";
+        for (double width : {40.0, 146.0}) {
+            // The same words on one line, a space between them.
+            const LaidOutView oneLine = layoutView(Text("Weekly " + hebrew).lineLimit(1),
+                                                   {width, 100}, measurer, environment);
+            for (const char* lineBreak : breaks) {
+                SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(lineBreak) << " in "
+                                                  << width << " points");
+                const LaidOutView text =
+                    layoutView(Text("Weekly" + std::string(lineBreak) + hebrew).lineLimit(1),
+                               {width, 100}, measurer, environment);
+                EXPECT_EQ(text.frame.size, oneLine.frame.size);
+                EXPECT_EQ(text.text, oneLine.text);
+                ASSERT_TRUE(text.text.has_value());
+                EXPECT_EQ(text.text->find_first_of("\r\n"), std::string::npos) << *text.text;
+                EXPECT_EQ(text.text->find("\u2028"), std::string::npos);
+                EXPECT_EQ(text.text->find("\u2029"), std::string::npos);
             }
         }
     }

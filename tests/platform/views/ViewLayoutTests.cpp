@@ -197,6 +197,10 @@ TEST(ViewLayout, ALineLimitCutsTheTextWithAnEllipsis) {
         {"aaa bbb ccc ddd eee", 2, 40, "aaa bbb ccc ddd\u2026", {40, 24}},
         {"aaa bbb ccc", 2, 40, "aaa bbb ccc", {35, 24}},  // fits: nothing cut
         {"aaa", 1, 0, "\u2026", {5, 12}},
+        // One line: its breaks are spaces.
+        {"aa\nb\r\nc\u2028d\u2029e\rf", 1, 100, "aa b c d e f", {60, 12}},
+        {"aa\nbb\ncc", 1, 30, "aa bb\u2026", {30, 12}},
+        {"aa\nbb", 2, 100, "aa\nbb", {10, 24}},  // two lines: kept
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(::testing::Message()
