@@ -567,6 +567,9 @@ LaidOutView layout(const View& root, Size widgetSize, const TextMeasurer& measur
     }
     LaidOutView content = Layouter(measurer, widgetSize)(
         root, ProposedSize{widgetSize.width, widgetSize.height}, initial);
+    // Content smaller than the widget stands in its middle on that axis, as a parent places a
+    // child by centre alignment; content that takes the whole widget stays where it is.
+    align(content, widgetSize, Alignment::center(), initial.layoutDirection);
     if (const std::string* url = firstURL(content)) widget.url = *url;
     widget.children.push_back(std::move(content));
     return widget;
