@@ -109,6 +109,21 @@ void equalizeDigits(PangoLayout* layout, std::string_view text) {
     }
 }
 
+// The byte offset of the cursor position (a boundary between grapheme clusters) of the
+// layout's `text` that comes last before `offset`; 0 when there is none.
+std::size_t previousCursorPosition(PangoLayout* layout, const std::string& text,
+                                   std::size_t offset) {
+    int count = 0;
+    const PangoLogAttr* attributes = pango_layout_get_log_attrs_readonly(layout, &count);
+    const char* start = text.c_str();
+    glong index = g_utf8_pointer_to_offset(start, start + offset);
+    while (--index > 0) {
+        if (index < count && attributes[index].is_cursor_position) break;
+    }
+    if (index <= 0) return 0;
+    return static_cast<std::size_t>(g_utf8_offset_to_pointer(start, index) - start);
+}
+
 }  // namespace
 
 GObjectPtr<PangoLayout> makeTextLayout(const FontSet& fonts, PangoContext* context,
@@ -174,9 +189,7 @@ MeasuredText PangoTextMeasurer::measureWhole(const TextLayoutRequest& request) c
     // Pango widens the ellipsis of a cut line to the layout's width, leaving the room after
     // the drawn "…" empty; the text's width is that of its widest line as drawn: the lines
     // before the cut one as they are, the cut one as its visible text and an ellipsis.
-    const std::size_t end = visibleEnd(layout.get());
-    measured.shown = request.text.substr(0, end);
-    measured.shown += ellipsis;
+    std::size_t end = visibleEnd(layout.get());
 
     int width = 0;
     GSList* lines = pango_layout_get_lines_readonly(layout.get());
@@ -191,14 +204,28 @@ MeasuredText PangoTextMeasurer::measureWhole(const TextLayoutRequest& request) c
         pango_layout_line_get_extents(laidOut, nullptr, &extents);
         width = std::max(width, extents.width);
     }
-    TextLayoutRequest lastLine = request;
-    lastLine.text = request.text.substr(lastStart, end - std::min(lastStart, end));
-    lastLine.text += ellipsis;
-    lastLine.width.reset();
-    lastLine.lineLimit.reset();
-    GObjectPtr<PangoLayout> cutLine = makeTextLayout(fonts, context.get(), lastLine);
-    pango_layout_get_extents(cutLine.get(), nullptr, &logical);
-    width = std::max(width, logical.width);
+    // Laid out alone, the cut line can be wider than the line Pango cut: the letter before the
+    // ellipsis takes its final form (in Arabic often a wider one). The cut line as drawn must
+    // fit, so it loses its last cluster while it is wider than the layout (keeping one).
+    const std::optional<int> available = pangoUnits(*request.width);
+    int lineWidth = 0;
+    for (;;) {
+        TextLayoutRequest lastLine = request;
+        lastLine.text = request.text.substr(lastStart, end - std::min(lastStart, end));
+        lastLine.text += ellipsis;
+        lastLine.width.reset();
+        lastLine.lineLimit.reset();
+        GObjectPtr<PangoLayout> cutLine = makeTextLayout(fonts, context.get(), lastLine);
+        pango_layout_get_extents(cutLine.get(), nullptr, &logical);
+        lineWidth = logical.width;
+        if (!available || lineWidth <= *available) break;
+        const std::size_t shorter = previousCursorPosition(layout.get(), request.text, end);
+        if (shorter <= lastStart || shorter >= end) break;
+        end = shorter;
+    }
+    measured.shown = request.text.substr(0, end);
+    measured.shown += ellipsis;
+    width = std::max(width, lineWidth);
     measured.size.width = static_cast<double>(width) / PANGO_SCALE;
     return measured;
 }

@@ -41,6 +41,31 @@ View defaultProgressBody(ProgressViewConfiguration configuration) {
         .clipShape(ShapeKind::capsule);
 }
 
+// The text with each mandatory line break (line feed, carriage return and the two together,
+// vertical tab, form feed, next line, line and paragraph separators) as one space.
+std::string withBreaksAsSpaces(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("\r\n")) {
+            result += ' ';
+            ++at;
+        } else if (rest[0] == '\n' || rest[0] == '\r' || rest[0] == '\v' || rest[0] == '\f') {
+            result += ' ';
+        } else if (rest.starts_with("\u0085")) {
+            result += ' ';
+            at += 1;
+        } else if (rest.starts_with("\u2028") || rest.starts_with("\u2029")) {
+            result += ' ';
+            at += 2;
+        } else {
+            result += rest[0];
+        }
+    }
+    return result;
+}
+
 void moveBy(LaidOutView& node, double dx, double dy) {
     node.frame.origin.x += dx;
     node.frame.origin.y += dy;
@@ -287,7 +312,8 @@ private:
     }
 
     // Text: wrapped to the proposed width (one line for none or infinity) by the measurer, never
-    // wider than its single line; with a line limit, cut with "…" by the measurer. The proposed
+    // wider than its single line; with a line limit, cut with "…" by the measurer. With a
+    // limit of one line its line breaks count as spaces (in what is measured and drawn alike). The proposed
     // height is not consulted. Under `layout`, the measurer is told the widget's size, so that
     // of a text far longer than can show it measures, and the node keeps, only the beginning
     // that can be seen (`visibleTextLength`): enough to fill every line that the line limit or
@@ -307,6 +333,8 @@ private:
         if (width && std::isinf(*width)) width.reset();
         if (width) width = std::max(0.0, *width);
         const std::optional<int> lineLimit = text.isImage ? std::nullopt : environment.lineLimit;
+        // A text of one line shows its line breaks as spaces, so it stays one line high.
+        if (lineLimit && *lineLimit <= 1) content = withBreaksAsSpaces(content);
 
         MeasuredText measured = measurer_.measure(TextLayoutRequest{
             std::move(content), font, width, lineLimit, environment.layoutDirection, visibleArea_,
@@ -541,6 +569,9 @@ LaidOutView layout(const View& root, Size widgetSize, const TextMeasurer& measur
     }
     LaidOutView content = Layouter(measurer, widgetSize)(
         root, ProposedSize{widgetSize.width, widgetSize.height}, initial);
+    // Content smaller than the widget stands in its middle on that axis, as a parent places a
+    // child by centre alignment; content that takes the whole widget stays where it is.
+    align(content, widgetSize, Alignment::center(), initial.layoutDirection);
     if (const std::string* url = firstURL(content)) widget.url = *url;
     widget.children.push_back(std::move(content));
     return widget;

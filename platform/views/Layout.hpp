@@ -34,7 +34,9 @@ namespace oru::platform::views {
 // the whole widget and that carries the widget's URL (the first one the content records).
 // Its first child is a Rectangle filling the widget with the container background colour, when
 // the view has one (the first `containerBackground` found from the root down, outside readers'
-// and styles' content); the content, proposed the widget's size and placed at (0, 0), follows.
+// and styles' content); the content, proposed the widget's size, follows, placed in the middle
+// of the widget on each axis on which it answers less than the widget (at the widget's edge on
+// an axis on which it takes the whole widget).
 LaidOutView layout(const View& root, Size widgetSize, const TextMeasurer& measurer,
                    Environment initial = {});
 

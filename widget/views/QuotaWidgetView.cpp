@@ -55,13 +55,19 @@ views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& en
                                                  .body();
                                          })));
     } else {
+        // The texts stand at the leading edge of the whole width inside the inset, however
+        // short they are.
+        const views::FlexibleFrame leadingEdge{.maxWidth = views::infinity,
+                                               .alignment = views::Alignment::leading()};
         const std::string message = entry.snapshot().emptyMessage(entry.date);
         rows.push_back(views::Spacer());
-        rows.push_back(
-            views::Text(strings.text(message)).font(views::Font::system(TextStyle::headline)));
+        rows.push_back(views::Text(strings.text(message))
+                           .font(views::Font::system(TextStyle::headline))
+                           .frame(leadingEdge));
         rows.push_back(views::Text(strings.text("openPanel"))
                            .font(views::Font::system(TextStyle::caption))
-                           .foregroundStyle(palette.color(Colors::secondaryText)));
+                           .foregroundStyle(palette.color(Colors::secondaryText))
+                           .frame(leadingEdge));
         rows.push_back(views::Spacer());
     }
 

@@ -1,6 +1,7 @@
 #include "platform/drawing/FontSet.hpp"
 #include "platform/drawing/PangoTextMeasurer.hpp"
 #include "platform/drawing/Renderer.hpp"
+#include "platform/views/Layout.hpp"
 
 #include "support/TemporaryDirectory.hpp"
 
@@ -257,6 +258,90 @@ TEST(PangoTextMeasurerTest, MeasuresNaturalWrappedAndCutText) {
     EXPECT_EQ(twoLines.size.height, 2 * oneLine.size.height);
     EXPECT_TRUE(twoLines.shown.ends_with("\u2026"));
     EXPECT_GT(twoLines.shown.size(), cut.shown.size());
+}
+
+// A cut text answers no wider than it was offered, whatever its script and direction: what is
+// left of an Arabic word takes other letter forms once it stands alone before the ellipsis, so
+// the line as drawn is what must fit. Drawn in the width it answered, the text is shown as
+// measured, not cut again.
+TEST(PangoTextMeasurerTest, AOneLineTextNeverAnswersWiderThanOffered) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    const struct {
+        const char* name;
+        const char* text;
+    } texts[] = {
+        {"Latin", "Requests per five hours, resets tomorrow morning"},
+        {"Arabic",
+         "\u0627\u0644\u062D\u0635\u0629 \u0627\u0644\u0645\u062A\u0628\u0642\u064A\u0629 "
+         "\u0644\u0645\u062F\u0629 \u062E\u0645\u0633 \u0633\u0627\u0639\u0627\u062A "
+         "\u062A\u062A\u062C\u062F\u062F \u063A\u062F\u0627\u064B"},
+        {"Arabic name",
+         "\u0645\u062D\u0645\u062F\u0639\u0628\u062F\u0627\u0644\u0644\u0647"
+         "\u0627\u0644\u0634\u0645\u0631\u064A\u0627\u0644\u062A\u0645\u064A"
+         "\u0645\u064A"},
+        {"Hebrew",
+         "\u05D4\u05DE\u05DB\u05E1\u05D4 \u05E9\u05E0\u05D5\u05EA\u05E8\u05D4 "
+         "\u05DC\u05D7\u05DE\u05E9 \u05E9\u05E2\u05D5\u05EA \u05DE\u05EA\u05D7"
+         "\u05D3\u05E9\u05EA \u05DE\u05D7\u05E8"},
+    };
+    for (const auto& given : texts) {
+        for (LayoutDirection direction :
+             {LayoutDirection::leftToRight, LayoutDirection::rightToLeft}) {
+            for (double width : {40.0, 72.0, 146.0}) {
+                for (Font used : {font(13, FontWeight::bold), font(10)}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << given.name
+                                 << (direction == LayoutDirection::rightToLeft
+                                         ? ", right to left, "
+                                         : ", left to right, ")
+                                 << width << " points, " << used.size << " point font");
+                    const MeasuredText cut =
+                        measurer.measure({given.text, used, width, 1, direction});
+                    EXPECT_LE(cut.size.width, width);
+                    if (measurer.measure({given.text, used}).size.width > width) {
+                        EXPECT_TRUE(cut.shown.ends_with("\u2026")) << cut.shown;
+                    }
+                    const MeasuredText drawn =
+                        measurer.measure({cut.shown, used, cut.size.width, 1, direction});
+                    EXPECT_EQ(drawn.shown, cut.shown);
+                    EXPECT_EQ(drawn.size, cut.size);
+                }
+            }
+        }
+    }
+}
+
+// A value with line breaks in a one-line text stays one line high with the real fonts, in
+// either direction, and what is drawn has no break left in it.
+TEST(PangoTextMeasurerTest, AOneLineTextWithLineBreaksStaysOneLineHigh) {
+    ASSERT_FONTS();
+    PangoTextMeasurer measurer(fonts);
+    const char* breaks[] = {"\n", "\r\n", "\r", "\u2028", "\u2029"};
+    for (LayoutDirection direction : {LayoutDirection::leftToRight, LayoutDirection::rightToLeft}) {
+        Environment environment;
+        environment.font = font(13);
+        environment.layoutDirection = direction;
+        const std::string hebrew = "\u05E9\u05D1\u05D5\u05E2\u05D9";
+        for (double width : {40.0, 146.0}) {
+            // The same words on one line, a space between them.
+            const LaidOutView oneLine = layoutView(Text("Weekly " + hebrew).lineLimit(1),
+                                                   {width, 100}, measurer, environment);
+            for (const char* lineBreak : breaks) {
+                SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(lineBreak) << " in "
+                                                  << width << " points");
+                const LaidOutView text =
+                    layoutView(Text("Weekly" + std::string(lineBreak) + hebrew).lineLimit(1),
+                               {width, 100}, measurer, environment);
+                EXPECT_EQ(text.frame.size, oneLine.frame.size);
+                EXPECT_EQ(text.text, oneLine.text);
+                ASSERT_TRUE(text.text.has_value());
+                EXPECT_EQ(text.text->find_first_of("\r\n"), std::string::npos) << *text.text;
+                EXPECT_EQ(text.text->find("\u2028"), std::string::npos);
+                EXPECT_EQ(text.text->find("\u2029"), std::string::npos);
+            }
+        }
+    }
 }
 
 // Whether `offset` of `text` lies between two grapheme clusters.

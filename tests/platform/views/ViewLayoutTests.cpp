@@ -197,6 +197,10 @@ TEST(ViewLayout, ALineLimitCutsTheTextWithAnEllipsis) {
         {"aaa bbb ccc ddd eee", 2, 40, "aaa bbb ccc ddd\u2026", {40, 24}},
         {"aaa bbb ccc", 2, 40, "aaa bbb ccc", {35, 24}},  // fits: nothing cut
         {"aaa", 1, 0, "\u2026", {5, 12}},
+        // One line: its breaks are spaces.
+        {"aa\nb\r\nc\u2028d\u2029e\rf", 1, 100, "aa b c d e f", {60, 12}},
+        {"aa\nbb\ncc", 1, 30, "aa bb\u2026", {30, 12}},
+        {"aa\nbb", 2, 100, "aa\nbb", {10, 24}},  // two lines: kept
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -484,14 +488,46 @@ TEST(ViewLayout, TheWidgetRootFillsTheWidgetAndCarriesItsURL) {
     EXPECT_EQ(at(widget, {0}).color, paper);
     const auto& content = at(widget, {1});
     EXPECT_EQ(content.type, "Padding");
-    EXPECT_EQ(content.frame, rect(0, 0, 29, 80));
+    // The spacer takes the whole height; the width the content answers stands in the middle.
+    EXPECT_EQ(content.frame, rect(70.5, 0, 29, 80));
     EXPECT_EQ(at(content, {0, 0}).url, "oru://usage");
-    EXPECT_EQ(at(content, {0, 0}).frame, rect(12, 12, 5, 12));
+    EXPECT_EQ(at(content, {0, 0}).frame, rect(82.5, 12, 5, 12));
 
     // No container background: the content alone.
     const auto bare = layout(Text("a"), {170, 80}, measurer);
     ASSERT_EQ(bare.children.size(), 1U);
     EXPECT_EQ(bare.url, std::nullopt);
+}
+
+// Content smaller than the widget on an axis stands in the middle of it on that axis, in either
+// direction; content that takes the whole widget on an axis stays at its edges on that axis.
+TEST(ViewLayout, TheWidgetPlacesItsContentInItsMiddle) {
+    const FixedMetricsTextMeasurer measurer;
+    const FlexibleFrame wide{.maxWidth = infinity, .alignment = Alignment::leading()};
+    const FlexibleFrame tall{.maxHeight = infinity, .alignment = Alignment::top()};
+    const struct {
+        const char* name;
+        View content;
+        LayoutDirection direction;
+        Rect placed;
+    } cases[] = {
+        {"smaller on both axes", Text("abc"), LayoutDirection::leftToRight, rect(77.5, 34, 15, 12)},
+        {"smaller on both axes, right to left", Text("abc"), LayoutDirection::rightToLeft,
+         rect(77.5, 34, 15, 12)},
+        {"as wide as the widget", Text("abc").frame(wide), LayoutDirection::leftToRight,
+         rect(0, 34, 170, 12)},
+        {"as tall as the widget", Text("abc").frame(tall), LayoutDirection::rightToLeft,
+         rect(77.5, 0, 15, 80)},
+        {"inset, as wide as the widget, right to left",
+         VStack({Text("abc").frame(wide), Text("d")}).padding(EdgeInsets::all(12)),
+         LayoutDirection::rightToLeft, rect(0, 12, 170, 56)},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        const auto widget = layout(given.content, {170, 80}, measurer, tenPoint(given.direction));
+        ASSERT_EQ(widget.children.size(), 1U);
+        EXPECT_EQ(at(widget, {0}).frame, given.placed);
+    }
 }
 
 TEST(ViewLayout, ColoursAreMadeFromRgbValues) {
