@@ -33,6 +33,7 @@ mkdir -p "$pictures"
 publish ar
 "$widget" --once --family medium --scheme light --output "$pictures/ar" >/dev/null
 mv "$pictures/ar/medium-light.png" "$pictures/medium-light-ar.png"
+rm -f "$pictures/ar/.lock"  # the lock a drawing service holds while it runs
 rmdir "$pictures/ar"
 
 publish en
