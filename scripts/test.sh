@@ -27,7 +27,9 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORU_SANITIZE=ON \
   -DORU_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
+# The programs the tests start inherit these; a summary of the suppressions used would add lines
+# to the standard error that tests read, so none is printed.
 ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
-LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
+LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
