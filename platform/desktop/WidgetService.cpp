@@ -353,15 +353,9 @@ private:
         const WidgetFamily first = offered.empty() ? WidgetFamily::systemSmall : offered.front();
         const WidgetSummary summary = entrySummary_(
             request.entry, renderingEnvironment(Placement{first, Appearance::light}, request));
-        const bool medium = offered.empty() ||
-                            std::ranges::find(offered, WidgetFamily::systemMedium) != offered.end();
-        const WidgetFamily family = medium ? WidgetFamily::systemMedium : offered.back();
-        const views::View view = placedContent(
-            entryView_(request.entry,
-                       renderingEnvironment(Placement{family, Appearance::light}, request)),
-            widget_.contentMargins);
+        // Only the waybar line has a long form: a plain line lays nothing out.
         const std::string tooltip =
-            windowDescription(views::layout(view, displaySize(family), measurer_));
+            *options_.text == TextFormat::waybar ? longForm(request) : std::string();
         const std::string line = textLine(*options_.text, summary, tooltip);
         if (line == lastLine_) return true;
         std::string problem;
@@ -373,6 +367,19 @@ private:
                 return false;
         }
         return false;
+    }
+
+    // What the medium widget shows (or the last offered family), one text a line.
+    std::string longForm(const DrawRequest& request) const {
+        const std::vector<WidgetFamily>& offered = widget_.families;
+        const bool medium = offered.empty() ||
+                            std::ranges::find(offered, WidgetFamily::systemMedium) != offered.end();
+        const WidgetFamily family = medium ? WidgetFamily::systemMedium : offered.back();
+        const views::View view = placedContent(
+            entryView_(request.entry,
+                       renderingEnvironment(Placement{family, Appearance::light}, request)),
+            widget_.contentMargins);
+        return windowDescription(views::layout(view, displaySize(family), measurer_));
     }
 
     bool drawPictures(const DrawRequest& request) {
