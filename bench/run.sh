@@ -114,3 +114,8 @@ build-bench/bench/oru_publish_bench \
   --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true \
   "$@"
+
+# Whole commands as fresh processes and the service's cost per reload, each beside the peer
+# program or floor it is held to, as one table. ORU_BENCH_BEFORE names the build directory of an
+# earlier commit (built like build-bench) to measure in the same run, for the "Before" column.
+python3 bench/table.py build-bench ${ORU_BENCH_BEFORE:+--before "$ORU_BENCH_BEFORE"}
