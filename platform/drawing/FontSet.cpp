@@ -222,8 +222,11 @@ std::vector<FontFile> FontSet::preferredFiles() {
 
 Result<FontSet> FontSet::load(std::string_view language) {
     // The system's configuration, with the faces listed in its caches: no font file is read
-    // until a text needs one of its faces.
-    auto fonts = bindFonts(FcInitLoadConfigAndFonts());
+    // until a text needs one of its faces. It is the process's current configuration, loaded
+    // here on first use: the font map makes sure that one is loaded too (on a thread of its
+    // own), and a configuration of our own beside it would have every configuration file
+    // parsed and every cache read twice.
+    auto fonts = bindFonts(FcConfigReference(nullptr));
     if (!fonts) return std::unexpected(fonts.error());
     return FontSet(std::move(*fonts), language);
 }
