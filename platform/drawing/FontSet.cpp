@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -196,6 +197,100 @@ Result<std::shared_ptr<FontSet::Fonts>> bindFonts(FcConfig* config) {
     return fonts;
 }
 
+struct ConfigRelease {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using ConfigPtr = std::unique_ptr<FcConfig, ConfigRelease>;
+
+// The font files whose faces `system` lists, from its caches or from its own scan.
+std::set<std::string, std::less<>> listedFiles(FcConfig* system) {
+    std::set<std::string, std::less<>> files;
+    const FcFontSet* faces = FcConfigGetFonts(system, FcSetSystem);
+    for (int index = 0; faces != nullptr && index < faces->nfont; ++index) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(faces->fonts[index], FC_FILE, 0, &file) == FcResultMatch &&
+            file != nullptr) {
+            files.emplace(reinterpret_cast<const char*>(file));
+        }
+    }
+    return files;
+}
+
+std::string xmlText(std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The configuration of a pinned set: it holds the faces of `files` and no others, and no rules.
+//
+// Scanning a file for its faces reads every face's character map, which takes most of a second
+// for the CJK collections; the system's font caches already list the faces of the installed
+// files, as the same scan made them. So the faces of the files that the system's configuration
+// lists are read from its caches: the configuration names their folders, the system's cache
+// folders, and a filter that accepts the given files only. Files that no cache lists (not
+// installed, or in a folder whose cache is out of date) are scanned; a file whose path holds a
+// wildcard of the filter is scanned too, since its pattern would match other files.
+struct PinnedConfiguration {
+    ConfigPtr config;
+    std::vector<const FontFile*> scanned;  // the files to add by scanning, in order
+};
+
+PinnedConfiguration pinnedConfiguration(std::span<const FontFile> files) {
+    PinnedConfiguration pinned{ConfigPtr(FcConfigCreate()), {}};
+    if (!pinned.config) return pinned;
+
+    std::set<std::string, std::less<>> listed;
+    ConfigPtr system(FcConfigReference(nullptr));
+    if (system) listed = listedFiles(system.get());
+
+    std::string accepted;
+    std::set<std::string> folders;
+    for (const FontFile& file : files) {
+        const std::string path = file.path.string();
+        accepted += "<glob>" + xmlText(path) + "</glob>";
+        if (listed.contains(path) && path.find_first_of("*?") == std::string::npos) {
+            folders.insert(file.path.parent_path().string());
+        } else {
+            pinned.scanned.push_back(&file);
+        }
+    }
+    if (files.empty()) return pinned;
+
+    std::string document = "<fontconfig>";
+    if (!folders.empty()) {
+        FcStrList* cacheFolders = FcConfigGetCacheDirs(system.get());
+        for (FcChar8* folder = FcStrListNext(cacheFolders); folder != nullptr;
+             folder = FcStrListNext(cacheFolders)) {
+            document +=
+                "<cachedir>" + xmlText(reinterpret_cast<const char*>(folder)) + "</cachedir>";
+        }
+        FcStrListDone(cacheFolders);
+        for (const std::string& folder : folders) {
+            document += "<dir>" + xmlText(folder) + "</dir>";
+        }
+    }
+    document += "<selectfont><acceptfont>" + accepted +
+                "</acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont></fontconfig>";
+    if (!FcConfigParseAndLoadFromMemory(
+            pinned.config.get(), reinterpret_cast<const FcChar8*>(document.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(pinned.config.get())) {
+        // Everything is scanned in a configuration of no rules, as without caches.
+        pinned.config.reset(FcConfigCreate());
+        pinned.scanned.clear();
+        for (const FontFile& file : files) pinned.scanned.push_back(&file);
+    }
+    return pinned;
+}
+
 }  // namespace
 
 std::vector<FontFile> FontSet::preferredFiles() {
@@ -232,16 +327,17 @@ Result<FontSet> FontSet::load(std::string_view language) {
 }
 
 Result<FontSet> FontSet::load(std::span<const FontFile> files, std::string_view language) {
-    FcConfig* config = FcConfigCreate();
+    PinnedConfiguration pinned = pinnedConfiguration(files);
     for (const FontFile& file : files) {
-        if (config == nullptr) break;
+        if (!pinned.config) break;
         std::error_code error;
         bool present = std::filesystem::is_regular_file(file.path, error);
         // FcConfigAppFontAddFile adds every face of a collection and fails for a file that is
-        // not there or holds no font it can read.
-        if (!present ||
-            !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.path.c_str()))) {
-            FcConfigDestroy(config);
+        // not there or holds no font it can read; the faces of a cached file are there already.
+        const bool scan = std::ranges::find(pinned.scanned, &file) != pinned.scanned.end();
+        if (!present || (scan && !FcConfigAppFontAddFile(
+                                     pinned.config.get(),
+                                     reinterpret_cast<const FcChar8*>(file.path.c_str())))) {
             return std::unexpected(fontError(FontError::missingFontFile,
                                              "the font file \"" + file.path.string() + "\" is " +
                                                  (present ? "not a readable font" : "missing") +
@@ -249,7 +345,7 @@ Result<FontSet> FontSet::load(std::span<const FontFile> files, std::string_view 
                                                  ", installed by scripts/install-deps.sh)"));
         }
     }
-    auto fonts = bindFonts(config);
+    auto fonts = bindFonts(pinned.config.release());
     if (!fonts) return std::unexpected(fonts.error());
     return FontSet(std::move(*fonts), language);
 }
