@@ -154,8 +154,12 @@ std::optional<std::string> systemSansFamily(FcConfig* config) {
     return std::string(reinterpret_cast<const char*>(family));
 }
 
+// Whose configuration a font set's is: the process's current one, which a font map uses unless
+// told otherwise, or one of its own.
+enum class ConfigOwner { process, set };
+
 // Binds a font map to `config` and settles which family draws each preferred face's role.
-Result<std::shared_ptr<FontSet::Fonts>> bindFonts(FcConfig* config) {
+Result<std::shared_ptr<FontSet::Fonts>> bindFonts(FcConfig* config, ConfigOwner owner) {
     // The holder owns the configuration from here on, whatever fails.
     auto fonts = std::make_shared<FontSet::Fonts>();
     fonts->config = config;
@@ -192,7 +196,11 @@ Result<std::shared_ptr<FontSet::Fonts>> bindFonts(FcConfig* config) {
         return std::unexpected(
             fontError(FontError::configuration, "could not create a font map for FreeType fonts"));
     }
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts->fontMap), config);
+    // Handing a font map a configuration drops its caches and lists every family of it anew;
+    // the process's current configuration is the font map's own already.
+    if (owner == ConfigOwner::set) {
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts->fontMap), config);
+    }
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fonts->fontMap), 72.0);
     return fonts;
 }
@@ -321,7 +329,7 @@ Result<FontSet> FontSet::load(std::string_view language) {
     // here on first use: the font map makes sure that one is loaded too (on a thread of its
     // own), and a configuration of our own beside it would have every configuration file
     // parsed and every cache read twice.
-    auto fonts = bindFonts(FcConfigReference(nullptr));
+    auto fonts = bindFonts(FcConfigReference(nullptr), ConfigOwner::process);
     if (!fonts) return std::unexpected(fonts.error());
     return FontSet(std::move(*fonts), language);
 }
@@ -345,7 +353,7 @@ Result<FontSet> FontSet::load(std::span<const FontFile> files, std::string_view 
                                                  ", installed by scripts/install-deps.sh)"));
         }
     }
-    auto fonts = bindFonts(pinned.config.release());
+    auto fonts = bindFonts(pinned.config.release(), ConfigOwner::set);
     if (!fonts) return std::unexpected(fonts.error());
     return FontSet(std::move(*fonts), language);
 }
