@@ -700,15 +700,30 @@ TEST(FontSetTest, NoFaceAtAllIsAnError) {
     EXPECT_EQ(fonts.error().code, static_cast<long>(FontError::noFace));
 }
 
-TEST(FontSetTest, AMissingFontFileIsAnErrorNamingItsPackage) {
-    std::vector<FontFile> files = FontSet::preferredFiles();
-    files.push_back({"/nonexistent/Oru-Missing.otf", "fonts-oru-missing"});
-    auto fonts = FontSet::load(files, "en");
-    ASSERT_FALSE(fonts);
-    EXPECT_EQ(fonts.error().domain, fontErrorDomain);
-    EXPECT_EQ(fonts.error().code, static_cast<long>(FontError::missingFontFile));
-    EXPECT_NE(fonts.error().description.find("/nonexistent/Oru-Missing.otf"), std::string::npos);
-    EXPECT_NE(fonts.error().description.find("fonts-oru-missing"), std::string::npos);
+TEST(FontSetTest, AMissingOrUnreadableFontFileIsAnErrorNamingItsPackage) {
+    TemporaryDirectory directory;
+    oru::testing::writeFile(directory / "Oru-Text.otf", "no font in here\n");
+    struct Case {
+        std::filesystem::path path;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"/nonexistent/Oru-Missing.otf", "is missing"},
+        {directory / "Oru-Text.otf", "is not a readable font"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        std::vector<FontFile> files = FontSet::preferredFiles();
+        files.push_back({c.path, "fonts-oru-missing"});
+        auto fonts = FontSet::load(files, "en");
+        ASSERT_FALSE(fonts);
+        EXPECT_EQ(fonts.error().domain, fontErrorDomain);
+        EXPECT_EQ(fonts.error().code, static_cast<long>(FontError::missingFontFile));
+        const std::string& description = fonts.error().description;
+        EXPECT_NE(description.find("\"" + c.path.string() + "\" " + c.said), std::string::npos)
+            << description;
+        EXPECT_NE(description.find("fonts-oru-missing"), std::string::npos) << description;
+    }
 }
 
 // --- Files ---
