@@ -100,14 +100,17 @@ def rows(build: Path, before: Path | None, runs: int) -> list[timing.Row]:
         "render small": "`render` as a fresh process (small, light, PNG)",
         "timeline": "`timeline` as a fresh process",
     }
-    return [
-        timing.Row(
-            measurement=label,
-            now=medians[f"now {name}"].wall_ms,
-            peer_name=peer_name,
-            peer=medians["peer"].wall_ms,
-            before=medians[f"before {name}"].wall_ms if before is not None else None,
-            goal=GOAL,
-        )
-        for name, label in labels.items()
-    ]
+    rows = []
+    # Wall time, held to the goal; then the CPU time of the same runs (every thread's), which a
+    # busy machine disturbs less.
+    for figure, suffix, goal in (("wall_ms", "", GOAL), ("cpu_ms", ", CPU time", None)):
+        for name, label in labels.items():
+            rows.append(timing.Row(
+                measurement=label + suffix,
+                now=getattr(medians[f"now {name}"], figure),
+                peer_name=peer_name,
+                peer=getattr(medians["peer"], figure),
+                before=getattr(medians[f"before {name}"], figure) if before is not None else None,
+                goal=goal,
+            ))
+    return rows
