@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -153,8 +154,12 @@ std::optional<std::string> systemSansFamily(FcConfig* config) {
     return std::string(reinterpret_cast<const char*>(family));
 }
 
+// Whose configuration a font set's is: the process's current one, which a font map uses unless
+// told otherwise, or one of its own.
+enum class ConfigOwner { process, set };
+
 // Binds a font map to `config` and settles which family draws each preferred face's role.
-Result<std::shared_ptr<FontSet::Fonts>> bindFonts(FcConfig* config) {
+Result<std::shared_ptr<FontSet::Fonts>> bindFonts(FcConfig* config, ConfigOwner owner) {
     // The holder owns the configuration from here on, whatever fails.
     auto fonts = std::make_shared<FontSet::Fonts>();
     fonts->config = config;
@@ -191,9 +196,107 @@ Result<std::shared_ptr<FontSet::Fonts>> bindFonts(FcConfig* config) {
         return std::unexpected(
             fontError(FontError::configuration, "could not create a font map for FreeType fonts"));
     }
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts->fontMap), config);
+    // Handing a font map a configuration drops its caches and lists every family of it anew;
+    // the process's current configuration is the font map's own already.
+    if (owner == ConfigOwner::set) {
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fonts->fontMap), config);
+    }
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fonts->fontMap), 72.0);
     return fonts;
+}
+
+struct ConfigRelease {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using ConfigPtr = std::unique_ptr<FcConfig, ConfigRelease>;
+
+// The font files whose faces `system` lists, from its caches or from its own scan.
+std::set<std::string, std::less<>> listedFiles(FcConfig* system) {
+    std::set<std::string, std::less<>> files;
+    const FcFontSet* faces = FcConfigGetFonts(system, FcSetSystem);
+    for (int index = 0; faces != nullptr && index < faces->nfont; ++index) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(faces->fonts[index], FC_FILE, 0, &file) == FcResultMatch &&
+            file != nullptr) {
+            files.emplace(reinterpret_cast<const char*>(file));
+        }
+    }
+    return files;
+}
+
+std::string xmlText(std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The configuration of a pinned set: it holds the faces of `files` and no others, and no rules.
+//
+// Scanning a file for its faces reads every face's character map, which takes most of a second
+// for the CJK collections; the system's font caches already list the faces of the installed
+// files, as the same scan made them. So the faces of the files that the system's configuration
+// lists are read from its caches: the configuration names their folders, the system's cache
+// folders, and a filter that accepts the given files only. Files that no cache lists (not
+// installed, or in a folder whose cache is out of date) are scanned; a file whose path holds a
+// wildcard of the filter is scanned too, since its pattern would match other files.
+struct PinnedConfiguration {
+    ConfigPtr config;
+    std::vector<const FontFile*> scanned;  // the files to add by scanning, in order
+};
+
+PinnedConfiguration pinnedConfiguration(std::span<const FontFile> files) {
+    PinnedConfiguration pinned{ConfigPtr(FcConfigCreate()), {}};
+    if (!pinned.config) return pinned;
+
+    std::set<std::string, std::less<>> listed;
+    ConfigPtr system(FcConfigReference(nullptr));
+    if (system) listed = listedFiles(system.get());
+
+    std::string accepted;
+    std::set<std::string> folders;
+    for (const FontFile& file : files) {
+        const std::string path = file.path.string();
+        accepted += "<glob>" + xmlText(path) + "</glob>";
+        if (listed.contains(path) && path.find_first_of("*?") == std::string::npos) {
+            folders.insert(file.path.parent_path().string());
+        } else {
+            pinned.scanned.push_back(&file);
+        }
+    }
+    if (files.empty()) return pinned;
+
+    std::string document = "<fontconfig>";
+    if (!folders.empty()) {
+        FcStrList* cacheFolders = FcConfigGetCacheDirs(system.get());
+        for (FcChar8* folder = FcStrListNext(cacheFolders); folder != nullptr;
+             folder = FcStrListNext(cacheFolders)) {
+            document +=
+                "<cachedir>" + xmlText(reinterpret_cast<const char*>(folder)) + "</cachedir>";
+        }
+        FcStrListDone(cacheFolders);
+        for (const std::string& folder : folders) {
+            document += "<dir>" + xmlText(folder) + "</dir>";
+        }
+    }
+    document += "<selectfont><acceptfont>" + accepted +
+                "</acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont></fontconfig>";
+    if (!FcConfigParseAndLoadFromMemory(
+            pinned.config.get(), reinterpret_cast<const FcChar8*>(document.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(pinned.config.get())) {
+        // Everything is scanned in a configuration of no rules, as without caches.
+        pinned.config.reset(FcConfigCreate());
+        pinned.scanned.clear();
+        for (const FontFile& file : files) pinned.scanned.push_back(&file);
+    }
+    return pinned;
 }
 
 }  // namespace
@@ -222,23 +325,27 @@ std::vector<FontFile> FontSet::preferredFiles() {
 
 Result<FontSet> FontSet::load(std::string_view language) {
     // The system's configuration, with the faces listed in its caches: no font file is read
-    // until a text needs one of its faces.
-    auto fonts = bindFonts(FcInitLoadConfigAndFonts());
+    // until a text needs one of its faces. It is the process's current configuration, loaded
+    // here on first use: the font map makes sure that one is loaded too (on a thread of its
+    // own), and a configuration of our own beside it would have every configuration file
+    // parsed and every cache read twice.
+    auto fonts = bindFonts(FcConfigReference(nullptr), ConfigOwner::process);
     if (!fonts) return std::unexpected(fonts.error());
     return FontSet(std::move(*fonts), language);
 }
 
 Result<FontSet> FontSet::load(std::span<const FontFile> files, std::string_view language) {
-    FcConfig* config = FcConfigCreate();
+    PinnedConfiguration pinned = pinnedConfiguration(files);
     for (const FontFile& file : files) {
-        if (config == nullptr) break;
+        if (!pinned.config) break;
         std::error_code error;
         bool present = std::filesystem::is_regular_file(file.path, error);
         // FcConfigAppFontAddFile adds every face of a collection and fails for a file that is
-        // not there or holds no font it can read.
-        if (!present ||
-            !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.path.c_str()))) {
-            FcConfigDestroy(config);
+        // not there or holds no font it can read; the faces of a cached file are there already.
+        const bool scan = std::ranges::find(pinned.scanned, &file) != pinned.scanned.end();
+        if (!present || (scan && !FcConfigAppFontAddFile(
+                                     pinned.config.get(),
+                                     reinterpret_cast<const FcChar8*>(file.path.c_str())))) {
             return std::unexpected(fontError(FontError::missingFontFile,
                                              "the font file \"" + file.path.string() + "\" is " +
                                                  (present ? "not a readable font" : "missing") +
@@ -246,7 +353,7 @@ Result<FontSet> FontSet::load(std::span<const FontFile> files, std::string_view 
                                                  ", installed by scripts/install-deps.sh)"));
         }
     }
-    auto fonts = bindFonts(config);
+    auto fonts = bindFonts(pinned.config.release(), ConfigOwner::set);
     if (!fonts) return std::unexpected(fonts.error());
     return FontSet(std::move(*fonts), language);
 }

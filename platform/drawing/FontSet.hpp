@@ -77,7 +77,8 @@ public:
     // "ja_JP.UTF-8"); it picks the regional forms of the Han characters and is handed to the
     // shaping engine. Fails with `FontError::noFace` only when no face can draw at all.
     static Result<FontSet> load(std::string_view language = {});
-    // Exactly the faces of `files`, in a private configuration. Fails with
+    // Exactly the faces of `files`, in a private configuration: read from the system's font
+    // caches for the files they list, scanned from the others. Fails with
     // `FontError::missingFontFile`, naming the file and its package, when a file is missing.
     static Result<FontSet> load(std::span<const FontFile> files, std::string_view language);
 

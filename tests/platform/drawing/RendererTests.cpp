@@ -636,21 +636,94 @@ TEST(FontSetTest, AMissingPreferredFaceIsReplacedAndNamed) {
     EXPECT_TRUE(fonts.substitutions().empty());
 }
 
+// The pinned set takes the faces of installed files from the system's font caches. Links to the
+// same files in a folder of their own are in no cache, so their faces are scanned from the files;
+// both sets draw every face alike, to the byte.
+TEST(FontSetTest, FacesFromTheCachesDrawAsFacesScannedFromTheFiles) {
+    ASSERT_FONTS();
+    TemporaryDirectory directory;
+    std::vector<FontFile> links;
+    for (const FontFile& file : FontSet::preferredFiles()) {
+        links.push_back({directory.path() / file.path.filename(), file.package});
+        std::filesystem::create_symlink(file.path, links.back().path);
+    }
+    auto scanned = FontSet::load(links, "en");
+    ASSERT_TRUE(scanned) << describe(scanned.error());
+
+    struct Line {
+        const char* text;
+        FontWeight weight;
+        FontDesign design;
+        const char* language;
+    };
+    const Line lines[] = {
+        {"Quota 42% left", FontWeight::regular, FontDesign::standard, ""},
+        {"Quota 42% left", FontWeight::medium, FontDesign::standard, ""},
+        {"Quota 42% left", FontWeight::semibold, FontDesign::standard, ""},
+        {"Quota 42% left", FontWeight::bold, FontDesign::standard, ""},
+        {"73% \u0416\u03A9", FontWeight::regular, FontDesign::rounded, ""},
+        {"73% \u0416\u03A9", FontWeight::medium, FontDesign::rounded, ""},
+        {"73% \u0416\u03A9", FontWeight::bold, FontDesign::rounded, ""},
+        {"\u0627\u0644\u062D\u0635\u0629 \u05DE\u05DB\u05E1\u05D4", FontWeight::regular,
+         FontDesign::standard, "ar"},
+        {"\u0627\u0644\u062D\u0635\u0629 \u05DE\u05DB\u05E1\u05D4", FontWeight::bold,
+         FontDesign::standard, "he"},
+        {"\u76F4\u9AA8 \uD55C\uAD6D", FontWeight::regular, FontDesign::standard, "ja"},
+        {"\u76F4\u9AA8 \uD55C\uAD6D", FontWeight::bold, FontDesign::standard, "zh-Hant"},
+        {"\u76F4\u9AA8 \uD55C\uAD6D", FontWeight::regular, FontDesign::standard, "ko"},
+    };
+    auto drawn = [&](const FontSet& set) {
+        LaidOutView root = widget({220, 22.0 * std::size(lines)}, 0xFFFFFF);
+        double y = 0;
+        for (const Line& line : lines) {
+            LaidOutView text = node("Text", Rect{{0, y}, {220, 22}});
+            text.text = line.text;
+            Font used = font(15, line.weight);
+            used.design = line.design;
+            text.font = used;
+            text.language = line.language;
+            text.color = rgb(0x000000);
+            root.children.push_back(text);
+            y += 22;
+        }
+        auto image = renderImage(root, 2, set);
+        EXPECT_TRUE(image) << describe(image.error());
+        return image ? image->pixels : std::vector<Pixel>{};
+    };
+    // Compared whole; a failure would print every pixel.
+    EXPECT_TRUE(drawn(fonts) == drawn(*scanned));
+}
+
 TEST(FontSetTest, NoFaceAtAllIsAnError) {
     auto fonts = FontSet::load(std::span<const FontFile>{}, "en");
     ASSERT_FALSE(fonts);
     EXPECT_EQ(fonts.error().code, static_cast<long>(FontError::noFace));
 }
 
-TEST(FontSetTest, AMissingFontFileIsAnErrorNamingItsPackage) {
-    std::vector<FontFile> files = FontSet::preferredFiles();
-    files.push_back({"/nonexistent/Oru-Missing.otf", "fonts-oru-missing"});
-    auto fonts = FontSet::load(files, "en");
-    ASSERT_FALSE(fonts);
-    EXPECT_EQ(fonts.error().domain, fontErrorDomain);
-    EXPECT_EQ(fonts.error().code, static_cast<long>(FontError::missingFontFile));
-    EXPECT_NE(fonts.error().description.find("/nonexistent/Oru-Missing.otf"), std::string::npos);
-    EXPECT_NE(fonts.error().description.find("fonts-oru-missing"), std::string::npos);
+TEST(FontSetTest, AMissingOrUnreadableFontFileIsAnErrorNamingItsPackage) {
+    TemporaryDirectory directory;
+    oru::testing::writeFile(directory / "Oru-Text.otf", "no font in here\n");
+    struct Case {
+        std::filesystem::path path;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"/nonexistent/Oru-Missing.otf", "is missing"},
+        {directory / "Oru-Text.otf", "is not a readable font"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        std::vector<FontFile> files = FontSet::preferredFiles();
+        files.push_back({c.path, "fonts-oru-missing"});
+        auto fonts = FontSet::load(files, "en");
+        ASSERT_FALSE(fonts);
+        EXPECT_EQ(fonts.error().domain, fontErrorDomain);
+        EXPECT_EQ(fonts.error().code, static_cast<long>(FontError::missingFontFile));
+        const std::string& description = fonts.error().description;
+        EXPECT_NE(description.find("\"" + c.path.string() + "\" " + c.said), std::string::npos)
+            << description;
+        EXPECT_NE(description.find("fonts-oru-missing"), std::string::npos) << description;
+    }
 }
 
 // --- Files ---

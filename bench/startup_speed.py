@@ -1,0 +1,116 @@
+"""Rows of the speed table for the widget's commands as fresh processes.
+
+`render` (medium and small, light, PNG) and `timeline` are timed from spawn to exit, beside
+oru_library_load_peer: a program that loads the same shared libraries and returns from main at
+once, the floor of any process of the widget. All of them read one fixed snapshot (the example
+document, published by this build's bridge into a temporary data folder) at one fixed moment, so
+every run does the same work.
+"""
+
+from __future__ import annotations
+
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+import timing
+
+ROOT = Path(__file__).resolve().parent.parent
+SNAPSHOT = ROOT / "examples" / "quota.json"
+NOW = "2026-01-01T00:01:00Z"
+GOAL = 1.5
+
+
+def environment_in(directory: Path) -> dict[str, str]:
+    """A user of its own in `directory`: data, runtime, cache and home folders, a fixed
+    language and time zone."""
+    runtime = directory / "runtime"
+    runtime.mkdir(mode=0o700, exist_ok=True)
+    return {
+        "XDG_DATA_HOME": str(directory / "data"),
+        "XDG_RUNTIME_DIR": str(runtime),
+        "XDG_CACHE_HOME": str(directory / "cache"),
+        "HOME": str(directory / "home"),
+        "LANG": "C.UTF-8",
+        "TZ": "UTC",
+        "PATH": "/usr/bin:/bin",
+    }
+
+
+def loaded_libraries(executable: Path) -> set[str]:
+    """The names of the shared libraries the dynamic loader maps for `executable`."""
+    listed = subprocess.run(["ldd", str(executable)], check=True, capture_output=True, text=True)
+    names = set()
+    for line in listed.stdout.splitlines():
+        name = line.split()[0] if line.split() else ""
+        if name and not name.startswith("linux-vdso"):
+            names.add(Path(name).name)
+    return names
+
+
+def widget_commands(widget: Path, env: dict[str, str], output: Path) -> dict[str, timing.Command]:
+    def render(family: str) -> timing.Command:
+        return timing.Command(
+            [str(widget), "render", "--family", family, "--scheme", "light", "--now", NOW,
+             "--output", str(output / f"{family}-light.png")],
+            env=env,
+        )
+
+    return {
+        "render medium": render("medium"),
+        "render small": render("small"),
+        "timeline": timing.Command([str(widget), "timeline", "--now", NOW], env=env),
+    }
+
+
+def rows(build: Path, before: Path | None, runs: int) -> list[timing.Row]:
+    widget = build / "widget" / "oru-quota-widget"
+    peer = build / "bench" / "oru_library_load_peer"
+    bridge = build / "bridge" / "oru-widget-bridge"
+
+    missing = loaded_libraries(widget) ^ loaded_libraries(peer)
+    if missing:
+        raise RuntimeError(f"{peer.name} does not load the same libraries as {widget.name}: "
+                           + ", ".join(sorted(missing)))
+
+    directory = Path(tempfile.mkdtemp(prefix="oru-startup-"))
+    try:
+        env = environment_in(directory)
+        with SNAPSHOT.open("rb") as document:
+            subprocess.run([str(bridge)], stdin=document, env=env, check=True)
+        (directory / "now").mkdir()
+        commands = {f"now {name}": command
+                    for name, command in widget_commands(widget, env, directory / "now").items()}
+        if before is not None:
+            (directory / "before").mkdir()
+            commands |= {
+                f"before {name}": command
+                for name, command in widget_commands(
+                    before / "widget" / "oru-quota-widget", env, directory / "before").items()
+            }
+        commands["peer"] = timing.Command([str(peer)], env=env)
+        medians = timing.alternate(commands, runs)
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+    peer_name = "a program that only loads the same libraries"
+    labels = {
+        "render medium": "`render` as a fresh process (medium, light, PNG)",
+        "render small": "`render` as a fresh process (small, light, PNG)",
+        "timeline": "`timeline` as a fresh process",
+    }
+    rows = []
+    # Wall time, held to the goal; then the CPU time of the same runs (every thread's), which a
+    # busy machine disturbs less.
+    for figure, suffix, goal in (("wall_ms", "", GOAL), ("cpu_ms", ", CPU time", None)):
+        for name, label in labels.items():
+            rows.append(timing.Row(
+                measurement=label + suffix,
+                now=getattr(medians[f"now {name}"], figure),
+                peer_name=peer_name,
+                peer=getattr(medians["peer"], figure),
+                before=getattr(medians[f"before {name}"], figure) if before is not None else None,
+                goal=goal,
+            ))
+    return rows
