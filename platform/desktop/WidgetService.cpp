@@ -320,7 +320,8 @@ private:
         entryView_ = std::move(timeline.view);
         entrySummary_ = std::move(timeline.summary);
         return ReceivedTimeline{.entryDates = std::move(timeline.entryDates),
-                                .policy = timeline.policy};
+                                .policy = timeline.policy,
+                                .entries = std::move(timeline.entries)};
     }
 
     // Draws what the loop asked for, then sets the timer as it said. The service ends once
