@@ -274,7 +274,12 @@ Result<std::string> DefaultFileManager::contentsOfFile(const URL& url,
 }
 
 Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const URL& url) const {
-    const std::filesystem::path& target = url.path;
+    return replaceFile(bytes, url.path, Durability::synced);
+}
+
+Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& target,
+                         Durability durability) {
+    const bool synced = durability == Durability::synced;
     const std::filesystem::path directory = target.parent_path();
     const std::string targetName = target.filename().native();
     auto writeError = [&](int error) {
@@ -312,7 +317,7 @@ Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const U
                                : Result<void>(writeError(errno));
     struct stat writtenStatus {};
     if (written) {
-        if (::fsync(file.get()) != 0 || ::fstat(file.get(), &writtenStatus) != 0 ||
+        if ((synced && ::fsync(file.get()) != 0) || ::fstat(file.get(), &writtenStatus) != 0 ||
             file.close() != 0 ||
             // rename() replaces whatever has the target's name, a symbolic link included, in
             // one step.
