@@ -20,7 +20,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import timing  # noqa: E402
 
-MODULES = ["bridge_speed", "reload_speed", "startup_speed"]
+MODULES = ["bridge_speed", "reload_speed", "startup_speed", "publish_speed"]
 
 
 def main() -> int:

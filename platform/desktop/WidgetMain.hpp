@@ -174,6 +174,7 @@ ServedWidget servedWidget(const Configuration& configuration, const Provider& pr
                 auto entries = std::make_shared<const std::vector<Entry>>(std::move(given.entries));
                 for (const Entry& entry : *entries) timeline.entryDates.push_back(entry.date);
                 timeline.policy = given.policy;
+                timeline.entries = ComparableEntries(entries);
                 timeline.view = [entries, content](std::size_t index,
                                                    const WidgetRenderingEnvironment& environment) {
                     return content((*entries)[index], environment);

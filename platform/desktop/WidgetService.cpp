@@ -320,7 +320,8 @@ private:
         entryView_ = std::move(timeline.view);
         entrySummary_ = std::move(timeline.summary);
         return ReceivedTimeline{.entryDates = std::move(timeline.entryDates),
-                                .policy = timeline.policy};
+                                .policy = timeline.policy,
+                                .entries = std::move(timeline.entries)};
     }
 
     // Draws what the loop asked for, then sets the timer as it said. The service ends once
@@ -406,6 +407,8 @@ private:
         return written;
     }
 
+    // A picture is replaced in one step but not synced to the disk (see `views::renderPng`): one lost
+    // in a crash of the system is drawn again at the next start.
     bool writePictures(const Placement& placement, const views::LaidOutView& tree) const {
         const auto base = outputDirectory_ / fileBaseName(placement);
         auto drawn = views::renderPng(tree, options_.scale, base.string() + ".png", fonts_);

@@ -23,6 +23,7 @@
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/views/LaidOutView.hpp"
 #include "platform/views/View.hpp"
+#include "platform/widgetkit/ServiceLoop.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "platform/widgetkit/WidgetSummary.hpp"
@@ -87,10 +88,12 @@ struct ServiceOptions {
 };
 
 // A timeline as the service keeps it, the type of its entries put aside: their dates, the
-// reload policy, and the view of the entry at an index for a rendering environment.
+// reload policy, the entries for telling whether one shows what another showed, and the view of
+// the entry at an index for a rendering environment.
 struct ServedTimeline {
     std::vector<Date> entryDates;
     TimelineReloadPolicy policy;
+    ComparableEntries entries;
     std::function<views::View(std::size_t entry, const WidgetRenderingEnvironment&)> view;
     // The entry at an index in a few words; none when the widget offers no text form.
     std::function<WidgetSummary(std::size_t entry, const WidgetRenderingEnvironment&)> summary;

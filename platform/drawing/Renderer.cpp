@@ -189,7 +189,11 @@ Result<void> writeFile(std::string_view bytes, const std::filesystem::path& file
     if (error) {
         return std::unexpected(posixError(error.value(), "could not write " + file.string()));
     }
-    return DefaultFileManager(UserDirectories{}).writeAtomically(bytes, URL{target});
+    // Replaced in one step, which is all that readers of a picture need: they find the previous
+    // one or the new one, whole. A picture is not synced to the disk: it is derived, drawn anew
+    // whenever it is wanted (the widget service draws all of its pictures at every start), and
+    // waiting for the disk held every new picture up by a few milliseconds.
+    return replaceFile(bytes, target, Durability::cached);
 }
 
 }  // namespace

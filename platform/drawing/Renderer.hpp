@@ -74,7 +74,7 @@ Result<PremultipliedImage> renderPremultiplied(const LaidOutView& root, double s
                                                const FontSet& fonts);
 
 // The same drawing as a PNG file. The file is replaced in one step (through a temporary file in
-// its directory), readable by its owner only; on failure nothing is written.
+// its directory), readable by its owner only, and not synced; on failure nothing is written.
 Result<void> renderPng(const LaidOutView& root, double scale, const std::filesystem::path& file,
                        const FontSet& fonts);
 

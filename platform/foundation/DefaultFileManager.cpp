@@ -274,7 +274,12 @@ Result<std::string> DefaultFileManager::contentsOfFile(const URL& url,
 }
 
 Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const URL& url) const {
-    const std::filesystem::path& target = url.path;
+    return replaceFile(bytes, url.path, Durability::synced);
+}
+
+Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& target,
+                         Durability durability) {
+    const bool synced = durability == Durability::synced;
     const std::filesystem::path directory = target.parent_path();
     const std::string targetName = target.filename().native();
     auto writeError = [&](int error) {
@@ -312,7 +317,7 @@ Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const U
                                : Result<void>(writeError(errno));
     struct stat writtenStatus {};
     if (written) {
-        if (::fsync(file.get()) != 0 || ::fstat(file.get(), &writtenStatus) != 0 ||
+        if ((synced && ::fsync(file.get()) != 0) || ::fstat(file.get(), &writtenStatus) != 0 ||
             file.close() != 0 ||
             // rename() replaces whatever has the target's name, a symbolic link included, in
             // one step.
@@ -326,13 +331,15 @@ Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const U
     }
     lock = FileDescriptor(-1);
 
-    // The rename is durable only once the directory itself has reached the disk.
+    // The directory is not synced after the rename. The new content reached the disk before
+    // the rename (the fsync above), and the rename itself is atomic, so a crash can at worst
+    // leave the previous complete file under the name, which the next write replaces; never a
+    // torn or empty one. Syncing the directory as well made the rename durable at once, but it
+    // cost a second journal commit on every write, as much as the whole write of a small file
+    // (measured by bench/bridge_speed.py).
     FileDescriptor parent(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.valid() || ::fsync(parent.get()) != 0) {
-        return std::unexpected(posixError(
-            errno, "replaced " + quoted(target) + " but could not make the change durable"));
-    }
-    removeAbandonedTemporaryFiles(parent.get(), targetName, writtenStatus.st_mtim);
+    if (parent.valid())
+        removeAbandonedTemporaryFiles(parent.get(), targetName, writtenStatus.st_mtim);
     return {};
 }
 

@@ -18,6 +18,17 @@ namespace oru::platform {
 [[nodiscard]] Result<std::string> contentsOfRegularFile(const std::filesystem::path& path,
                                                         std::size_t maxLength);
 
+// Whether a file written in one step has reached the disk before it takes the target's name
+// (`synced`), or may still be in the system's cache (`cached`). Readers find the complete
+// previous file or the complete new one either way; only after a crash of the system can a
+// `cached` file be found empty or torn.
+enum class Durability { synced, cached };
+
+// Replaces the file at `path` with `bytes` as DefaultFileManager::writeAtomically does, made
+// as durable as `durability` says.
+[[nodiscard]] Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& path,
+                                       Durability durability);
+
 class DefaultFileManager final : public FileManager {
 public:
     explicit DefaultFileManager(UserDirectories directories);

@@ -10,6 +10,7 @@ ServiceLoop::ServiceLoop(std::string kind, const Clock& clock, FetchTimeline fet
 
 Step ServiceLoop::started(std::optional<views::ColorScheme> preferred, const TimeZone& timeZone) {
     preferred_ = preferred;
+    drawn_.reset();
     fetch();
     return update(timeZone);
 }
@@ -33,7 +34,6 @@ Step ServiceLoop::appearanceChanged(std::optional<views::ColorScheme> preferred,
                                     const TimeZone& timeZone) {
     if (preferred == preferred_) return {};
     preferred_ = preferred;
-    shown_.reset();
     return update(timeZone);
 }
 
@@ -45,6 +45,7 @@ void ServiceLoop::fetch() {
         .policy = timeline.policy,
         .receivedAt = clock_.now(),
     };
+    entries_ = std::move(timeline.entries);
     generation_ += 1;
 }
 
@@ -55,14 +56,40 @@ Step ServiceLoop::update(const TimeZone& timeZone) {
         now = clock_.now();
     }
     Step step;
-    Shown shown{generation_, schedule_.shownEntry(now), timeZone};
-    if (shown_ != shown) {
-        // A timeline without entries leaves the pictures as they are.
-        if (shown.entry) step.draw = DrawRequest{*shown.entry, timeZone, preferred_};
-        shown_ = std::move(shown);
-    }
     step.wake = Wake{schedule_.nextMoment(now)};
+    // A timeline without entries leaves the pictures as they are.
+    const auto entry = schedule_.shownEntry(now);
+    if (!entry) return step;
+    const std::vector<Date>& dates = schedule_.entryDates;
+    Drawn shown{
+        .generation = generation_,
+        .entry = *entry,
+        .entries = entries_,
+        .from = dates[*entry],
+        .until = *entry + 1 < dates.size() ? std::optional(dates[*entry + 1]) : std::nullopt,
+        .timeZone = timeZone,
+        .preferredScheme = preferred_,
+    };
+    if (!drawn_ || !showsTheSame(*drawn_, shown)) {
+        step.draw = DrawRequest{*entry, timeZone, preferred_};
+    }
+    // Either way the pictures now show this entry of this timeline.
+    drawn_ = std::move(shown);
     return step;
+}
+
+bool ServiceLoop::showsTheSame(const Drawn& drawn, const Drawn& shown) {
+    if (drawn.timeZone != shown.timeZone || drawn.preferredScheme != shown.preferredScheme) {
+        return false;
+    }
+    if (drawn.generation == shown.generation) return drawn.entry == shown.entry;
+    // An entry of another timeline. A timeline has an entry at every moment at which what it
+    // shows changes, so the drawn entry looks the same from its date until the next entry's.
+    // An entry equal to it but for its date, and dated within that span, is drawn the same:
+    // the pictures stay. One dated elsewhere may look otherwise (its data turned stale, a
+    // window reset), and one with other data does.
+    return shown.entries.sameContent(shown.entry, drawn.entries, drawn.entry) &&
+           !(shown.from < drawn.from) && (!drawn.until || shown.from < *drawn.until);
 }
 
 }  // namespace oru::platform

@@ -8,9 +8,11 @@
 // reads the present from its clock, asks for a timeline through the function it was given
 // whenever one is due, and answers with a `Step`: the picture to draw, if any, and the moment
 // to wake at. It asks for a timeline at the start, on a request for the widget's own kind, once
-// the timeline's reload date has come, and when the wall clock was set. It draws only when the
-// shown entry, the timeline it comes from or the time zone changed, or the desktop's preferred
-// appearance did. Nothing here waits or draws, so a test drives it with a clock set by hand.
+// the timeline's reload date has come, and when the wall clock was set. It draws at the start,
+// and afterwards only when the time zone or the desktop's preferred appearance changed, or when
+// the entry shown now shows something else than the one drawn. A new timeline is drawn only
+// when its entry differs: a reload that brings the same snapshot again writes nothing. Nothing
+// here waits or draws, so a test drives it with a clock set by hand.
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"
@@ -19,8 +21,10 @@
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/TimelineSchedule.hpp"
 
+#include <concepts>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,11 +32,53 @@
 
 namespace oru::platform {
 
-// A timeline as the loop follows it, its entries put aside: their dates, ascending, and the
-// reload policy.
+// A timeline's entries with their type put aside, as far as the loop compares them: whether an
+// entry shows what an entry of another timeline shows. Two entries show the same when they are
+// equal but for their dates; entries of a type without equality, or no entries given, never do.
+class ComparableEntries {
+public:
+    ComparableEntries() = default;
+
+    template <TimelineEntry Entry>
+    explicit ComparableEntries(std::shared_ptr<const std::vector<Entry>> entries)
+        : entries_(std::move(entries)), sameContent_(&sameContentOf<Entry>) {}
+
+    // Whether the entry at `index` shows what the entry at `otherIndex` of `other` shows, their
+    // dates apart.
+    [[nodiscard]] bool sameContent(std::size_t index, const ComparableEntries& other,
+                                   std::size_t otherIndex) const {
+        if (sameContent_ == nullptr || sameContent_ != other.sameContent_) return false;
+        return sameContent_(entries_.get(), index, other.entries_.get(), otherIndex);
+    }
+
+private:
+    using SameContent = bool (*)(const void*, std::size_t, const void*, std::size_t);
+
+    template <class Entry>
+    static bool sameContentOf(const void* entries, std::size_t index, const void* others,
+                              std::size_t otherIndex) {
+        const auto& entry = (*static_cast<const std::vector<Entry>*>(entries)).at(index);
+        const auto& other = (*static_cast<const std::vector<Entry>*>(others)).at(otherIndex);
+        if constexpr (std::equality_comparable<Entry> &&
+                      requires(Entry moved, const Entry& given) { moved.date = given.date; }) {
+            Entry moved = entry;
+            moved.date = other.date;
+            return moved == other;
+        } else {
+            return false;
+        }
+    }
+
+    std::shared_ptr<const void> entries_;
+    SameContent sameContent_ = nullptr;
+};
+
+// A timeline as the loop follows it: its entries' dates, ascending, the reload policy, and the
+// entries for comparing them with those drawn before.
 struct ReceivedTimeline {
     std::vector<Date> entryDates;
     TimelineReloadPolicy policy;
+    ComparableEntries entries;
 };
 
 // A picture to draw: the entry at `entry` of the timeline received last, its dates in
@@ -96,23 +142,31 @@ private:
     // at the schedule's next moment.
     Step update(const TimeZone& timeZone);
 
-    // What is on display: the entry of which timeline, in which time zone.
-    struct Shown {
+    // What the pictures show: an entry of a timeline, from its date until the next entry's
+    // (none: the last), in a time zone and a preferred scheme.
+    struct Drawn {
         unsigned long generation = 0;
-        std::optional<std::size_t> entry;
+        std::size_t entry = 0;
+        ComparableEntries entries;
+        Date from;
+        std::optional<Date> until;
         TimeZone timeZone;
-        friend bool operator==(const Shown&, const Shown&) = default;
+        std::optional<views::ColorScheme> preferredScheme;
     };
+    // Whether the pictures drawn as `drawn` are those of `shown`.
+    static bool showsTheSame(const Drawn& drawn, const Drawn& shown);
 
     std::string kind_;
     const Clock& clock_;
     FetchTimeline fetch_;
 
     TimelineSchedule schedule_;
-    // Counts the timelines received: each one is drawn, even one equal to the one before.
+    ComparableEntries entries_;
+    // Counts the timelines received, to tell an entry of the one followed from another.
     unsigned long generation_ = 0;
     std::optional<views::ColorScheme> preferred_;
-    std::optional<Shown> shown_;
+    // None before the first drawing.
+    std::optional<Drawn> drawn_;
 };
 
 }  // namespace oru::platform

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -551,6 +552,51 @@ TEST_F(WidgetService, WritesNothingWhenAReloadChangesNothing) {
     EXPECT_EQ(written[1] + "\n", changed);
     stop(*service);
     EXPECT_EQ(lines(service->standardOutput()).size(), 2U);
+}
+
+TEST_F(WidgetService, ReplacesNoPictureWhenAReloadChangesNothing) {
+    const std::string first = testing::oneReportDocument(testing::millisecondsNow(), 40);
+    publish(first);
+    const std::vector<std::string> names{"small-light.png", "medium-light.png"};
+    const auto lineFile = directory / "lines.txt";
+    auto service = startService({"--family", "all", "--scheme", "light", "--text", "plain",
+                                 "--text-output", lineFile.string()});
+    ASSERT_TRUE(changed(current(names))) << service->standardError();
+    ASSERT_TRUE(testing::eventually(patience, [&] {
+        return lines(testing::readFile(lineFile)).size() == 1;
+    })) << service->standardError();
+
+    // Every replacement of a picture from here on.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (directory / "pictures").c_str(), IN_MOVED_TO), 0);
+
+    // The same snapshot again, with the bridge's request and one more of its own; and a
+    // picture removed by somebody else, which stays away until what the widget shows changes.
+    publish(first);
+    requestReload();
+    std::filesystem::remove(picture("small-light.png"));
+    // Then another snapshot: each picture is replaced once, for it alone, and one line comes.
+    const auto before = current(names);
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 75));
+    EXPECT_TRUE(changed(before)) << service->standardError();
+    EXPECT_TRUE(testing::eventually(
+        patience, [&] { return lines(testing::readFile(lineFile)).size() == 2; }));
+
+    std::map<std::string, int> replaced;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t length = 0; (length = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0) ++replaced[event->name];
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(replaced,
+              (std::map<std::string, int>{{"medium-light.png", 1}, {"small-light.png", 1}}));
+    stop(*service);
+    EXPECT_EQ(lines(testing::readFile(lineFile)).size(), 2U);
 }
 
 TEST_F(WidgetService, WritesALineWhenTheDataTurnStaleWithoutAnyPublish) {

@@ -268,6 +268,23 @@ TEST_F(DefaultFileManagerTest, FailedAtomicWriteLeavesTheTargetAndNoTemporaryFil
     EXPECT_FALSE(files.writeAtomically("new", URL{directory / "missing" / "quota.json"}));
 }
 
+TEST_F(DefaultFileManagerTest, AReplacementLeftInTheCacheIsReplacedInOneStepAllTheSame) {
+    for (const Durability durability : {Durability::synced, Durability::cached}) {
+        SCOPED_TRACE(durability == Durability::synced ? "synced" : "cached");
+        const auto target = directory / "picture.png";
+        writeFile(target, "old contents that are longer");
+        ::chmod(target.c_str(), 0644);
+        ASSERT_TRUE(replaceFile("new", target, durability).has_value());
+        EXPECT_EQ(readFile(target), "new");
+        EXPECT_EQ(permissionsOf(target), 0600U);
+        EXPECT_EQ(entries(), std::vector<std::string>{"picture.png"});
+
+        EXPECT_FALSE(replaceFile("new", directory / "missing" / "picture.png", durability));
+        EXPECT_EQ(entries(), std::vector<std::string>{"picture.png"});
+        std::filesystem::remove(target);
+    }
+}
+
 TEST_F(DefaultFileManagerTest, AtomicWriteRemovesTheTemporaryFilesOfKilledWritesOnly) {
     using namespace std::chrono_literals;
     const struct {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -61,6 +62,27 @@ Step drawing(std::size_t entry, std::optional<double> wake, const TimeZone& zone
 // Draws nothing and wakes at `wake` (never without one).
 Step waking(std::optional<double> wake) {
     return Step{.draw = std::nullopt, .wake = Wake{wake ? std::optional(at(*wake)) : std::nullopt}};
+}
+
+// An entry that shows a text, and one that cannot be compared.
+struct Saying {
+    Date date;
+    std::string text;
+    friend bool operator==(const Saying&, const Saying&) = default;
+};
+struct Unequal {
+    Date date;
+};
+
+// A timeline of these entries, with the policy `policy`.
+template <class Entry>
+ReceivedTimeline timelineOf(std::vector<Entry> entries,
+                            TimelineReloadPolicy policy = TimelineReloadPolicy::never()) {
+    ReceivedTimeline made{.entryDates = {}, .policy = policy, .entries = {}};
+    for (const Entry& entry : entries) made.entryDates.push_back(entry.date);
+    made.entries =
+        ComparableEntries(std::make_shared<const std::vector<Entry>>(std::move(entries)));
+    return made;
 }
 
 // A loop whose provider answers with `timeline` (entries at 1000, 1100 and 1200 unless a test
@@ -143,13 +165,73 @@ TEST_F(ServiceLoopTest, OnlyARequestForTheWidgetsOwnKindFetchesAndRedraws) {
     }
 }
 
-TEST_F(ServiceLoopTest, ATimelineEqualToTheOneBeforeIsDrawnAgain) {
+TEST_F(ServiceLoopTest, ATimelineWhoseEntriesCannotBeComparedIsDrawnAgain) {
     loop.started(std::nullopt, utc);
     const std::vector<std::string> kinds{kind};
 
     EXPECT_EQ(loop.reloadRequested(kinds, utc), drawing(0, 1100));
     EXPECT_EQ(loop.reloadRequested(kinds, utc), drawing(0, 1100));
     EXPECT_EQ(fetches, 3);
+}
+
+TEST_F(ServiceLoopTest, ANewTimelineIsDrawnOnlyWhenItsEntryShowsSomethingElse) {
+    // Drawn: "a" from 1000 until 1100, when "b" comes; the request comes at 1050.
+    const std::vector<std::string> kinds{kind};
+    const struct {
+        const char* name;
+        ReceivedTimeline next;
+        Step step;
+    } cases[] = {
+        {"the same from now on", timelineOf<Saying>({{at(1050), "a"}, {at(1100), "b"}}),
+         waking(1100)},
+        {"the same from the drawn entry's date", timelineOf<Saying>({{at(1000), "a"}}), waking({})},
+        {"the same, the new timeline's second entry",
+         timelineOf<Saying>({{at(900), "z"}, {at(1020), "a"}}), waking({})},
+        {"another text", timelineOf<Saying>({{at(1050), "b"}}), drawing(0, {})},
+        // Shown before its date as the first entry, but dated where "a" no longer holds.
+        {"the same dated when the drawn one ends", timelineOf<Saying>({{at(1100), "a"}}),
+         drawing(0, 1100)},
+        {"the same dated before the drawn one", timelineOf<Saying>({{at(990), "a"}}),
+         drawing(0, {})},
+        {"entries without equality", timelineOf<Unequal>({{at(1050)}}), drawing(0, {})},
+        {"no entries: the pictures stay", timelineOf<Saying>({}), waking({})},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        clock.set(at(1000));
+        ReceivedTimeline answer = timelineOf<Saying>({{at(1000), "a"}, {at(1100), "b"}});
+        ServiceLoop fresh{kind, clock, [&] { return answer; }};
+        ASSERT_EQ(fresh.started(std::nullopt, utc), drawing(0, 1100));
+
+        clock.set(at(1050));
+        answer = given.next;
+        EXPECT_EQ(fresh.reloadRequested(kinds, utc), given.step);
+    }
+}
+
+TEST_F(ServiceLoopTest, AfterATimelineThatDrewNothingItsOwnEntriesAreFollowed) {
+    const std::vector<std::string> kinds{kind};
+    ReceivedTimeline answer = timelineOf<Saying>({{at(1000), "a"}, {at(1100), "b"}});
+    ServiceLoop fresh{kind, clock, [&] { return answer; }};
+    fresh.started(std::nullopt, utc);
+
+    // "a" until 1200 now, then "c"; the time zone and the scheme still redraw.
+    clock.set(at(1050));
+    answer = timelineOf<Saying>({{at(1050), "a"}, {at(1200), "c"}},
+                                TimelineReloadPolicy::after(at(1300)));
+    EXPECT_EQ(fresh.reloadRequested(kinds, utc), waking(1200));
+    clock.set(at(1100));
+    EXPECT_EQ(fresh.timerFired(utc), waking(1200));
+    EXPECT_EQ(fresh.timerFired(berlin), drawing(0, 1200, berlin));
+    clock.set(at(1200));
+    EXPECT_EQ(fresh.timerFired(berlin), drawing(1, 1300, berlin));
+
+    // The policy's reload brings "c" again: nothing to draw, and the timer follows the new one.
+    answer = timelineOf<Saying>({{at(1300), "c"}}, TimelineReloadPolicy::after(at(1600)));
+    clock.set(at(1300));
+    EXPECT_EQ(fresh.timerFired(berlin), waking(1600));
+    EXPECT_EQ(fresh.appearanceChanged(views::ColorScheme::dark, berlin),
+              drawing(0, 1600, berlin, views::ColorScheme::dark));
 }
 
 TEST_F(ServiceLoopTest, FetchesAnewOnceTheReloadDateHasCome) {
