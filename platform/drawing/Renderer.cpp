@@ -181,6 +181,18 @@ Result<std::string> wrapInLink(std::string document, std::string_view url) {
     return document;
 }
 
+// The image surface's pixels as the bytes of a PNG file.
+Result<std::string> encodeSurface(cairo_surface_t* surface) {
+    std::string bytes;
+    if (auto encoded =
+            checkStatus(cairo_surface_write_to_png_stream(surface, appendToString, &bytes),
+                        "encode the image as PNG");
+        !encoded) {
+        return std::unexpected(encoded.error());
+    }
+    return bytes;
+}
+
 Result<void> writeFile(std::string_view bytes, const std::filesystem::path& file) {
     // The file manager finds the temporary file's directory from the path, so the path must
     // name one even for a bare file name.
@@ -246,18 +258,25 @@ Result<PremultipliedImage> renderPremultiplied(const LaidOutView& root, double s
     return image;
 }
 
+Result<std::string> encodePng(const PremultipliedImage& image) {
+    // The surface only reads the pixels, which stay the image's.
+    SurfacePtr surface(cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(image.bytes.data()), CAIRO_FORMAT_ARGB32, image.width,
+        image.height, image.stride));
+    if (auto created = checkStatus(cairo_surface_status(surface.get()), "create an image");
+        !created) {
+        return std::unexpected(created.error());
+    }
+    return encodeSurface(surface.get());
+}
+
 Result<void> renderPng(const LaidOutView& root, double scale, const std::filesystem::path& file,
                        const FontSet& fonts) {
     auto surface = drawImageSurface(root, scale, fonts);
     if (!surface) return std::unexpected(surface.error());
-    std::string bytes;
-    if (auto encoded =
-            checkStatus(cairo_surface_write_to_png_stream(surface->get(), appendToString, &bytes),
-                        "encode the image as PNG");
-        !encoded) {
-        return encoded;
-    }
-    return writeFile(bytes, file);
+    auto bytes = encodeSurface(surface->get());
+    if (!bytes) return std::unexpected(bytes.error());
+    return writeFile(*bytes, file);
 }
 
 Result<std::string> svgDocument(const LaidOutView& root, const FontSet& fonts) {

@@ -73,6 +73,9 @@ struct PremultipliedImage {
 Result<PremultipliedImage> renderPremultiplied(const LaidOutView& root, double scale,
                                                const FontSet& fonts);
 
+// The pixels as the bytes of a PNG file, as `renderPng` encodes them.
+Result<std::string> encodePng(const PremultipliedImage& image);
+
 // The same drawing as a PNG file. The file is replaced in one step (through a temporary file in
 // its directory), readable by its owner only; on failure nothing is written.
 Result<void> renderPng(const LaidOutView& root, double scale, const std::filesystem::path& file,
