@@ -740,9 +740,26 @@ std::vector<std::uint8_t> decodedPixels(const std::string& png) {
     return pixels;
 }
 
+// Premultiplied pixels of no pattern at all, opaque or not: they pack poorly.
+PremultipliedImage noise(int width, int height, bool opaque) {
+    PremultipliedImage image{.width = width, .height = height, .stride = width * 4, .bytes = {}};
+    std::uint32_t state = 12345;
+    for (int index = 0; index < width * height; ++index) {
+        state = state * 1664525u + 1013904223u;
+        const std::uint32_t alpha = opaque ? 255 : (state >> 24);
+        for (const int shift : {0, 8, 16}) {
+            image.bytes.push_back(
+                static_cast<std::uint8_t>(((state >> shift) & 0xFFu) * alpha / 255));
+        }
+        image.bytes.push_back(static_cast<std::uint8_t>(alpha));
+    }
+    return image;
+}
+
 // The PNG encoding is the renderer's own: a file read back gives exactly the pixels that
-// Cairo's own PNG writer gives for the same drawing, for an opaque widget (written as RGB) and
-// for a drawing with transparent and partly covered pixels (RGBA, the colour unpremultiplied).
+// Cairo's own PNG writer gives for the same image: an opaque widget (written as RGB), a drawing
+// with transparent and partly covered pixels (RGBA, the colour unpremultiplied), and noise,
+// which deflates to more than the room first set aside for it.
 TEST(RendererFileTest, PngHoldsThePixelsThatCairosWriterWrites) {
     ASSERT_FONTS();
     LaidOutView opaqueWidget = widget({170, 170}, 0x26272B);
@@ -756,21 +773,28 @@ TEST(RendererFileTest, PngHoldsThePixelsThatCairosWriterWrites) {
         text.color = Color{0.9, 0.2, 0.4, 0.6};
         root->children.push_back(text);
     }
-    for (const LaidOutView* root : {&opaqueWidget, &transparent}) {
+    std::vector<std::pair<std::string, PremultipliedImage>> images;
+    for (const auto& [name, root] :
+         {std::pair{"opaque", &opaqueWidget}, {"transparent", &transparent}}) {
         auto image = renderPremultiplied(*root, 1.5, fonts);
         ASSERT_TRUE(image);
-        auto ours = encodePng(*image);
+        images.emplace_back(name, std::move(*image));
+    }
+    images.emplace_back("opaque noise", noise(97, 61, true));
+    images.emplace_back("transparent noise", noise(97, 61, false));
+    for (auto& [name, image] : images) {
+        SCOPED_TRACE(name);
+        auto ours = encodePng(image);
         ASSERT_TRUE(ours) << describe(ours.error());
         cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            image->bytes.data(), CAIRO_FORMAT_ARGB32, image->width, image->height, image->stride);
+            image.bytes.data(), CAIRO_FORMAT_ARGB32, image.width, image.height, image.stride);
         std::string cairos;
         ASSERT_EQ(cairo_surface_write_to_png_stream(surface, appendTo, &cairos),
                   CAIRO_STATUS_SUCCESS);
         cairo_surface_destroy(surface);
         const std::vector<std::uint8_t> expected = decodedPixels(cairos);
         ASSERT_FALSE(expected.empty());
-        EXPECT_TRUE(decodedPixels(*ours) == expected)
-            << (root == &opaqueWidget ? "opaque" : "transparent");
+        EXPECT_TRUE(decodedPixels(*ours) == expected);
     }
 }
 
