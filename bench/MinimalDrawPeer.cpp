@@ -187,8 +187,9 @@ std::string encode(cairo_surface_t* surface) {
 // A temporary file beside the target, written, flushed to the disk and renamed over the target,
 // then the directory flushed.
 void writeDurably(const std::string& bytes, const std::filesystem::path& target) {
-    std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = target.filename().string();
+    name.insert(0, 1, '.').append(".XXXXXX");
+    std::string temporary = (target.parent_path() / name).string();
     const int file = ::mkstemp(temporary.data());
     if (file < 0) fail("cannot make a temporary file");
     std::size_t done = 0;
