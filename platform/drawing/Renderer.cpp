@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <utility>
@@ -284,7 +285,8 @@ Result<std::string> encodePixels(const unsigned char* data, int width, int heigh
         for (;;) {
             if (stream.total_out == compressed.size()) compressed.resize(2 * compressed.size());
             stream.next_out = reinterpret_cast<Bytef*>(compressed.data() + stream.total_out);
-            stream.avail_out = static_cast<uInt>(compressed.size() - stream.total_out);
+            stream.avail_out = static_cast<uInt>(std::min<std::size_t>(
+                compressed.size() - stream.total_out, std::numeric_limits<uInt>::max()));
             const int status = deflate(&stream, flush);
             if (status == Z_STREAM_ERROR) return failed("zlib could not compress");
             if (flush == Z_FINISH ? status == Z_STREAM_END
@@ -294,7 +296,11 @@ Result<std::string> encodePixels(const unsigned char* data, int width, int heigh
         }
     }
     compressed.resize(stream.total_out);
-    appendChunk(png, "IDAT", compressed);
+    // A chunk holds less than 2 GiB; the image data may run on over several.
+    constexpr std::size_t longestChunk = std::size_t{1} << 30;
+    for (std::size_t at = 0; at < compressed.size(); at += longestChunk) {
+        appendChunk(png, "IDAT", std::string_view(compressed).substr(at, longestChunk));
+    }
     appendChunk(png, "IEND", {});
     return png;
 }
