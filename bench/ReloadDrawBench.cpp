@@ -6,16 +6,18 @@
 // fonts and the widget's string tables from the source tree.
 //
 // Besides the whole reload it times its two costly parts on their own, for both sizes:
-// the view, layout and drawing into pixels in memory (`renderPremultiplied`, which also copies
-// the pixels out), and the PNG encoding of those pixels (`encodePng`).
+// the timeline, views, layouts and drawings into pixels in memory, and the PNG encoding of
+// those pixels (`encodePng`); and of the first, the timeline, views and layouts alone.
 //
 // Usage: oru_reload_draw_bench [--reloads N] [--describe FILE]
 //
-// It prints, for each of the three, the median CPU time (user and system, of the whole
+// It prints, for each of them, the median CPU time (user and system, of the whole
 // process) of an iteration over N iterations, after a few untimed ones:
 //   reload_cpu_ms 12.345
 //   draw_cpu_ms 3.456
+//   layout_cpu_ms 2.345
 //   png_cpu_ms 4.567
+//   png_bytes 45678   (of both pictures)
 // With --describe it also writes the shapes and texts of both drawings to FILE, one a line, for
 // the minimal peer program (MinimalDrawPeer.cpp) to draw the same.
 
@@ -35,10 +37,12 @@
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "widget/OruQuotaWidget.hpp"
 
+#include <cairo.h>
 #include <pango/pango.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -228,18 +232,44 @@ int main(int argc, char** argv) {
             }
         }
     };
-    // Timeline, views, layout and pixels, without the PNG and the file.
-    std::vector<views::PremultipliedImage> images(placements.size());
-    const auto drawing = [&] {
+    // Timeline, views and layout alone.
+    const auto layingOut = [&] {
         const auto [timeline, entry] = fetch();
-        for (std::size_t index = 0; index < placements.size(); ++index) {
-            auto image = views::renderPremultiplied(laidOut(timeline, entry, placements[index]),
-                                                    scale, *fonts);
-            if (!image) fail(oru::platform::describe(image.error()));
-            images[index] = std::move(*image);
+        for (const auto& placement : placements) {
+            views::LaidOutView tree = laidOut(timeline, entry, placement);
+            if (tree.children.empty()) fail("nothing was laid out");
         }
     };
-    drawing();
+    // Timeline, views, layout and pixels, without the PNG and the file: each tree drawn on an
+    // image surface of its own, as `renderPng` draws (the same drawing as `drawInContext`).
+    const auto drawing = [&] {
+        const auto [timeline, entry] = fetch();
+        for (const auto& placement : placements) {
+            const views::LaidOutView tree = laidOut(timeline, entry, placement);
+            cairo_surface_t* surface = cairo_image_surface_create(
+                CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(tree.frame.size.width * scale)),
+                static_cast<int>(std::ceil(tree.frame.size.height * scale)));
+            cairo_t* context = cairo_create(surface);
+            cairo_set_antialias(context, CAIRO_ANTIALIAS_GRAY);
+            cairo_scale(context, scale, scale);
+            const auto drawn = views::drawInContext(context, tree, *fonts);
+            cairo_destroy(context);
+            cairo_surface_flush(surface);
+            cairo_surface_destroy(surface);
+            if (!drawn) fail(oru::platform::describe(drawn.error()));
+        }
+    };
+    // The pixels the PNG encoding is timed on, as `renderPng` would encode them.
+    std::vector<views::PremultipliedImage> images;
+    {
+        const auto [timeline, entry] = fetch();
+        for (const auto& placement : placements) {
+            auto image =
+                views::renderPremultiplied(laidOut(timeline, entry, placement), scale, *fonts);
+            if (!image) fail(oru::platform::describe(image.error()));
+            images.push_back(std::move(*image));
+        }
+    }
     std::size_t encodedBytes = 0;
     const auto encoding = [&] {
         encodedBytes = 0;
@@ -264,9 +294,12 @@ int main(int argc, char** argv) {
 
     const double reloadCpu = medianCpuMilliseconds(reloads, reload);
     const double drawCpu = medianCpuMilliseconds(reloads, drawing);
+    const double layoutCpu = medianCpuMilliseconds(reloads, layingOut);
     const double pngCpu = medianCpuMilliseconds(reloads, encoding);
-    std::printf("reload_cpu_ms %.3f\ndraw_cpu_ms %.3f\npng_cpu_ms %.3f\npng_bytes %zu\n", reloadCpu,
-                drawCpu, pngCpu, encodedBytes);
+    std::printf(
+        "reload_cpu_ms %.3f\ndraw_cpu_ms %.3f\nlayout_cpu_ms %.3f\npng_cpu_ms %.3f\n"
+        "png_bytes %zu\n",
+        reloadCpu, drawCpu, layoutCpu, pngCpu, encodedBytes);
 
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
