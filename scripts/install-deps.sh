@@ -9,7 +9,7 @@ packages=(
   dbus-daemon desktop-file-utils librsvg2-bin libglib2.0-bin
   libsimdjson-dev libboost-json1.81-dev libcli11-dev
   libicu-dev
-  libpango1.0-dev libcairo2-dev libfontconfig-dev
+  libpango1.0-dev libcairo2-dev libfontconfig-dev zlib1g-dev
   libgtk-3-dev libgtk-layer-shell-dev libx11-dev libwayland-dev xvfb xdotool sway grim
   fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-quicksand fonts-dejavu-core
   clang-16 libclang-rt-16-dev clang-format-14

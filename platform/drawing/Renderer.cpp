@@ -5,9 +5,12 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <utility>
@@ -181,6 +184,135 @@ Result<std::string> wrapInLink(std::string document, std::string_view url) {
     return document;
 }
 
+// PNG encoding. Cairo's own writer filters every row all five ways to pick the smallest and
+// deflates at zlib's default level: about ten milliseconds for a medium picture at scale 2. A
+// widget's picture is mostly flat colour, which deflate's fastest level packs about as small
+// with no filter at all, in a fraction of that time. The pixels are written as Cairo's writer
+// writes them: 8-bit RGB when every pixel is opaque, else RGBA with the colour divided by the
+// opacity (rounded to nearest, transparent pixels all zeros), and a white background chunk.
+constexpr int pngDeflateLevel = 1;
+
+void appendBigEndian(std::string& out, std::uint32_t value) {
+    const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    out.append(bytes, 4);
+}
+
+// A chunk: its length, its type and data, and the CRC of the type and data.
+void appendChunk(std::string& out, std::string_view type, std::string_view data) {
+    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.append(type).append(data);
+    const auto* checked = reinterpret_cast<const Bytef*>(out.data() + start);
+    appendBigEndian(out, static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), checked,
+                                                          static_cast<uInt>(out.size() - start))));
+}
+
+bool isOpaque(const unsigned char* data, int width, int height, int stride) {
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t word = 0;
+            std::memcpy(&word, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+            if ((word >> 24) != 0xFFu) return false;
+        }
+    }
+    return true;
+}
+
+// One row of ARGB32 pixels (native-endian words, premultiplied) as PNG samples after the
+// filter byte 0 (none): RGB, or RGBA unpremultiplied.
+void convertRow(const unsigned char* source, int width, bool opaque, unsigned char* out) {
+    *out++ = 0;
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, source + static_cast<std::ptrdiff_t>(x) * 4, 4);
+        const std::uint32_t alpha = word >> 24;
+        const std::uint32_t red = (word >> 16) & 0xFFu;
+        const std::uint32_t green = (word >> 8) & 0xFFu;
+        const std::uint32_t blue = word & 0xFFu;
+        if (opaque) {
+            *out++ = static_cast<unsigned char>(red);
+            *out++ = static_cast<unsigned char>(green);
+            *out++ = static_cast<unsigned char>(blue);
+        } else if (alpha == 0) {
+            out = std::fill_n(out, 4, static_cast<unsigned char>(0));
+        } else {
+            *out++ = static_cast<unsigned char>((red * 255 + alpha / 2) / alpha);
+            *out++ = static_cast<unsigned char>((green * 255 + alpha / 2) / alpha);
+            *out++ = static_cast<unsigned char>((blue * 255 + alpha / 2) / alpha);
+            *out++ = static_cast<unsigned char>(alpha);
+        }
+    }
+}
+
+struct DeflateEnd {
+    void operator()(z_stream* stream) const { deflateEnd(stream); }
+};
+
+Result<std::string> encodePixels(const unsigned char* data, int width, int height, int stride) {
+    const auto failed = [](std::string_view why) {
+        return std::unexpected(renderError(
+            RenderError::drawing, "could not encode the image as PNG: " + std::string(why)));
+    };
+    if (width <= 0 || height <= 0) return failed("the image is empty");
+    const bool opaque = isOpaque(data, width, height, stride);
+    const std::size_t rowLength = 1 + static_cast<std::size_t>(width) * (opaque ? 3 : 4);
+
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    appendBigEndian(header, static_cast<std::uint32_t>(width));
+    appendBigEndian(header, static_cast<std::uint32_t>(height));
+    // 8 bits a sample, RGB or RGBA, deflate, adaptive filtering (rows name their filter), no
+    // interlacing.
+    header += {8, static_cast<char>(opaque ? 2 : 6), 0, 0, 0};
+    appendChunk(png, "IHDR", header);
+    // White: red, green and blue each 255, as 16-bit numbers.
+    appendChunk(png, "bKGD", std::string_view("\x00\xff\x00\xff\x00\xff", 6));
+
+    z_stream stream{};
+    if (deflateInit(&stream, pngDeflateLevel) != Z_OK) return failed("zlib could not start");
+    const std::unique_ptr<z_stream, DeflateEnd> ending(&stream);
+    std::vector<unsigned char> row(rowLength);
+    // A widget's picture packs to a few per cent of its samples; the room doubles as needed.
+    std::string compressed(
+        std::max<std::size_t>(rowLength * static_cast<std::size_t>(height) / 16, 4096), '\0');
+    for (int y = 0; y < height; ++y) {
+        convertRow(data + static_cast<std::ptrdiff_t>(y) * stride, width, opaque, row.data());
+        stream.next_in = row.data();
+        stream.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        for (;;) {
+            if (stream.total_out == compressed.size()) compressed.resize(2 * compressed.size());
+            stream.next_out = reinterpret_cast<Bytef*>(compressed.data() + stream.total_out);
+            stream.avail_out = static_cast<uInt>(std::min<std::size_t>(
+                compressed.size() - stream.total_out, std::numeric_limits<uInt>::max()));
+            const int status = deflate(&stream, flush);
+            if (status == Z_STREAM_ERROR) return failed("zlib could not compress");
+            if (flush == Z_FINISH ? status == Z_STREAM_END
+                                  : stream.avail_in == 0 && stream.avail_out != 0) {
+                break;
+            }
+        }
+    }
+    compressed.resize(stream.total_out);
+    // A chunk holds less than 2 GiB; the image data may run on over several.
+    constexpr std::size_t longestChunk = std::size_t{1} << 30;
+    for (std::size_t at = 0; at < compressed.size(); at += longestChunk) {
+        appendChunk(png, "IDAT", std::string_view(compressed).substr(at, longestChunk));
+    }
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+// The image surface's pixels as the bytes of a PNG file.
+Result<std::string> encodeSurface(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    return encodePixels(
+        cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+        cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+}
+
 Result<void> writeFile(std::string_view bytes, const std::filesystem::path& file) {
     // The file manager finds the temporary file's directory from the path, so the path must
     // name one even for a bare file name.
@@ -250,18 +382,21 @@ Result<PremultipliedImage> renderPremultiplied(const LaidOutView& root, double s
     return image;
 }
 
+Result<std::string> encodePng(const PremultipliedImage& image) {
+    if (image.bytes.size() < static_cast<std::size_t>(std::max(image.stride, 0)) *
+                                 static_cast<std::size_t>(std::max(image.height, 0))) {
+        return std::unexpected(renderError(RenderError::invalidSize, "the image lacks pixels"));
+    }
+    return encodePixels(image.bytes.data(), image.width, image.height, image.stride);
+}
+
 Result<void> renderPng(const LaidOutView& root, double scale, const std::filesystem::path& file,
                        const FontSet& fonts) {
     auto surface = drawImageSurface(root, scale, fonts);
     if (!surface) return std::unexpected(surface.error());
-    std::string bytes;
-    if (auto encoded =
-            checkStatus(cairo_surface_write_to_png_stream(surface->get(), appendToString, &bytes),
-                        "encode the image as PNG");
-        !encoded) {
-        return encoded;
-    }
-    return writeFile(bytes, file);
+    auto bytes = encodeSurface(surface->get());
+    if (!bytes) return std::unexpected(bytes.error());
+    return writeFile(*bytes, file);
 }
 
 Result<std::string> svgDocument(const LaidOutView& root, const FontSet& fonts) {

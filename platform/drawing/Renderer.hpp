@@ -73,6 +73,12 @@ struct PremultipliedImage {
 Result<PremultipliedImage> renderPremultiplied(const LaidOutView& root, double scale,
                                                const FontSet& fonts);
 
+// The pixels as the bytes of a PNG file, as `renderPng` encodes them: 8-bit RGB when every
+// pixel is opaque, else RGBA with the colour divided by the opacity (the pixels that Cairo's own
+// PNG writer gives), deflated at zlib's fastest level without row filters, which packs a
+// widget's flat colours about as small as Cairo's writer in a fraction of its time.
+Result<std::string> encodePng(const PremultipliedImage& image);
+
 // The same drawing as a PNG file. The file is replaced in one step (through a temporary file in
 // its directory), readable by its owner only, and not synced; on failure nothing is written.
 Result<void> renderPng(const LaidOutView& root, double scale, const std::filesystem::path& file,

@@ -4,12 +4,11 @@
 
 #include "platform/foundation/ISO8601DateFormatter.hpp"
 
-#include <unicode/dtptngen.h>
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/measunit.h>
 #include <unicode/nounit.h>
 #include <unicode/numberformatter.h>
-#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -182,18 +181,18 @@ std::string DateFormatStyle::format(Date date) const {
     std::string fallback = ISO8601DateFormatter{}.string(date);
     if (fallback.empty()) return fallback;
 
+    // The locale's best pattern for the skeleton, as a pattern generator of the locale gives
+    // it. Making a generator reads much of the locale's data, which costs more than the rest; ICU
+    // keeps each locale and skeleton's pattern once found, so this asks for a generator only
+    // the first time.
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale formatting = formattingLocale(locale);
-    const std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(formatting, status));
-    if (U_FAILURE(status) || !generator) return fallback;
-    const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
-    icu::SimpleDateFormat formatter(pattern, formatting, status);
-    if (U_FAILURE(status)) return fallback;
-    formatter.adoptTimeZone(timeZoneNamed(timeZone.identifier).release());
+    const std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createInstanceForSkeleton(
+        unicode(skeleton), formattingLocale(locale), status));
+    if (U_FAILURE(status) || !formatter) return fallback;
+    formatter->adoptTimeZone(timeZoneNamed(timeZone.identifier).release());
 
     icu::UnicodeString text;
-    formatter.format(date.timeIntervalSince1970 * 1000.0, text, nullptr, status);
+    formatter->format(date.timeIntervalSince1970 * 1000.0, text, nullptr, status);
     if (U_FAILURE(status)) return fallback;
     return utf8(text);
 }

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 
 namespace oru::platform::views {
 namespace {
@@ -243,12 +245,53 @@ std::optional<double> shrunk(std::optional<double> proposed, double by) {
     return std::max(0.0, *proposed - by);
 }
 
+// The measurements of one layout pass. Stacks lay each child out several times (for its
+// flexibility, then for its share), and that compounds at every level of nesting, so a pass
+// asks for the same text at the same proposal many times over; the measurer answers each
+// distinct request once. It lives as long as the pass: nothing is kept between layouts. A text
+// longer than `longestKept` bytes is measured every time, so that what a pass keeps stays small
+// whatever a snapshot's texts hold (the measurer lays out only the visible beginning of such a
+// text anyway).
+class PassMeasurements {
+public:
+    static constexpr std::size_t longestKept = 4096;
+
+    explicit PassMeasurements(const TextMeasurer& measurer) : measurer_(measurer) {}
+
+    MeasuredText measure(TextLayoutRequest request) {
+        if (request.text.size() > longestKept) return measurer_.measure(request);
+        const std::size_t key = hashOf(request);
+        auto [first, last] = measured_.equal_range(key);
+        for (auto found = first; found != last; ++found) {
+            if (found->second.first == request) return found->second.second;
+        }
+        MeasuredText measured = measurer_.measure(request);
+        measured_.emplace(key, std::pair{std::move(request), measured});
+        return measured;
+    }
+
+private:
+    static std::size_t hashOf(const TextLayoutRequest& request) {
+        std::size_t hash = std::hash<std::string>{}(request.text);
+        const auto mix = [&hash](std::size_t value) {
+            hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+        };
+        mix(std::hash<double>{}(request.width.value_or(-1)));
+        mix(std::hash<double>{}(request.font.size));
+        mix(static_cast<std::size_t>(request.lineLimit.value_or(-1)));
+        return hash;
+    }
+
+    const TextMeasurer& measurer_;
+    std::unordered_multimap<std::size_t, std::pair<TextLayoutRequest, MeasuredText>> measured_;
+};
+
 class Layouter {
 public:
     // `visibleArea`: the size of the widget, outside which nothing is seen; none for a view
-    // laid out on its own.
-    Layouter(const TextMeasurer& measurer, std::optional<Size> visibleArea)
-        : measurer_(measurer), visibleArea_(visibleArea) {}
+    // laid out on its own. `measurements` serve the pass's texts.
+    Layouter(PassMeasurements& measurements, std::optional<Size> visibleArea)
+        : measurements_(measurements), visibleArea_(visibleArea) {}
 
     // The view proposed `proposal`, its frame at (0, 0), its descendants placed relative to it.
     LaidOutView operator()(const View& view, ProposedSize proposal,
@@ -258,7 +301,7 @@ public:
     }
 
 private:
-    const TextMeasurer& measurer_;
+    PassMeasurements& measurements_;
     std::optional<Size> visibleArea_;
 
     // Stacks (VStack along y, HStack along x), in three steps: measure the children's
@@ -336,7 +379,7 @@ private:
         // A text of one line shows its line breaks as spaces, so it stays one line high.
         if (lineLimit && *lineLimit <= 1) content = withBreaksAsSpaces(content);
 
-        MeasuredText measured = measurer_.measure(TextLayoutRequest{
+        MeasuredText measured = measurements_.measure(TextLayoutRequest{
             std::move(content), font, width, lineLimit, environment.layoutDirection, visibleArea_,
             environment.locale.identifier});
 
@@ -567,7 +610,8 @@ LaidOutView layout(const View& root, Size widgetSize, const TextMeasurer& measur
         fill.color = *color;
         widget.children.push_back(std::move(fill));
     }
-    LaidOutView content = Layouter(measurer, widgetSize)(
+    PassMeasurements measurements(measurer);
+    LaidOutView content = Layouter(measurements, widgetSize)(
         root, ProposedSize{widgetSize.width, widgetSize.height}, initial);
     // Content smaller than the widget stands in its middle on that axis, as a parent places a
     // child by centre alignment; content that takes the whole widget stays where it is.
@@ -579,7 +623,8 @@ LaidOutView layout(const View& root, Size widgetSize, const TextMeasurer& measur
 
 LaidOutView layoutView(const View& view, ProposedSize proposal, const TextMeasurer& measurer,
                        const Environment& environment) {
-    return Layouter(measurer, std::nullopt)(view, proposal, environment);
+    PassMeasurements measurements(measurer);
+    return Layouter(measurements, std::nullopt)(view, proposal, environment);
 }
 
 }  // namespace oru::platform::views

@@ -28,6 +28,8 @@ struct TextLayoutRequest {
     // the faces and glyph forms of characters that several languages share. Empty: the
     // measurer's own.
     std::string language;
+
+    friend bool operator==(const TextLayoutRequest&, const TextLayoutRequest&) = default;
 };
 
 struct MeasuredText {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -779,6 +780,95 @@ TEST(RendererFileTest, PngIsWrittenWholeOrNotAtAll) {
     ASSERT_FALSE(empty);
     EXPECT_EQ(empty.error().code, static_cast<long>(RenderError::invalidSize));
     EXPECT_FALSE(std::filesystem::exists(directory / "empty.png"));
+}
+
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The pixels of a PNG file as Cairo's reader gives them, premultiplied.
+std::vector<std::uint8_t> decodedPixels(const std::string& png) {
+    struct Reader {
+        const std::string& bytes;
+        std::size_t at = 0;
+    } reader{png};
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* data, unsigned int length) {
+            auto& from = *static_cast<Reader*>(closure);
+            if (from.bytes.size() - from.at < length) return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, from.bytes.data() + from.at, length);
+            from.at += length;
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &reader);
+    std::vector<std::uint8_t> pixels;
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int rows = cairo_image_surface_get_height(surface);
+        pixels.assign(data, data + static_cast<std::ptrdiff_t>(
+                                       cairo_image_surface_get_stride(surface) * rows));
+    }
+    cairo_surface_destroy(surface);
+    return pixels;
+}
+
+// Premultiplied pixels of no pattern at all, opaque or not: they pack poorly.
+PremultipliedImage noise(int width, int height, bool opaque) {
+    PremultipliedImage image{.width = width, .height = height, .stride = width * 4, .bytes = {}};
+    std::uint32_t state = 12345;
+    for (int index = 0; index < width * height; ++index) {
+        state = state * 1664525u + 1013904223u;
+        const std::uint32_t alpha = opaque ? 255 : (state >> 24);
+        for (const int shift : {0, 8, 16}) {
+            image.bytes.push_back(
+                static_cast<std::uint8_t>(((state >> shift) & 0xFFu) * alpha / 255));
+        }
+        image.bytes.push_back(static_cast<std::uint8_t>(alpha));
+    }
+    return image;
+}
+
+// The PNG encoding is the renderer's own: a file read back gives exactly the pixels that
+// Cairo's own PNG writer gives for the same image: an opaque widget (written as RGB), a drawing
+// with transparent and partly covered pixels (RGBA, the colour unpremultiplied), and noise,
+// which deflates to more than the room first set aside for it.
+TEST(RendererFileTest, PngHoldsThePixelsThatCairosWriterWrites) {
+    ASSERT_FONTS();
+    LaidOutView opaqueWidget = widget({170, 170}, 0x26272B);
+    LaidOutView transparent = node("Widget", Rect{{0, 0}, {170, 170}});
+    for (LaidOutView* root : {&opaqueWidget, &transparent}) {
+        root->children.push_back(
+            filled("Capsule", Rect{{10.3, 20.6}, {120.4, 7.3}}, ShapeKind::capsule, 0x3A86FF));
+        LaidOutView text = node("Text", Rect{{12, 40}, {150, 40}});
+        text.text = "Quota 42% \u2318";
+        text.font = font(17);
+        text.color = Color{0.9, 0.2, 0.4, 0.6};
+        root->children.push_back(text);
+    }
+    std::vector<std::pair<std::string, PremultipliedImage>> images;
+    for (const auto& [name, root] :
+         {std::pair{"opaque", &opaqueWidget}, {"transparent", &transparent}}) {
+        auto image = renderPremultiplied(*root, 1.5, fonts);
+        ASSERT_TRUE(image);
+        images.emplace_back(name, std::move(*image));
+    }
+    images.emplace_back("opaque noise", noise(97, 61, true));
+    images.emplace_back("transparent noise", noise(97, 61, false));
+    for (auto& [name, image] : images) {
+        SCOPED_TRACE(name);
+        auto ours = encodePng(image);
+        ASSERT_TRUE(ours) << describe(ours.error());
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            image.bytes.data(), CAIRO_FORMAT_ARGB32, image.width, image.height, image.stride);
+        std::string cairos;
+        ASSERT_EQ(cairo_surface_write_to_png_stream(surface, appendTo, &cairos),
+                  CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(surface);
+        const std::vector<std::uint8_t> expected = decodedPixels(cairos);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(decodedPixels(*ours) == expected);
+    }
 }
 
 }  // namespace

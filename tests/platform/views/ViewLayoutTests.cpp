@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace oru::platform::views {
@@ -158,6 +160,46 @@ TEST(ViewLayout, StacksProposeToTheLeastFlexibleChildFirst) {
     EXPECT_EQ(at(row, {0}).frame, rect(0, 0, 35, 24));
     EXPECT_EQ(at(row, {1}).frame, rect(35, 6, 20, 12));
     EXPECT_EQ(row.frame.size, (Size{55, 24}));
+}
+
+// Stacks lay a child out once for each end of its flexibility and once more for its share, at
+// every level of nesting; within one pass the measurer still sees each distinct request once,
+// and a later pass asks it anew (nothing is kept between layouts).
+TEST(ViewLayout, APassMeasuresEachDistinctTextRequestOnce) {
+    struct CountingMeasurer final : TextMeasurer {
+        FixedMetricsTextMeasurer fixed;
+        mutable std::vector<std::pair<TextLayoutRequest, int>> asked;
+        MeasuredText measure(const TextLayoutRequest& request) const override {
+            auto found = std::find_if(asked.begin(), asked.end(),
+                                      [&](const auto& each) { return each.first == request; });
+            if (found == asked.end()) {
+                asked.emplace_back(request, 1);
+            } else {
+                ++found->second;
+            }
+            return fixed.measure(request);
+        }
+    };
+    const View nested = VStack(
+        HorizontalAlignment::leading, 0,
+        {HStack(VerticalAlignment::top, 0,
+                {VStack(HorizontalAlignment::leading, 0,
+                        {Text("aaa bbb"),
+                         HStack(VerticalAlignment::top, 0, {Text("ccc"), Spacer(), Text("dd")})}),
+                 Text("eee fff ggg")}),
+         Text("hhh")});
+    const CountingMeasurer counting;
+    const FixedMetricsTextMeasurer fixed;
+    const auto tree = layout(nested, {100, 60}, counting, tenPoint());
+    EXPECT_EQ(dumpJson(tree), dumpJson(layout(nested, {100, 60}, fixed, tenPoint())));
+    ASSERT_FALSE(counting.asked.empty());
+    for (const auto& [request, times] : counting.asked) {
+        EXPECT_EQ(times, 1) << request.text << " in " << request.width.value_or(-1);
+    }
+    const std::size_t distinct = counting.asked.size();
+    layout(nested, {100, 60}, counting, tenPoint());
+    EXPECT_EQ(counting.asked.size(), distinct);
+    for (const auto& [request, times] : counting.asked) EXPECT_EQ(times, 2) << request.text;
 }
 
 TEST(ViewLayout, TextWrapsToTheProposedWidthButNeverWidensBeyondOneLine) {
