@@ -326,13 +326,15 @@ Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const U
     }
     lock = FileDescriptor(-1);
 
-    // The rename is durable only once the directory itself has reached the disk.
+    // The directory is not synced after the rename. The new content reached the disk before
+    // the rename (the fsync above), and the rename itself is atomic, so a crash can at worst
+    // leave the previous complete file under the name, which the next write replaces; never a
+    // torn or empty one. Syncing the directory as well made the rename durable at once, but it
+    // cost a second journal commit on every write, as much as the whole write of a small file
+    // (measured by bench/bridge_speed.py).
     FileDescriptor parent(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.valid() || ::fsync(parent.get()) != 0) {
-        return std::unexpected(posixError(
-            errno, "replaced " + quoted(target) + " but could not make the change durable"));
-    }
-    removeAbandonedTemporaryFiles(parent.get(), targetName, writtenStatus.st_mtim);
+    if (parent.valid())
+        removeAbandonedTemporaryFiles(parent.get(), targetName, writtenStatus.st_mtim);
     return {};
 }
 
