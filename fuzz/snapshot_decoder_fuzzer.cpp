@@ -7,8 +7,8 @@
 //
 // Validation, which reads with the same rules but builds no records, must give the verdict of
 // decoding (none for a snapshot, else the same rejection, down to its text) with each parser
-// and as a whole: read where the document lies in a padded buffer, as the bridge reads its
-// input, and read from a copy. Every eighth length also goes through the path of large
+// and as a whole, also with no fast parser at all: read where the document lies in a padded
+// buffer, as the bridge reads its input, and read from a copy. Every eighth length also goes through the path of large
 // documents (work buffers in huge pages), by following the input with enough white space:
 // white space after a JSON value changes no verdict.
 
@@ -164,6 +164,9 @@ void checkValidation(std::string_view document, const Decoded& decoded,
 
     const Verdict expected = verdictOf(decoded);
     expectVerdict("validateSnapshot", oru::validateSnapshot(document), expected);
+    // As the bridge checks a small document: no fast parser, the complete one alone.
+    expectVerdict("validateSnapshot without the fast parser",
+                  oru::validateSnapshot(nullptr, document, 0), expected);
     const oru::platform::PaddedBytes inPlace = padded(document, 0);
     expectVerdict("validateSnapshot, read in place", oru::validateSnapshot(inPlace, padding),
                   expected);

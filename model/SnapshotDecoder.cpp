@@ -6,6 +6,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -120,7 +121,11 @@ constexpr std::size_t largeDocument = std::size_t{256} << 10U;
 // heap, which turns the thousand or so page faults of a 2 MB document into a few.
 class SimdjsonParse {
 public:
-    SimdjsonParse(std::string_view document, std::size_t readablePadding) {
+    SimdjsonParse(FastParser library, std::string_view document, std::size_t readablePadding) {
+        if (library == nullptr) {
+            error_ = simdjson::UNINITIALIZED;
+            return;
+        }
         const std::size_t length = document.size();
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(document.data());
         if (readablePadding < parserPadding) {
@@ -129,27 +134,29 @@ public:
             copy_.resize(length);
             bytes = reinterpret_cast<const std::uint8_t*>(copy_.data());
         }
-        if (length < largeDocument) {
-            // The library's own buffers, from the heap.
-            parser_.emplace();
-            error_ = parser_->allocate(length, maximumNesting);
-            if (error_ == simdjson::SUCCESS)
-                error_ = parser_->parse(bytes, length, false).get(root_);
-            return;
-        }
-        error_ = simdjson::get_active_implementation()->create_dom_parser_implementation(
-            length, maximumNesting, implementation_);
+        // As the library's own parser allocates: never for less than its minimal capacity.
+        const std::size_t capacity =
+            std::max<std::size_t>(length, simdjson::dom::MINIMAL_DOCUMENT_CAPACITY);
+        error_ =
+            library->create_dom_parser_implementation(capacity, maximumNesting, implementation_);
         if (error_ != simdjson::SUCCESS) return;
-        // The same sizes as the library's own (dom_parser_implementation::set_capacity and
-        // document::allocate); the library's structural index is dropped before use.
-        structurals_ =
-            platform::HugePageMemory((roundedUpTo64(length) + 2 + 7) * sizeof(std::uint32_t));
-        tape_ = platform::HugePageMemory(roundedUpTo64(length + 3) * sizeof(std::uint64_t));
-        strings_ = platform::HugePageMemory(roundedUpTo64(5 * length / 3 + parserPadding));
-        implementation_->structural_indexes.reset(static_cast<std::uint32_t*>(structurals_.data()));
-        document_.tape.reset(static_cast<std::uint64_t*>(tape_.data()));
-        document_.string_buf.reset(static_cast<std::uint8_t*>(strings_.data()));
-        error_ = implementation_->parse(bytes, length, document_);
+        if (capacity < largeDocument) {
+            // The library's own buffers, from the heap.
+            error_ = document_.allocate(capacity);
+        } else {
+            // The same sizes as the library's own (dom_parser_implementation::set_capacity and
+            // document::allocate); the library's structural index is dropped before use.
+            structurals_ =
+                platform::HugePageMemory((roundedUpTo64(capacity) + 2 + 7) * sizeof(std::uint32_t));
+            tape_ = platform::HugePageMemory(roundedUpTo64(capacity + 3) * sizeof(std::uint64_t));
+            strings_ = platform::HugePageMemory(roundedUpTo64(5 * capacity / 3 + parserPadding));
+            implementation_->structural_indexes.reset(
+                static_cast<std::uint32_t*>(structurals_.data()));
+            document_.tape.reset(static_cast<std::uint64_t*>(tape_.data()));
+            document_.string_buf.reset(static_cast<std::uint8_t*>(strings_.data()));
+            borrowed_ = true;
+        }
+        if (error_ == simdjson::SUCCESS) error_ = implementation_->parse(bytes, length, document_);
         if (error_ == simdjson::SUCCESS) root_ = document_.root();
     }
 
@@ -158,7 +165,8 @@ public:
 
     // The borrowed buffers go back to their owners here, not to the library's delete[].
     ~SimdjsonParse() {
-        if (implementation_) (void)implementation_->structural_indexes.release();
+        if (!borrowed_) return;
+        (void)implementation_->structural_indexes.release();
         (void)document_.tape.release();
         (void)document_.string_buf.release();
     }
@@ -174,18 +182,19 @@ private:
     platform::HugePageMemory structurals_;
     platform::HugePageMemory tape_;
     platform::HugePageMemory strings_;
-    std::optional<simdjson::dom::parser> parser_;
     std::unique_ptr<simdjson::internal::dom_parser_implementation> implementation_;
     simdjson::dom::document document_;
     simdjson::error_code error_ = simdjson::SUCCESS;
     simdjson::dom::element root_;
+    bool borrowed_ = false;  // whether the work buffers above are lent to the library
 };
 
 // The root of a document that the fast parser decides on, or none when it refuses it.
 template <class Read>
-auto withFastParser(std::string_view document, std::size_t readablePadding, Read read)
+auto withFastParser(FastParser library, std::string_view document, std::size_t readablePadding,
+                    Read read)
     -> std::optional<decltype(read(SimdjsonNode(simdjson::dom::element())))> {
-    const SimdjsonParse parse(document, readablePadding);
+    const SimdjsonParse parse(library, document, readablePadding);
     const std::optional<simdjson::dom::element> root = parse.root();
     if (!root) return std::nullopt;
     // Whether such a hostCount is whole is for the complete parser to decide, on its digits.
@@ -196,8 +205,8 @@ auto withFastParser(std::string_view document, std::size_t readablePadding, Read
 }  // namespace
 
 std::optional<std::expected<QuotaSnapshot, SnapshotRejection>> decodeWithFastParser(
-    std::string_view document, std::size_t readablePadding) {
-    return withFastParser(document, readablePadding,
+    FastParser library, std::string_view document, std::size_t readablePadding) {
+    return withFastParser(library, document, readablePadding,
                           [](const SimdjsonNode& root) { return readSnapshot(root); });
 }
 
@@ -209,8 +218,8 @@ std::expected<QuotaSnapshot, SnapshotRejection> decodeWithCompleteParser(
 }
 
 std::optional<std::optional<SnapshotRejection>> validateWithFastParser(
-    std::string_view document, std::size_t readablePadding) {
-    return withFastParser(document, readablePadding,
+    FastParser library, std::string_view document, std::size_t readablePadding) {
+    return withFastParser(library, document, readablePadding,
                           [](const SimdjsonNode& root) { return checkSnapshot(root); });
 }
 
@@ -222,17 +231,18 @@ std::optional<SnapshotRejection> validateWithCompleteParser(std::string_view doc
 
 }  // namespace detail
 
-std::expected<QuotaSnapshot, SnapshotRejection> decodeSnapshot(std::string_view document,
+std::expected<QuotaSnapshot, SnapshotRejection> decodeSnapshot(FastParser library,
+                                                               std::string_view document,
                                                                std::size_t readablePadding) {
-    if (auto decoded = detail::decodeWithFastParser(document, readablePadding)) {
+    if (auto decoded = detail::decodeWithFastParser(library, document, readablePadding)) {
         return *std::move(decoded);
     }
     return detail::decodeWithCompleteParser(document);
 }
 
-std::optional<SnapshotRejection> validateSnapshot(std::string_view document,
+std::optional<SnapshotRejection> validateSnapshot(FastParser library, std::string_view document,
                                                   std::size_t readablePadding) {
-    if (auto verdict = detail::validateWithFastParser(document, readablePadding)) {
+    if (auto verdict = detail::validateWithFastParser(library, document, readablePadding)) {
         return *std::move(verdict);
     }
     return detail::validateWithCompleteParser(document);

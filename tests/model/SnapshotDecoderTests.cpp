@@ -31,13 +31,14 @@ platform::PaddedBytes inPaddedBuffer(std::string_view document) {
     return bytes;
 }
 
-// Validation, with each parser and as a whole, read in place or from a copy, gives the verdict
-// that decoding gives.
+// Validation, with each parser and as a whole (also with no fast parser, as the bridge checks a
+// small document), read in place or from a copy, gives the verdict that decoding gives.
 void expectValidationAgrees(std::string_view document,
                             const std::expected<QuotaSnapshot, SnapshotRejection>& decoded) {
     const Verdict verdict = verdictOf(decoded);
     EXPECT_EQ(validateSnapshot(document), verdict);
     EXPECT_EQ(validateSnapshot(inPaddedBuffer(document), platform::PaddedBytes::padding), verdict);
+    EXPECT_EQ(validateSnapshot(nullptr, document), verdict) << "without the fast parser";
     EXPECT_EQ(detail::validateWithCompleteParser(document),
               verdictOf(detail::decodeWithCompleteParser(document)));
     auto fast = detail::decodeWithFastParser(document);
