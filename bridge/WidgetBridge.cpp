@@ -1,5 +1,7 @@
 #include "bridge/WidgetBridge.hpp"
 
+#include "bridge/FastParserLibrary.hpp"
+
 #include "model/QuotaSnapshot.hpp"
 #include "model/SnapshotDecoder.hpp"
 #include "model/SnapshotStore.hpp"
@@ -43,9 +45,15 @@ std::expected<void, BridgeError> WidgetBridge::main(const Services& services) {
                 " bytes, more than the " + std::to_string(snapshotSizeBound) + " allowed"));
     }
 
-    // Decoding only checks the document; its bytes are what gets stored.
-    if (auto decoded = decodeSnapshot(input->bytes); !decoded) {
-        return std::unexpected(std::move(decoded.error()));
+    // The document is only checked, with the decoder's rules and verdict but without building
+    // its records; its bytes are what gets stored. The input buffer's padding spares the
+    // parser a copy. A small document is left to the complete parser alone.
+    static_assert(platform::PaddedBytes::padding >= parserPadding);
+    const FastParser fastParser =
+        input->bytes.size() >= fastParserFrom ? loadFastParser() : nullptr;
+    if (auto rejected =
+            validateSnapshot(fastParser, input->bytes.view(), platform::PaddedBytes::padding)) {
+        return std::unexpected(std::move(*rejected));
     }
 
     const platform::FileManager& files = services.fileManager;

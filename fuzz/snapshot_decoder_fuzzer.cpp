@@ -4,15 +4,24 @@
 // whichever parser reads the document: whenever the fast parser decides, its result has to
 // equal the complete parser's, down to the rejection's kind and path. decodeSnapshot itself
 // must give the answer of the parser that decides.
+//
+// Validation, which reads with the same rules but builds no records, must give the verdict of
+// decoding (none for a snapshot, else the same rejection, down to its text) with each parser
+// and as a whole, also with no fast parser at all: read where the document lies in a padded
+// buffer, as the bridge reads its input, and read from a copy. Every eighth length also goes through the path of large
+// documents (work buffers in huge pages), by following the input with enough white space:
+// white space after a JSON value changes no verdict.
 
 #include "model/QuotaSnapshot.hpp"
 #include "model/SnapshotDecoder.hpp"
 #include "model/SnapshotRejection.hpp"
+#include "platform/foundation/PaddedBytes.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string>
@@ -21,6 +30,7 @@
 namespace {
 
 using Decoded = std::expected<oru::QuotaSnapshot, oru::SnapshotRejection>;
+using Verdict = std::optional<oru::SnapshotRejection>;
 
 // Text as a JSON-like quoted string, with every byte outside printable ASCII escaped, so a
 // report shows exactly what each parser produced.
@@ -102,6 +112,71 @@ std::string describe(const Decoded& decoded) {
     std::abort();
 }
 
+Verdict verdictOf(const Decoded& decoded) {
+    if (decoded) return std::nullopt;
+    return decoded.error();
+}
+
+std::string describe(const Verdict& verdict) {
+    if (!verdict) return "a snapshot";
+    return "rejection: " + verdict->describe() + " (path " + escapedText(verdict->path) + ")";
+}
+
+// The rejection's text is compared too: it is what the bridge reports.
+bool sameVerdict(const Verdict& first, const Verdict& second) {
+    if (!first || !second) return !first && !second;
+    return *first == *second && first->describe() == second->describe();
+}
+
+void expectVerdict(const char* what, const Verdict& validated, const Verdict& decoded) {
+    if (sameVerdict(validated, decoded)) return;
+    std::fprintf(stderr, "\n*** %s\n--- validation:\n%s\n--- decoding:\n%s\n", what,
+                 describe(validated).c_str(), describe(decoded).c_str());
+    std::abort();
+}
+
+// The document in a buffer with readable padding after it, as the bridge holds its input,
+// followed by `spaces` spaces.
+oru::platform::PaddedBytes padded(std::string_view document, std::size_t spaces) {
+    oru::platform::PaddedBytes bytes(document.size() + spaces);
+    if (!document.empty()) std::memcpy(bytes.data(), document.data(), document.size());
+    std::memset(bytes.data() + document.size(), ' ', spaces);
+    bytes.resize(document.size() + spaces);
+    return bytes;
+}
+
+void checkValidation(std::string_view document, const Decoded& decoded,
+                     const std::optional<Decoded>& fast, const Decoded& complete) {
+    constexpr std::size_t padding = oru::platform::PaddedBytes::padding;
+    static_assert(padding >= oru::parserPadding);
+
+    const std::optional<Verdict> fastVerdict = oru::detail::validateWithFastParser(document);
+    if (fastVerdict.has_value() != fast.has_value()) {
+        std::fprintf(stderr,
+                     "\n*** the fast parser %s the document when validating, not when "
+                     "decoding\n",
+                     fastVerdict ? "decides" : "refuses");
+        std::abort();
+    }
+    if (fast) expectVerdict("fast parser", *fastVerdict, verdictOf(*fast));
+    expectVerdict("complete parser", oru::detail::validateWithCompleteParser(document),
+                  verdictOf(complete));
+
+    const Verdict expected = verdictOf(decoded);
+    expectVerdict("validateSnapshot", oru::validateSnapshot(document), expected);
+    // As the bridge checks a small document: no fast parser, the complete one alone.
+    expectVerdict("validateSnapshot without the fast parser",
+                  oru::validateSnapshot(nullptr, document, 0), expected);
+    const oru::platform::PaddedBytes inPlace = padded(document, 0);
+    expectVerdict("validateSnapshot, read in place", oru::validateSnapshot(inPlace, padding),
+                  expected);
+    if (document.size() % 8 == 0) {
+        const oru::platform::PaddedBytes large = padded(document, std::size_t{300} << 10U);
+        expectVerdict("validateSnapshot, as a large document",
+                      oru::validateSnapshot(large, padding), expected);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -119,6 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("decodeSnapshot differs from the parser that decides", "decodeSnapshot", decoded,
              fast ? "fast parser" : "complete parser", fast ? *fast : complete);
     }
+
+    checkValidation(document, decoded, fast, complete);
 
     if (!decoded) {
         // Writing the rejection out must hold for every path the reader can produce.

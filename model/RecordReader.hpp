@@ -5,6 +5,10 @@
 // Each record reads the keys of its object in the order of its declared fields, depth first,
 // and the first violation ends the whole reading: that rejection, with the path to the
 // offending value, is the result.
+//
+// The same rules serve a caller that needs only the verdict: read with `DiscardRecords`, every
+// value is checked exactly as when it is kept, but nothing is stored, so no record, text or
+// list is built and the memory taken does not grow with the number of reports.
 
 #include "model/JsonNode.hpp"
 #include "model/QuotaSnapshot.hpp"
@@ -12,6 +16,7 @@
 
 #include <array>
 #include <cassert>
+#include <concepts>
 #include <cstddef>
 #include <expected>
 #include <optional>
@@ -24,6 +29,17 @@ namespace oru::detail {
 
 // A record reader fills the record it is given and answers the first violation, if any.
 using Rejected = std::optional<SnapshotRejection>;
+
+// Whether the values read are stored in the records (KeepRecords) or only checked
+// (DiscardRecords, which leaves every record it is given as it was).
+struct KeepRecords {
+    static constexpr bool keeps = true;
+};
+struct DiscardRecords {
+    static constexpr bool keeps = false;
+};
+template <class Policy>
+concept RecordPolicy = std::same_as<Policy, KeepRecords> || std::same_as<Policy, DiscardRecords>;
 
 // Where a value sits in the document. Each level lives on the reader's stack and points to
 // its parent, so a path costs nothing until a rejection needs it written out.
@@ -63,7 +79,7 @@ inline SnapshotRejection rejectionAt(RejectionKind kind, const DocumentPath& pat
 // The keys of one record's object, looked up in one pass over the object and then read one
 // after the other in the order of the record's table. After the first rejection every
 // further read is skipped, so a record's reader is a plain list of its fields.
-template <JsonNode Node, std::size_t Count>
+template <JsonNode Node, RecordPolicy Policy, std::size_t Count>
 class ObjectFields {
 public:
     ObjectFields(const Node& node, const DocumentPath& path,
@@ -93,13 +109,15 @@ public:
 
     // A missing key and null both read as absent.
     template <class Value>
-    void optional(std::string_view key, std::optional<Value>& out) {
+    void optional(std::string_view key, [[maybe_unused]] std::optional<Value>& out) {
         const std::optional<Node>& value = valueOf(key);
         if (rejection_) return;
         if (!value || value->kind() == JsonKind::null) return;
         Value read_{};
         read(*value, path_.key(key), read_);
-        if (!rejection_) out = std::move(read_);
+        if constexpr (Policy::keeps) {
+            if (!rejection_) out = std::move(read_);
+        }
     }
 
     // A required list whose elements `readElement` reads into place, each at its own position.
@@ -107,7 +125,8 @@ public:
     // says nothing about how many of its elements are records, and a 2 MB array of zeros
     // would otherwise claim hundreds of megabytes before its first element is looked at.
     template <class Element, class ElementReader>
-    void list(std::string_view key, std::vector<Element>& out, ElementReader readElement) {
+    void list(std::string_view key, [[maybe_unused]] std::vector<Element>& out,
+              ElementReader readElement) {
         const std::optional<Node>& value = valueOf(key);
         if (rejection_) return;
         const DocumentPath path = path_.key(key);
@@ -116,9 +135,16 @@ public:
             rejection_ = rejectionAt(RejectionKind::wrongType, path);
             return;
         }
+        std::size_t position = 0;
         value->forEachElement([&](const Node& element) {
-            const std::size_t position = out.size();
-            rejection_ = readElement(element, path.element(position), out.emplace_back());
+            if constexpr (Policy::keeps) {
+                rejection_ = readElement(element, path.element(position), out.emplace_back());
+            } else {
+                // Read into a blank element that the reader leaves blank: nothing is allocated.
+                Element ignored;
+                rejection_ = readElement(element, path.element(position), ignored);
+            }
+            ++position;
             return !rejection_;
         });
     }
@@ -143,29 +169,29 @@ private:
         return !rejection_;
     }
 
-    void read(const Node& value, const DocumentPath& path, std::string& out) {
+    void read(const Node& value, const DocumentPath& path, [[maybe_unused]] std::string& out) {
         if (value.kind() != JsonKind::string) {
             rejection_ = rejectionAt(RejectionKind::wrongType, path);
             return;
         }
-        out.assign(value.string());
+        if constexpr (Policy::keeps) out.assign(value.string());
     }
 
-    void read(const Node& value, const DocumentPath& path, double& out) {
+    void read(const Node& value, const DocumentPath& path, [[maybe_unused]] double& out) {
         if (value.kind() != JsonKind::number) {
             rejection_ = rejectionAt(RejectionKind::wrongType, path);
         } else if (auto number = value.number()) {
-            out = *number;
+            if constexpr (Policy::keeps) out = *number;
         } else {
             rejection_ = rejectionAt(RejectionKind::numberDoesNotFit, path);
         }
     }
 
-    void read(const Node& value, const DocumentPath& path, std::int64_t& out) {
+    void read(const Node& value, const DocumentPath& path, [[maybe_unused]] std::int64_t& out) {
         if (value.kind() != JsonKind::number) {
             rejection_ = rejectionAt(RejectionKind::wrongType, path);
         } else if (auto integer = value.integer()) {
-            out = *integer;
+            if constexpr (Policy::keeps) out = *integer;
         } else {
             rejection_ = rejectionAt(RejectionKind::numberDoesNotFit, path);
         }
@@ -178,11 +204,11 @@ private:
     std::optional<SnapshotRejection> rejection_;
 };
 
-template <JsonNode Node>
+template <JsonNode Node, RecordPolicy Policy>
 Rejected readWindow(const Node& node, const DocumentPath& path, QuotaWindow& window) {
     static constexpr std::array<std::string_view, 5> keys{"id", "label", "usedPct", "remainingPct",
                                                           "resetsAt"};
-    ObjectFields<Node, keys.size()> fields(node, path, keys);
+    ObjectFields<Node, Policy, keys.size()> fields(node, path, keys);
     fields.required("id", window.id);
     fields.required("label", window.label);
     fields.optional("usedPct", window.usedPct);
@@ -191,10 +217,10 @@ Rejected readWindow(const Node& node, const DocumentPath& path, QuotaWindow& win
     return std::move(fields).rejection();
 }
 
-template <JsonNode Node>
+template <JsonNode Node, RecordPolicy Policy>
 Rejected readBalance(const Node& node, const DocumentPath& path, QuotaBalance& balance) {
     static constexpr std::array<std::string_view, 4> keys{"id", "label", "remaining", "unit"};
-    ObjectFields<Node, keys.size()> fields(node, path, keys);
+    ObjectFields<Node, Policy, keys.size()> fields(node, path, keys);
     fields.required("id", balance.id);
     fields.required("label", balance.label);
     fields.optional("remaining", balance.remaining);
@@ -202,39 +228,54 @@ Rejected readBalance(const Node& node, const DocumentPath& path, QuotaBalance& b
     return std::move(fields).rejection();
 }
 
-template <JsonNode Node>
+template <JsonNode Node, RecordPolicy Policy>
 Rejected readReport(const Node& node, const DocumentPath& path, QuotaReport& report) {
     static constexpr std::array<std::string_view, 9> keys{"id",      "hostName", "providerName",
                                                           "plan",    "status",   "fetchedAt",
                                                           "windows", "balances", "observedAt"};
-    ObjectFields<Node, keys.size()> fields(node, path, keys);
+    ObjectFields<Node, Policy, keys.size()> fields(node, path, keys);
     fields.required("id", report.id);
     fields.required("hostName", report.hostName);
     fields.required("providerName", report.providerName);
     fields.optional("plan", report.plan);
     fields.required("status", report.status);
     fields.optional("fetchedAt", report.fetchedAt);
-    fields.list("windows", report.windows, readWindow<Node>);
-    fields.list("balances", report.balances, readBalance<Node>);
+    fields.list("windows", report.windows, readWindow<Node, Policy>);
+    fields.list("balances", report.balances, readBalance<Node, Policy>);
     fields.optional("observedAt", report.observedAt);
+    return std::move(fields).rejection();
+}
+
+// Reads the snapshot into `snapshot` when kept; the first violation, if any.
+template <JsonNode Node, RecordPolicy Policy>
+Rejected readSnapshotInto(const Node& root, QuotaSnapshot& snapshot) {
+    static constexpr std::array<std::string_view, 6> keys{"updatedAt", "pinnedId", "reports",
+                                                          "hostCount", "locale",   "pinNotice"};
+    const DocumentPath top;
+    ObjectFields<Node, Policy, keys.size()> fields(root, top, keys);
+    fields.required("updatedAt", snapshot.updatedAt);
+    fields.optional("pinnedId", snapshot.pinnedId);
+    fields.list("reports", snapshot.reports, readReport<Node, Policy>);
+    fields.required("hostCount", snapshot.hostCount);
+    fields.optional("locale", snapshot.locale);
+    fields.optional("pinNotice", snapshot.pinNotice);
     return std::move(fields).rejection();
 }
 
 template <JsonNode Node>
 std::expected<QuotaSnapshot, SnapshotRejection> readSnapshot(const Node& root) {
-    static constexpr std::array<std::string_view, 6> keys{"updatedAt", "pinnedId", "reports",
-                                                          "hostCount", "locale",   "pinNotice"};
-    const DocumentPath top;
-    ObjectFields<Node, keys.size()> fields(root, top, keys);
     QuotaSnapshot snapshot;
-    fields.required("updatedAt", snapshot.updatedAt);
-    fields.optional("pinnedId", snapshot.pinnedId);
-    fields.list("reports", snapshot.reports, readReport<Node>);
-    fields.required("hostCount", snapshot.hostCount);
-    fields.optional("locale", snapshot.locale);
-    fields.optional("pinNotice", snapshot.pinNotice);
-    if (auto rejected = std::move(fields).rejection()) return std::unexpected(std::move(*rejected));
+    if (auto rejected = readSnapshotInto<Node, KeepRecords>(root, snapshot)) {
+        return std::unexpected(std::move(*rejected));
+    }
     return snapshot;
+}
+
+// The verdict of readSnapshot, with no record built.
+template <JsonNode Node>
+Rejected checkSnapshot(const Node& root) {
+    QuotaSnapshot ignored;
+    return readSnapshotInto<Node, DiscardRecords>(root, ignored);
 }
 
 }  // namespace oru::detail

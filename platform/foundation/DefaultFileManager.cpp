@@ -215,6 +215,10 @@ Result<URL> DefaultFileManager::containerURL(std::string_view appGroupIdentifier
 Result<void> DefaultFileManager::createDirectory(const URL& url,
                                                  bool withIntermediateDirectories) const {
     if (!withIntermediateDirectories) return makeDirectory(url.path);
+    // A directory that is there already is success at once, in one system call instead of two
+    // for every component: the kernel resolved each prefix to reach it.
+    struct stat existing {};
+    if (::stat(url.path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return {};
     // Each prefix of the path as written, ".." included, so that the directories are made
     // where the kernel resolves the path when the file is written: "a/../b" makes "a" too, and
     // a ".." after a symbolic link leads where the link leads.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 namespace oru::platform {
 namespace {
@@ -19,26 +20,31 @@ Result<void> waitForInput(int fd) {
     return {};
 }
 
+// What a short stream is kept in; a longer one moves once into a buffer of the full bound.
+constexpr std::size_t firstBuffer = 64 * 1024;
+
 }  // namespace
 
 Result<StreamContents> FileHandle::readDataToEndOfFile(std::size_t keepAtMost) const {
     constexpr std::size_t chunk = 64 * 1024;
-    StreamContents contents;
+    StreamContents contents{PaddedBytes(std::min(keepAtMost, firstBuffer)), 0};
 
-    // The buffer is reserved once, so it never moves or grows past the bound; pages that are
-    // never written are never committed.
-    contents.bytes.reserve(keepAtMost);
-
-    std::array<char, chunk> discard{};
+    std::array<char, chunk> discard;  // written by read() alone: no page is touched ahead
     while (true) {
-        std::size_t kept = contents.bytes.size();
-        std::size_t room = std::min(chunk, keepAtMost - kept);
-        if (room > 0) contents.bytes.resize(kept + room);
-        char* target = room > 0 ? contents.bytes.data() + kept : discard.data();
+        PaddedBytes& bytes = contents.bytes;
+        std::size_t kept = bytes.size();
+        if (kept == bytes.capacity() && kept < keepAtMost) {
+            // Pages of the larger buffer that are never written are never committed.
+            PaddedBytes larger(keepAtMost);
+            std::memcpy(larger.data(), bytes.data(), kept);
+            larger.resize(kept);
+            bytes = std::move(larger);
+        }
+        std::size_t room = std::min(chunk, bytes.capacity() - kept);
+        char* target = room > 0 ? bytes.data() + kept : discard.data();
         ssize_t got = ::read(fd_, target, room > 0 ? room : discard.size());
         if (got < 0) {
             int error = errno;
-            contents.bytes.resize(kept);
             if (error == EINTR) continue;
             // A descriptor in non-blocking mode (a pipe made with O_NONBLOCK, say) has no bytes
             // yet: wait until it has some or its writer closes it, then read on.
@@ -50,7 +56,7 @@ Result<StreamContents> FileHandle::readDataToEndOfFile(std::size_t keepAtMost) c
             return std::unexpected(posixError(error, "could not read the input"));
         }
         auto count = static_cast<std::size_t>(got);
-        if (room > 0) contents.bytes.resize(kept + count);
+        if (room > 0) bytes.resize(kept + count);
         contents.length += count;
         if (count == 0) return contents;
     }

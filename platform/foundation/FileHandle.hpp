@@ -4,17 +4,17 @@
 // input: the first bytes are kept, up to a bound, and the whole stream's length is counted.
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/PaddedBytes.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace oru::platform {
 
 // What reading to end-of-file gave: the first bytes of the stream, and how long the whole
 // stream was.
 struct StreamContents {
-    std::string bytes;  // the first min(length, keepAtMost) bytes
+    PaddedBytes bytes;  // the first min(length, keepAtMost) bytes
     std::uint64_t length = 0;
 };
 
@@ -26,7 +26,8 @@ public:
     static FileHandle standardInput() { return FileHandle(0); }
 
     // Reads until end-of-file. At most `keepAtMost` bytes are kept, and the buffer never
-    // grows beyond that; whatever follows is read and dropped, so the writer is never left
+    // grows beyond that: a stream that ends within the first 64 KiB is kept in a buffer of
+    // that size, a longer one in one of `keepAtMost` bytes; whatever follows is read and dropped, so the writer is never left
     // blocked on a full pipe and `length` tells how much there was. A descriptor in
     // non-blocking mode is waited on until it has bytes or reaches its end.
     [[nodiscard]] Result<StreamContents> readDataToEndOfFile(std::size_t keepAtMost) const;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace oru::platform {
@@ -47,10 +48,15 @@ std::optional<std::filesystem::path> baseDirectory(const std::optional<std::stri
 }  // namespace
 
 EnvironmentValues EnvironmentValues::current() {
+    std::optional<std::string> home = environmentValue("HOME");
+    // The user database serves only when HOME is no absolute path; asking it costs a start
+    // a dozen system calls (name service configuration, the password file).
+    std::optional<std::string> userDatabaseHome;
+    if (!absolutePath(home)) userDatabaseHome = homeFromUserDatabase();
     return EnvironmentValues{
         .xdgDataHome = environmentValue("XDG_DATA_HOME"),
-        .home = environmentValue("HOME"),
-        .userDatabaseHome = homeFromUserDatabase(),
+        .home = std::move(home),
+        .userDatabaseHome = std::move(userDatabaseHome),
         .xdgRuntimeDir = environmentValue("XDG_RUNTIME_DIR"),
         .language = environmentValue("LANGUAGE"),
         .lcAll = environmentValue("LC_ALL"),

@@ -18,6 +18,7 @@ struct EnvironmentValues {
     std::optional<std::string> xdgDataHome;       // XDG_DATA_HOME
     std::optional<std::string> home;              // HOME
     std::optional<std::string> userDatabaseHome;  // the home directory of the user database entry
+                                                  // (looked up only when HOME is no absolute path)
     std::optional<std::string> xdgRuntimeDir;     // XDG_RUNTIME_DIR
     std::optional<std::string> language;          // LANGUAGE: preferred languages, ':'-separated
     std::optional<std::string> lcAll;             // LC_ALL

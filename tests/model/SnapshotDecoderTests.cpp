@@ -1,5 +1,6 @@
 #include "model/SnapshotDecoder.hpp"
 
+#include "platform/foundation/PaddedBytes.hpp"
 #include "support/Documents.hpp"
 #include "support/WorkedExample.hpp"
 
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -14,8 +16,42 @@
 namespace oru {
 namespace {
 
+using Verdict = std::optional<SnapshotRejection>;
+
+Verdict verdictOf(const std::expected<QuotaSnapshot, SnapshotRejection>& decoded) {
+    if (decoded) return std::nullopt;
+    return decoded.error();
+}
+
+// The document in a buffer with readable padding after it, as the bridge holds its input.
+platform::PaddedBytes inPaddedBuffer(std::string_view document) {
+    platform::PaddedBytes bytes(document.size());
+    if (!document.empty()) std::memcpy(bytes.data(), document.data(), document.size());
+    bytes.resize(document.size());
+    return bytes;
+}
+
+// Validation, with each parser and as a whole (also with no fast parser, as the bridge checks a
+// small document), read in place or from a copy, gives the verdict that decoding gives.
+void expectValidationAgrees(std::string_view document,
+                            const std::expected<QuotaSnapshot, SnapshotRejection>& decoded) {
+    const Verdict verdict = verdictOf(decoded);
+    EXPECT_EQ(validateSnapshot(document), verdict);
+    EXPECT_EQ(validateSnapshot(inPaddedBuffer(document), platform::PaddedBytes::padding), verdict);
+    EXPECT_EQ(validateSnapshot(nullptr, document), verdict) << "without the fast parser";
+    EXPECT_EQ(detail::validateWithCompleteParser(document),
+              verdictOf(detail::decodeWithCompleteParser(document)));
+    auto fast = detail::decodeWithFastParser(document);
+    auto fastVerdict = detail::validateWithFastParser(document);
+    EXPECT_EQ(fastVerdict.has_value(), fast.has_value());
+    if (fast && fastVerdict) {
+        EXPECT_EQ(*fastVerdict, verdictOf(*fast));
+    }
+}
+
 // Every document is read by the public decoder and by the complete parser alone, and the fast
 // parser, whenever it takes a document, must read it exactly as the complete one does.
+// Validating it must give the same verdict.
 std::expected<QuotaSnapshot, SnapshotRejection> decodeBothWays(const std::string& document) {
     auto decoded = decodeSnapshot(document);
     auto complete = detail::decodeWithCompleteParser(document);
@@ -23,6 +59,7 @@ std::expected<QuotaSnapshot, SnapshotRejection> decodeBothWays(const std::string
     if (auto fast = detail::decodeWithFastParser(document)) {
         EXPECT_EQ(*fast, complete) << "fast parser disagrees on " << document;
     }
+    expectValidationAgrees(document, decoded);
     return decoded;
 }
 
@@ -445,6 +482,34 @@ TEST(SnapshotDecoder, NestingUpToTheLimitIsValid) {
     auto tooDeep = decodeBothWays(prefix + nested(maximumNesting) + "}");
     ASSERT_FALSE(tooDeep.has_value());
     EXPECT_EQ(tooDeep.error().kind, RejectionKind::notValidJSON);
+}
+
+// Large documents take another way through the fast parser (its work buffers in huge pages):
+// it reads them as the complete parser does, in place or from a copy, and validation agrees,
+// down to a violation in the last report.
+TEST(SnapshotDecoder, ReadsLargeDocumentsAsSmallOnes) {
+    std::string reports;
+    constexpr int count = 2000;
+    for (int index = 0; index < count; ++index) {
+        if (index > 0) reports += ',';
+        reports += R"({"id":"r)" + std::to_string(index) +
+                   R"(","hostName":"h","providerName":"p","status":"available",)"
+                   R"("windows":[{"id":"w","label":"W","usedPct":12.5,"resetsAt":"x"}],)"
+                   R"("balances":[{"id":"b","label":"B","remaining":-1e300,"unit":"usd"}]})";
+    }
+    const std::string valid = R"({"updatedAt":1,"reports":[)" + reports + R"(],"hostCount":1})";
+    std::string invalid = valid;
+    invalid.replace(invalid.rfind(R"("unit":"usd")"), 12, R"("unit":null )");
+    ASSERT_GT(valid.size(), std::size_t{256} << 10U);
+
+    const auto decoded = decodeBothWays(valid);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->reports.size(), std::size_t{count});
+    EXPECT_EQ(decodeSnapshot(inPaddedBuffer(valid), platform::PaddedBytes::padding), decoded);
+
+    const auto rejected = decodeBothWays(invalid);
+    ASSERT_FALSE(rejected.has_value());
+    EXPECT_EQ(rejected.error().describe(), "null value at reports[1999].balances[0].unit");
 }
 
 TEST(SnapshotRejection, DescribesItsKindAndPath) {
