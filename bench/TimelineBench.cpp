@@ -34,9 +34,11 @@ oru::QuotaSnapshot snapshotWith(std::int64_t windows) {
     oru::QuotaReport report{
         .id = "studio/alpha", .hostName = "studio", .providerName = "Alpha", .status = "available"};
     for (std::int64_t index = 0; index < windows; ++index) {
+        // Appended rather than "literal" + string: GCC 12 warns falsely about the latter at -O3.
+        const std::string number = std::to_string(index);
         report.windows.push_back(oru::QuotaWindow{
-            .id = "w" + std::to_string(index),
-            .label = "Window " + std::to_string(index),
+            .id = std::string("w").append(number),
+            .label = std::string("Window ").append(number),
             .usedPct = 10,
             .resetsAt = rfc3339.string(
                 Date{now}.addingTimeInterval(0.02 * static_cast<double>(index + 1)))});

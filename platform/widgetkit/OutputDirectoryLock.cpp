@@ -52,7 +52,8 @@ std::optional<std::string> userUnitOf(pid_t process, std::string_view program) {
 }  // namespace
 
 std::string describe(const OutputDirectoryInUse& inUse) {
-    const std::string where = "\"" + inUse.directory.string() + "\"";
+    // Appended rather than "literal" + string: GCC 12 warns falsely about the latter at -O3.
+    const std::string where = std::string("\"").append(inUse.directory.string()).append("\"");
     if (!inUse.holder) {
         return "another widget service already draws into " + where +
                "; stop it first, or give this one another --output";
