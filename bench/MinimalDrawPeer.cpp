@@ -16,6 +16,8 @@
 // drawn, encoded and written (reload_cpu_ms), of drawing alone (draw_cpu_ms) and of encoding
 // alone (png_cpu_ms).
 
+#include "CpuTime.hpp"
+
 #include <cairo.h>
 #include <fcntl.h>
 #include <pango/pangocairo.h>
@@ -36,7 +38,7 @@
 
 namespace {
 
-constexpr int warmupIterations = 3;
+using oru::bench::medianCpuMilliseconds;
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "oru_minimal_draw_peer: %s\n", what.c_str());
@@ -203,25 +205,6 @@ void writeDurably(const std::string& bytes, const std::filesystem::path& target)
     const int directory = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
     if (directory < 0 || ::fsync(directory) != 0) fail("cannot flush the directory");
     ::close(directory);
-}
-
-double processCpuMilliseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double medianCpuMilliseconds(int count, const std::function<void()>& iteration) {
-    for (int warmup = 0; warmup < warmupIterations; ++warmup) iteration();
-    std::vector<double> taken;
-    for (int run = 0; run < count; ++run) {
-        const double start = processCpuMilliseconds();
-        iteration();
-        taken.push_back(processCpuMilliseconds() - start);
-    }
-    std::sort(taken.begin(), taken.end());
-    const auto middle = taken.size() / 2;
-    return taken.size() % 2 == 1 ? taken[middle] : (taken[middle - 1] + taken[middle]) / 2;
 }
 
 }  // namespace

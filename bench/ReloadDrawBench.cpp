@@ -37,6 +37,8 @@
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "widget/OruQuotaWidget.hpp"
 
+#include "CpuTime.hpp"
+
 #include <cairo.h>
 #include <pango/pango.h>
 #include <time.h>
@@ -62,7 +64,7 @@ namespace views = oru::platform::views;
 using oru::platform::Date;
 
 constexpr double entrySeconds = 1767225660;  // 2026-01-01T00:01:00Z
-constexpr int warmupIterations = 3;
+using oru::bench::medianCpuMilliseconds;
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "oru_reload_draw_bench: %s\n", what.c_str());
@@ -89,26 +91,6 @@ std::string snapshotDocument() {
        {"id": "week", "label": "Week", "usedPct": 61, "resetsAt": "2026-01-06T00:00:00Z"}]}
   ]
 })";
-}
-
-double processCpuMilliseconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// The median CPU time of `iteration` over `count` runs, after a few untimed ones.
-double medianCpuMilliseconds(int count, const std::function<void()>& iteration) {
-    for (int warmup = 0; warmup < warmupIterations; ++warmup) iteration();
-    std::vector<double> taken;
-    for (int run = 0; run < count; ++run) {
-        const double start = processCpuMilliseconds();
-        iteration();
-        taken.push_back(processCpuMilliseconds() - start);
-    }
-    std::sort(taken.begin(), taken.end());
-    const auto middle = taken.size() / 2;
-    return taken.size() % 2 == 1 ? taken[middle] : (taken[middle - 1] + taken[middle]) / 2;
 }
 
 // One line per shape and text of the tree, in drawing order, for the peer program.

@@ -1,5 +1,7 @@
 #include "platform/drawing/FontSet.hpp"
 
+#include "platform/foundation/XmlText.hpp"
+
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 
@@ -224,20 +226,6 @@ std::set<std::string, std::less<>> listedFiles(FcConfig* system) {
     return files;
 }
 
-std::string xmlText(std::string_view text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 // The configuration of a pinned set: it holds the faces of `files` and no others, and no rules.
 //
 // Scanning a file for its faces reads every face's character map, which takes most of a second
@@ -264,7 +252,7 @@ PinnedConfiguration pinnedConfiguration(std::span<const FontFile> files) {
     std::set<std::string> folders;
     for (const FontFile& file : files) {
         const std::string path = file.path.string();
-        accepted += "<glob>" + xmlText(path) + "</glob>";
+        accepted += "<glob>" + escapedXmlText(path) + "</glob>";
         if (listed.contains(path) && path.find_first_of("*?") == std::string::npos) {
             folders.insert(file.path.parent_path().string());
         } else {
@@ -278,12 +266,12 @@ PinnedConfiguration pinnedConfiguration(std::span<const FontFile> files) {
         FcStrList* cacheFolders = FcConfigGetCacheDirs(system.get());
         for (FcChar8* folder = FcStrListNext(cacheFolders); folder != nullptr;
              folder = FcStrListNext(cacheFolders)) {
-            document +=
-                "<cachedir>" + xmlText(reinterpret_cast<const char*>(folder)) + "</cachedir>";
+            document += "<cachedir>" + escapedXmlText(reinterpret_cast<const char*>(folder)) +
+                        "</cachedir>";
         }
         FcStrListDone(cacheFolders);
         for (const std::string& folder : folders) {
-            document += "<dir>" + xmlText(folder) + "</dir>";
+            document += "<dir>" + escapedXmlText(folder) + "</dir>";
         }
     }
     document += "<selectfont><acceptfont>" + accepted +

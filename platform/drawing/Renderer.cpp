@@ -2,6 +2,7 @@
 
 #include "platform/drawing/PangoTextMeasurer.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
+#include "platform/foundation/XmlText.hpp"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -148,22 +149,6 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
     return CAIRO_STATUS_SUCCESS;
 }
 
-std::string escapeXml(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&apos;"; break;
-            default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 // Makes everything inside the document's root element a link to `url`. The link names its
 // target both ways, `href` for readers of SVG 2 and `xlink:href` for readers of SVG 1.1.
 Result<std::string> wrapInLink(std::string document, std::string_view url) {
@@ -174,7 +159,7 @@ Result<std::string> wrapInLink(std::string document, std::string_view url) {
         return std::unexpected(renderError(RenderError::drawing,
                                            "could not find the root element of the SVG document"));
     }
-    std::string escaped = escapeXml(url);
+    std::string escaped = escapedXmlText(url);
     document.insert(end, "</a>\n");
     document.insert(startEnd + 1, "\n<a xlink:href=\"" + escaped + "\" href=\"" + escaped + "\">");
     std::string_view startTag(document.data() + start, startEnd - start);

@@ -1,5 +1,7 @@
 #include "platform/widgetkit/WidgetTextLine.hpp"
 
+#include "platform/foundation/XmlText.hpp"
+
 #include <boost/json.hpp>
 
 namespace oru::platform {
@@ -39,19 +41,7 @@ std::optional<TextFormat> textFormatNamed(std::string_view name) {
 }
 
 std::string pangoEscaped(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char character : text) {
-        switch (character) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '\'': escaped += "&#39;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += character; break;
-        }
-    }
-    return escaped;
+    return escapedXmlText(text);
 }
 
 std::string textLine(TextFormat format, const WidgetSummary& summary, std::string_view tooltip) {
