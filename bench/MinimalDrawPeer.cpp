@@ -11,10 +11,11 @@
 //   clip rectangle|capsule X Y WIDTH HEIGHT      ... unclip
 //   text X Y WIDTH HEIGHT LINES R G B A<TAB>FONT DESCRIPTION<TAB>TEXT
 //
-// Usage: oru_minimal_draw_peer DESCRIPTION [--reloads N]
+// Usage: oru_minimal_draw_peer DESCRIPTION [--reloads N | --once DIR]
 // It prints, as oru_reload_draw_bench does, the median CPU time of an iteration of all pictures
 // drawn, encoded and written (reload_cpu_ms), of drawing alone (draw_cpu_ms) and of encoding
-// alone (png_cpu_ms).
+// alone (png_cpu_ms). With --once it draws each picture once into DIR and prints nothing: the
+// floor of a fresh process that draws a picture with Cairo and Pango.
 
 #include "CpuTime.hpp"
 
@@ -32,6 +33,7 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,9 +188,9 @@ std::string encode(cairo_surface_t* surface) {
     return bytes;
 }
 
-// A temporary file beside the target, written, flushed to the disk and renamed over the target,
-// then the directory flushed.
-void writeDurably(const std::string& bytes, const std::filesystem::path& target) {
+// A temporary file beside the target, written and renamed over the target; when `durable`,
+// flushed to the disk before the rename, and the directory after it.
+void writeFile(const std::string& bytes, const std::filesystem::path& target, bool durable) {
     std::string name = target.filename().string();
     name.insert(0, 1, '.').append(".XXXXXX");
     std::string temporary = (target.parent_path() / name).string();
@@ -200,8 +202,9 @@ void writeDurably(const std::string& bytes, const std::filesystem::path& target)
         if (count <= 0) fail("cannot write");
         done += static_cast<std::size_t>(count);
     }
-    if (::fsync(file) != 0 || ::close(file) != 0) fail("cannot flush");
+    if ((durable && ::fsync(file) != 0) || ::close(file) != 0) fail("cannot flush");
     if (::rename(temporary.c_str(), target.c_str()) != 0) fail("cannot rename");
+    if (!durable) return;
     const int directory = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
     if (directory < 0 || ::fsync(directory) != 0) fail("cannot flush the directory");
     ::close(directory);
@@ -210,17 +213,33 @@ void writeDurably(const std::string& bytes, const std::filesystem::path& target)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) fail("usage: oru_minimal_draw_peer DESCRIPTION [--reloads N]");
+    constexpr const char* usage =
+        "usage: oru_minimal_draw_peer DESCRIPTION [--reloads N | --once DIR]";
+    if (argc < 2) fail(usage);
     int reloads = 20;
+    std::optional<std::filesystem::path> once;
     for (int index = 2; index < argc; ++index) {
         if (std::string(argv[index]) == "--reloads" && index + 1 < argc) {
             reloads = std::max(1, std::atoi(argv[++index]));
+        } else if (std::string(argv[index]) == "--once" && index + 1 < argc) {
+            once = argv[++index];
         } else {
-            fail("usage: oru_minimal_draw_peer DESCRIPTION [--reloads N]");
+            fail(usage);
         }
     }
     const std::vector<Picture> pictures = readDescription(argv[1]);
     if (pictures.empty()) fail("the description holds no picture");
+
+    // Once, as a fresh process: every picture drawn, encoded and put in place by a rename, as
+    // the widget's `render` command puts its picture, and nothing timed.
+    if (once) {
+        for (const Picture& picture : pictures) {
+            cairo_surface_t* surface = draw(picture);
+            writeFile(encode(surface), *once / (picture.name + ".png"), false);
+            cairo_surface_destroy(surface);
+        }
+        return EXIT_SUCCESS;
+    }
 
     std::string scratchName =
         (std::filesystem::temp_directory_path() / "oru-minimal-draw.XXXXXX").string();
@@ -230,7 +249,7 @@ int main(int argc, char** argv) {
     const auto reload = [&] {
         for (const Picture& picture : pictures) {
             cairo_surface_t* surface = draw(picture);
-            writeDurably(encode(surface), scratch / (picture.name + ".png"));
+            writeFile(encode(surface), scratch / (picture.name + ".png"), true);
             cairo_surface_destroy(surface);
         }
     };

@@ -9,7 +9,7 @@
 // the timeline, views, layouts and drawings into pixels in memory, and the PNG encoding of
 // those pixels (`encodePng`); and of the first, the timeline, views and layouts alone.
 //
-// Usage: oru_reload_draw_bench [--reloads N] [--describe FILE]
+// Usage: oru_reload_draw_bench [--reloads N] [--describe FILE] | --snapshot
 //
 // It prints, for each of them, the median CPU time (user and system, of the whole
 // process) of an iteration over N iterations, after a few untimed ones:
@@ -19,7 +19,8 @@
 //   png_cpu_ms 4.567
 //   png_bytes 45678   (of both pictures)
 // With --describe it also writes the shapes and texts of both drawings to FILE, one a line, for
-// the minimal peer program (MinimalDrawPeer.cpp) to draw the same.
+// the minimal peer program (MinimalDrawPeer.cpp) to draw the same. With --snapshot it prints
+// the snapshot document it draws, and nothing else, for other measurements to draw the same.
 
 #include "model/QuotaSnapshot.hpp"
 #include "model/WidgetConfig.hpp"
@@ -135,8 +136,11 @@ int main(int argc, char** argv) {
             reloads = std::max(1, std::atoi(argv[++index]));
         } else if (argument == "--describe" && index + 1 < argc) {
             descriptionFile = argv[++index];
+        } else if (argument == "--snapshot" && argc == 2) {
+            std::fputs(snapshotDocument().c_str(), stdout);
+            return EXIT_SUCCESS;
         } else {
-            fail("usage: oru_reload_draw_bench [--reloads N] [--describe FILE]");
+            fail("usage: oru_reload_draw_bench [--reloads N] [--describe FILE] | --snapshot");
         }
     }
 
