@@ -12,7 +12,6 @@ in blocks of 64 KiB, the size the bridge reads its input in.
 from __future__ import annotations
 
 import datetime
-import os
 import random
 import tempfile
 from pathlib import Path
@@ -97,19 +96,6 @@ def snapshot_document(size: int, reports: Optional[int] = None) -> bytes:
     return data
 
 
-def _environment(directory: Path) -> dict[str, str]:
-    runtime = directory / "runtime"
-    runtime.mkdir(mode=0o700, exist_ok=True)
-    return {
-        "XDG_DATA_HOME": str(directory / "data"),
-        "XDG_RUNTIME_DIR": str(runtime),
-        "HOME": str(directory / "home"),
-        "LANG": "C.UTF-8",
-        "TZ": "UTC",
-        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-    }
-
-
 SIZES = [
     # measurement, bytes, reports (None: as many as fit), goal
     ("bridge, 2,000,000-byte snapshot (4,000 reports)", 2_000_000, 4_000, 2.0),
@@ -122,7 +108,7 @@ def rows(build: Path, before: Optional[Path], runs: int) -> list[timing.Row]:
     result: list[timing.Row] = []
     with tempfile.TemporaryDirectory(prefix="oru-bridge-speed.") as scratch:
         directory = Path(scratch)
-        environment = _environment(directory)
+        environment = timing.user_environment(directory)
         dd_out = directory / "dd-out"
 
         commands: dict[str, timing.Command] = {}

@@ -112,17 +112,9 @@ class Side:
     def __init__(self, root: Path, bridge: Path, service: list[str]) -> None:
         self.root = root
         self.bridge = bridge
-        (root / "runtime").mkdir(mode=0o700, parents=True)
+        self.env = timing.user_environment(root)
         self.pictures = root / "pictures"
         self.pictures.mkdir()
-        self.env = {
-            "XDG_DATA_HOME": str(root / "data"),
-            "XDG_RUNTIME_DIR": str(root / "runtime"),
-            "HOME": str(root / "home"),
-            "LANG": "C.UTF-8",
-            "TZ": "UTC",
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-        }
         self.document = root / "document"
         self.used_pct = 0
         self.publish(document(self.used_pct))

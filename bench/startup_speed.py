@@ -23,22 +23,6 @@ NOW = "2026-01-01T00:01:00Z"
 GOAL = 1.5
 
 
-def environment_in(directory: Path) -> dict[str, str]:
-    """A user of its own in `directory`: data, runtime, cache and home folders, a fixed
-    language and time zone."""
-    runtime = directory / "runtime"
-    runtime.mkdir(mode=0o700, exist_ok=True)
-    return {
-        "XDG_DATA_HOME": str(directory / "data"),
-        "XDG_RUNTIME_DIR": str(runtime),
-        "XDG_CACHE_HOME": str(directory / "cache"),
-        "HOME": str(directory / "home"),
-        "LANG": "C.UTF-8",
-        "TZ": "UTC",
-        "PATH": "/usr/bin:/bin",
-    }
-
-
 def loaded_libraries(executable: Path) -> set[str]:
     """The names of the shared libraries the dynamic loader maps for `executable`."""
     listed = subprocess.run(["ldd", str(executable)], check=True, capture_output=True, text=True)
@@ -90,7 +74,7 @@ def rows(build: Path, before: Path | None, runs: int) -> list[timing.Row]:
 
     directory = Path(tempfile.mkdtemp(prefix="oru-startup-"))
     try:
-        env = environment_in(directory)
+        env = timing.user_environment(directory)
         snapshot = subprocess.run([str(reload_program), "--snapshot"], check=True,
                                   capture_output=True).stdout
         subprocess.run([str(bridge)], input=snapshot, env=env, check=True)

@@ -33,6 +33,22 @@ class Command:
     before_each: Optional[Callable[[], None]] = None
 
 
+def user_environment(directory: Path) -> dict[str, str]:
+    """The environment of a user of its own in `directory`: data, runtime (made, owner only),
+    cache and home folders there, a fixed language and time zone, and this one's PATH."""
+    runtime = directory / "runtime"
+    runtime.mkdir(mode=0o700, parents=True, exist_ok=True)
+    return {
+        "XDG_DATA_HOME": str(directory / "data"),
+        "XDG_RUNTIME_DIR": str(runtime),
+        "XDG_CACHE_HOME": str(directory / "cache"),
+        "HOME": str(directory / "home"),
+        "LANG": "C.UTF-8",
+        "TZ": "UTC",
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+    }
+
+
 @dataclass
 class Sample:
     wall_ms: float
