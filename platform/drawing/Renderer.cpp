@@ -193,13 +193,27 @@ void appendChunk(std::string& out, std::string_view type, std::string_view data)
                                                           static_cast<uInt>(out.size() - start))));
 }
 
+// The pixel at `x` of a row of ARGB32 pixels: one native-endian 32-bit word, its colour
+// premultiplied by its alpha.
+std::uint32_t pixelAt(const unsigned char* row, int x) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+    return word;
+}
+
+// A premultiplied colour channel divided by the pixel's alpha, rounded to nearest; 0 for a
+// transparent pixel.
+std::uint8_t unpremultiplied(std::uint32_t channel, std::uint32_t alpha) {
+    if (alpha == 0) return 0;
+    return static_cast<std::uint8_t>(
+        std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
+}
+
 bool isOpaque(const unsigned char* data, int width, int height, int stride) {
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
         for (int x = 0; x < width; ++x) {
-            std::uint32_t word = 0;
-            std::memcpy(&word, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
-            if ((word >> 24) != 0xFFu) return false;
+            if ((pixelAt(row, x) >> 24) != 0xFFu) return false;
         }
     }
     return true;
@@ -210,8 +224,7 @@ bool isOpaque(const unsigned char* data, int width, int height, int stride) {
 void convertRow(const unsigned char* source, int width, bool opaque, unsigned char* out) {
     *out++ = 0;
     for (int x = 0; x < width; ++x) {
-        std::uint32_t word = 0;
-        std::memcpy(&word, source + static_cast<std::ptrdiff_t>(x) * 4, 4);
+        const std::uint32_t word = pixelAt(source, x);
         const std::uint32_t alpha = word >> 24;
         const std::uint32_t red = (word >> 16) & 0xFFu;
         const std::uint32_t green = (word >> 8) & 0xFFu;
@@ -223,9 +236,9 @@ void convertRow(const unsigned char* source, int width, bool opaque, unsigned ch
         } else if (alpha == 0) {
             out = std::fill_n(out, 4, static_cast<unsigned char>(0));
         } else {
-            *out++ = static_cast<unsigned char>((red * 255 + alpha / 2) / alpha);
-            *out++ = static_cast<unsigned char>((green * 255 + alpha / 2) / alpha);
-            *out++ = static_cast<unsigned char>((blue * 255 + alpha / 2) / alpha);
+            *out++ = unpremultiplied(red, alpha);
+            *out++ = unpremultiplied(green, alpha);
+            *out++ = unpremultiplied(blue, alpha);
             *out++ = static_cast<unsigned char>(alpha);
         }
     }
@@ -336,18 +349,15 @@ Result<Image> renderImage(const LaidOutView& root, double scale, const FontSet& 
     image.pixels.reserve(static_cast<std::size_t>(image.width) *
                          static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
         for (int x = 0; x < image.width; ++x) {
-            // ARGB32 is one native-endian 32-bit word per pixel, premultiplied by its alpha.
-            std::uint32_t word = 0;
-            std::memcpy(&word, data + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
-            const auto alpha = static_cast<std::uint8_t>(word >> 24);
+            const std::uint32_t word = pixelAt(row, x);
+            const std::uint32_t alpha = word >> 24;
             auto channel = [&](int shift) {
-                const std::uint32_t value = (word >> shift) & 0xFFu;
-                if (alpha == 0) return std::uint8_t{0};
-                return static_cast<std::uint8_t>(
-                    std::min<std::uint32_t>(255, (value * 255 + alpha / 2u) / alpha));
+                return unpremultiplied((word >> shift) & 0xFFu, alpha);
             };
-            image.pixels.push_back(Pixel{channel(16), channel(8), channel(0), alpha});
+            image.pixels.push_back(
+                Pixel{channel(16), channel(8), channel(0), static_cast<std::uint8_t>(alpha)});
         }
     }
     return image;
