@@ -9,7 +9,7 @@
 
 #include "model/WidgetConfig.hpp"
 #include "platform/foundation/UserDirectories.hpp"
-#include "platform/widgetkit/WidgetCenter.hpp"
+#include "platform/reload/WidgetCenter.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -24,8 +24,8 @@
 
 #include "model/QuotaSnapshot.hpp"
 #include "model/WidgetConfig.hpp"
-#include "platform/desktop/WidgetMain.hpp"
-#include "platform/desktop/WidgetService.hpp"
+#include "service/WidgetMain.hpp"
+#include "service/WidgetService.hpp"
 #include "platform/drawing/FontSet.hpp"
 #include "platform/drawing/PangoTextMeasurer.hpp"
 #include "platform/drawing/Renderer.hpp"

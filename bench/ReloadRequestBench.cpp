@@ -8,7 +8,7 @@
 // - BM_ReloadCrowdedFolder: 10,000 files that are not sockets: only a bounded number of them
 //   is looked at.
 
-#include "platform/widgetkit/WidgetCenter.hpp"
+#include "platform/reload/WidgetCenter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>

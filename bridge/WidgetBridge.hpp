@@ -8,7 +8,7 @@
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/FileHandle.hpp"
 #include "platform/foundation/FileManager.hpp"
-#include "platform/widgetkit/WidgetCenter.hpp"
+#include "platform/reload/WidgetCenter.hpp"
 
 #include <expected>
 #include <string>

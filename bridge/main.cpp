@@ -10,7 +10,7 @@
 #include "platform/foundation/DefaultFileManager.hpp"
 #include "platform/foundation/ReportProblem.hpp"
 #include "platform/foundation/UserDirectories.hpp"
-#include "platform/widgetkit/WidgetCenter.hpp"
+#include "platform/reload/WidgetCenter.hpp"
 
 #include <signal.h>
 #include <sysexits.h>

@@ -1,7 +1,7 @@
 // oru-quota-widget: hands the process to the widget service for the widget it declares.
 
 #include "model/WidgetConfig.hpp"
-#include "platform/desktop/WidgetMain.hpp"
+#include "service/WidgetMain.hpp"
 #include "widget/OruQuotaWidget.hpp"
 
 int main(int argc, char** argv) {

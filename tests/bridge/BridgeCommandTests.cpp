@@ -2,7 +2,7 @@
 
 #include "model/WidgetConfig.hpp"
 #include "platform/foundation/UserDirectories.hpp"
-#include "platform/widgetkit/WidgetCenter.hpp"
+#include "platform/reload/WidgetCenter.hpp"
 
 #include "support/Documents.hpp"
 #include "support/Process.hpp"

@@ -1,6 +1,6 @@
 #include "widget/OruQuotaWidget.hpp"
 
-#include "platform/desktop/WidgetService.hpp"
+#include "service/WidgetService.hpp"
 
 #include "support/LaidOutTexts.hpp"
 #include "support/ViewFixtures.hpp"

@@ -2,7 +2,7 @@
 // published.
 
 #include "model/WidgetConfig.hpp"
-#include "platform/desktop/WidgetMain.hpp"
+#include "service/WidgetMain.hpp"
 #include "platform/foundation/Bundle.hpp"
 
 #include "support/Documents.hpp"

@@ -4,11 +4,11 @@
 // end.
 
 #include "model/WidgetConfig.hpp"
-#include "platform/desktop/WidgetService.hpp"
+#include "service/WidgetService.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/ISO8601DateFormatter.hpp"
 #include "platform/foundation/UserDirectories.hpp"
-#include "platform/widgetkit/WidgetCenter.hpp"
+#include "platform/reload/WidgetCenter.hpp"
 
 #include "support/Documents.hpp"
 #include "support/FakePortal.hpp"

@@ -4,7 +4,7 @@
 // open "oru://usage" with the desktop's handler for the scheme when clicked, move when dragged
 // and come back there at the next start, close one by one, and end cleanly on SIGTERM.
 
-#include "platform/desktop/DesktopWindow.hpp"
+#include "service/DesktopWindow.hpp"
 #include "support/Pixels.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"

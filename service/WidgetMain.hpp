@@ -10,7 +10,7 @@
 // and print what it answered as JSON; or draw the current entry in a size and an appearance,
 // as a picture or as its laid-out view tree.
 
-#include "platform/desktop/WidgetService.hpp"
+#include "service/WidgetService.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"
@@ -20,7 +20,7 @@
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/views/View.hpp"
 #include "platform/widgetkit/Timeline.hpp"
-#include "platform/widgetkit/WidgetCenter.hpp"
+#include "platform/reload/WidgetCenter.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "platform/widgetkit/WidgetSummary.hpp"
 

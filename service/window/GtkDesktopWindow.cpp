@@ -11,7 +11,7 @@
 // disconnects its handlers first, so nothing GTK calls later can reach a window that went. A
 // URL launch still under way when its window goes keeps what it needs of its own.
 
-#include "platform/desktop/DesktopWindow.hpp"
+#include "service/DesktopWindow.hpp"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11

@@ -1,4 +1,4 @@
-#include "platform/widgetkit/WidgetCenter.hpp"
+#include "platform/reload/WidgetCenter.hpp"
 
 #include "support/TemporaryDirectory.hpp"
 

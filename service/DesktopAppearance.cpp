@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopAppearance.hpp"
+#include "service/DesktopAppearance.hpp"
 
 // The settings portal read over GDBus. Every failure (no bus, no portal, a timeout, an
 // unexpected reply) ends in "no preference"; nothing here throws or aborts.

@@ -16,7 +16,7 @@
 // the desktop's appearance, a setting of the wall clock, or SIGHUP/SIGINT/SIGTERM, which end
 // the service. The system's time zone is looked up at every wake, so that dates follow it.
 
-#include "platform/desktop/DesktopWindow.hpp"
+#include "service/DesktopWindow.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/NameTable.hpp"

@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopWindow.hpp"
+#include "service/DesktopWindow.hpp"
 
 #include <dlfcn.h>
 

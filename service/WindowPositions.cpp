@@ -1,4 +1,4 @@
-#include "platform/desktop/WindowPositions.hpp"
+#include "service/WindowPositions.hpp"
 
 #include "platform/foundation/DefaultFileManager.hpp"
 

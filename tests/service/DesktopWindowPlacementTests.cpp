@@ -2,8 +2,8 @@
 // side by side, the positions the user dragged them to as kept between runs, and what a window
 // says to a screen reader and in its tooltip.
 
-#include "platform/desktop/WidgetService.hpp"
-#include "platform/desktop/WindowPositions.hpp"
+#include "service/WidgetService.hpp"
+#include "service/WindowPositions.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
 #include "support/TemporaryDirectory.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/WallClockTimer.hpp"
+#include "service/WallClockTimer.hpp"
 
 #include <sys/timerfd.h>
 #include <unistd.h>

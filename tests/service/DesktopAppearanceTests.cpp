@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopAppearance.hpp"
+#include "service/DesktopAppearance.hpp"
 
 #include "support/FakePortal.hpp"
 #include "support/TemporaryDirectory.hpp"

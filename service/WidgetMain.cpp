@@ -1,4 +1,4 @@
-#include "platform/desktop/WidgetMain.hpp"
+#include "service/WidgetMain.hpp"
 
 #include "platform/drawing/PangoTextMeasurer.hpp"
 #include "platform/drawing/Renderer.hpp"

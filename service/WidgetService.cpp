@@ -1,9 +1,9 @@
-#include "platform/desktop/WidgetService.hpp"
+#include "service/WidgetService.hpp"
 
-#include "platform/desktop/DesktopAppearance.hpp"
-#include "platform/desktop/DesktopWindow.hpp"
-#include "platform/desktop/WallClockTimer.hpp"
-#include "platform/desktop/WindowPositions.hpp"
+#include "service/DesktopAppearance.hpp"
+#include "service/DesktopWindow.hpp"
+#include "service/WallClockTimer.hpp"
+#include "service/WindowPositions.hpp"
 #include "platform/drawing/FontSet.hpp"
 #include "platform/drawing/PangoTextMeasurer.hpp"
 #include "platform/drawing/Renderer.hpp"
@@ -16,7 +16,7 @@
 #include "platform/views/Layout.hpp"
 #include "platform/widgetkit/OutputDirectoryLock.hpp"
 #include "platform/widgetkit/ServiceLoop.hpp"
-#include "platform/widgetkit/WidgetCenter.hpp"
+#include "platform/reload/WidgetCenter.hpp"
 
 #include <fcntl.h>
 #include <glib-unix.h>

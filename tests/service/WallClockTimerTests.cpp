@@ -1,4 +1,4 @@
-#include "platform/desktop/WallClockTimer.hpp"
+#include "service/WallClockTimer.hpp"
 
 #include "platform/foundation/Clock.hpp"
 #include "support/TemporaryDirectory.hpp"

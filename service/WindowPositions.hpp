@@ -4,7 +4,7 @@
 // user's state directory, a line "<placement> <x> <y>" for each window moved, such as
 // "small-dark 1040 16".
 
-#include "platform/desktop/DesktopWindow.hpp"
+#include "service/DesktopWindow.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/FileManager.hpp"
 
