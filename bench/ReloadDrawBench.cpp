@@ -24,8 +24,6 @@
 
 #include "model/QuotaSnapshot.hpp"
 #include "model/WidgetConfig.hpp"
-#include "service/WidgetMain.hpp"
-#include "service/WidgetService.hpp"
 #include "platform/drawing/FontSet.hpp"
 #include "platform/drawing/PangoTextMeasurer.hpp"
 #include "platform/drawing/Renderer.hpp"
@@ -34,8 +32,11 @@
 #include "platform/foundation/DefaultFileManager.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/views/Layout.hpp"
+#include "platform/widgetkit/ServedWidget.hpp"
 #include "platform/widgetkit/TimelineSchedule.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
+#include "service/outputs/PictureOutput.hpp"
+#include "service/outputs/Placement.hpp"
 #include "widget/OruQuotaWidget.hpp"
 
 #include "CpuTime.hpp"
@@ -167,19 +168,18 @@ int main(int argc, char** argv) {
     const auto configuration = widget.body();
     const auto provider =
         configuration.provider(oru::platform::WidgetEnvironment{clock, fileManager});
-    const oru::platform::ServedWidget served =
-        oru::platform::detail::servedWidget(configuration, provider);
+    const oru::platform::ServedWidget served = oru::platform::servedWidget(configuration, provider);
 
     auto fonts = views::FontSet::load();
     if (!fonts) fail(oru::platform::describe(fonts.error()));
     const views::PangoTextMeasurer measurer(*fonts);
     auto bundle = oru::platform::Bundle::open(oru::platform::URL{ORU_WIDGET_RESOURCES_DIR});
     if (!bundle) fail("no widget resources at " ORU_WIDGET_RESOURCES_DIR);
-    const std::vector<oru::platform::Placement> placements =
-        oru::platform::placements(oru::platform::ServiceOptions{}, served.families);
-    const double scale = oru::platform::ServiceOptions{}.scale;
+    const std::vector<oru::service::Placement> placements =
+        oru::service::placements({}, {oru::service::Appearance::automatic}, served.families);
+    const double scale = oru::service::PictureOptions{}.scale;
 
-    const auto environmentFor = [&](const oru::platform::Placement& placement) {
+    const auto environmentFor = [&](const oru::service::Placement& placement) {
         return oru::platform::WidgetRenderingEnvironment{
             .widgetFamily = placement.family,
             .colorScheme = views::ColorScheme::light,
@@ -189,16 +189,16 @@ int main(int argc, char** argv) {
         };
     };
     // The shown entry's placed tree for a placement, from a timeline just fetched.
-    const auto laidOut = [&](const oru::platform::ServedTimeline& timeline, std::size_t entry,
-                             const oru::platform::Placement& placement) {
-        const views::View view = oru::platform::placedContent(
+    const auto laidOut = [&](const oru::platform::AnyTimeline& timeline, std::size_t entry,
+                             const oru::service::Placement& placement) {
+        const views::View view = oru::service::placedContent(
             timeline.view(entry, environmentFor(placement)), served.contentMargins);
         return views::layout(view, oru::platform::displaySize(placement.family), measurer);
     };
     const auto fetch = [&]() {
-        oru::platform::ServedTimeline timeline = served.timeline();
-        const oru::platform::TimelineSchedule schedule{.entryDates = timeline.entryDates,
-                                                       .policy = timeline.policy,
+        oru::platform::AnyTimeline timeline = served.timeline();
+        const oru::platform::TimelineSchedule schedule{.entryDates = timeline.entryDates(),
+                                                       .policy = timeline.policy(),
                                                        .receivedAt = clock.now()};
         const auto entry = schedule.shownEntry(clock.now());
         if (!entry) fail("the timeline shows no entry");
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
         }
         for (const auto& placement : placements) {
             const views::LaidOutView tree = laidOut(timeline, entry, placement);
-            const auto file = pictures / (oru::platform::fileBaseName(placement) + ".png");
+            const auto file = pictures / (oru::service::fileBaseName(placement) + ".png");
             if (auto drawn = views::renderPng(tree, scale, file, *fonts); !drawn) {
                 fail(oru::platform::describe(drawn.error()));
             }
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
         const auto [timeline, entry] = fetch();
         for (const auto& placement : placements) {
             const auto size = oru::platform::displaySize(placement.family);
-            out << "picture " << oru::platform::fileBaseName(placement) << " " << size.width << " "
+            out << "picture " << oru::service::fileBaseName(placement) << " " << size.width << " "
                 << size.height << " " << scale << "\n";
             describe(laidOut(timeline, entry, placement), *fonts, out);
         }

@@ -5,7 +5,7 @@
 // of it. The view's own 12-point inset is the only margin: the service adds none.
 
 #include "model/WidgetConfig.hpp"
-#include "service/WidgetMain.hpp"
+#include "platform/widgetkit/StaticConfiguration.hpp"
 #include "widget/timeline/QuotaTimeline.hpp"
 #include "widget/views/QuotaSummary.hpp"
 #include "widget/views/QuotaWidgetView.hpp"

@@ -5,6 +5,6 @@
 #include "widget/OruQuotaWidget.hpp"
 
 int main(int argc, char** argv) {
-    return oru::platform::widgetMain<oru::OruQuotaWidget>(
+    return oru::service::widgetMain<oru::OruQuotaWidget>(
         argc, argv, {.applicationGroup = std::string(oru::WidgetConfig::appGroup)});
 }

@@ -38,14 +38,13 @@ Step ServiceLoop::appearanceChanged(std::optional<views::ColorScheme> preferred,
 }
 
 void ServiceLoop::fetch() {
-    ReceivedTimeline timeline = fetch_();
+    timeline_ = fetch_();
     // Read after the provider has answered: its policy's moments count from its answer.
     schedule_ = TimelineSchedule{
-        .entryDates = std::move(timeline.entryDates),
-        .policy = timeline.policy,
+        .entryDates = timeline_.entryDates(),
+        .policy = timeline_.policy(),
         .receivedAt = clock_.now(),
     };
-    entries_ = std::move(timeline.entries);
     generation_ += 1;
 }
 
@@ -64,7 +63,7 @@ Step ServiceLoop::update(const TimeZone& timeZone) {
     Drawn shown{
         .generation = generation_,
         .entry = *entry,
-        .entries = entries_,
+        .timeline = timeline_,
         .from = dates[*entry],
         .until = *entry + 1 < dates.size() ? std::optional(dates[*entry + 1]) : std::nullopt,
         .timeZone = timeZone,
@@ -88,7 +87,7 @@ bool ServiceLoop::showsTheSame(const Drawn& drawn, const Drawn& shown) {
     // An entry equal to it but for its date, and dated within that span, is drawn the same:
     // the pictures stay. One dated elsewhere may look otherwise (its data turned stale, a
     // window reset), and one with other data does.
-    return shown.entries.sameContent(shown.entry, drawn.entries, drawn.entry) &&
+    return shown.timeline.sameContent(shown.entry, drawn.timeline, drawn.entry) &&
            !(shown.from < drawn.from) && (!drawn.until || shown.from < *drawn.until);
 }
 

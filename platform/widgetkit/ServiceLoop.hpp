@@ -18,68 +18,18 @@
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/FormatStyle.hpp"
 #include "platform/views/Color.hpp"
+#include "platform/widgetkit/AnyTimeline.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/TimelineSchedule.hpp"
 
-#include <concepts>
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace oru::platform {
-
-// A timeline's entries with their type put aside, as far as the loop compares them: whether an
-// entry shows what an entry of another timeline shows. Two entries show the same when they are
-// equal but for their dates; entries of a type without equality, or no entries given, never do.
-class ComparableEntries {
-public:
-    ComparableEntries() = default;
-
-    template <TimelineEntry Entry>
-    explicit ComparableEntries(std::shared_ptr<const std::vector<Entry>> entries)
-        : entries_(std::move(entries)), sameContent_(&sameContentOf<Entry>) {}
-
-    // Whether the entry at `index` shows what the entry at `otherIndex` of `other` shows, their
-    // dates apart.
-    [[nodiscard]] bool sameContent(std::size_t index, const ComparableEntries& other,
-                                   std::size_t otherIndex) const {
-        if (sameContent_ == nullptr || sameContent_ != other.sameContent_) return false;
-        return sameContent_(entries_.get(), index, other.entries_.get(), otherIndex);
-    }
-
-private:
-    using SameContent = bool (*)(const void*, std::size_t, const void*, std::size_t);
-
-    template <class Entry>
-    static bool sameContentOf(const void* entries, std::size_t index, const void* others,
-                              std::size_t otherIndex) {
-        const auto& entry = (*static_cast<const std::vector<Entry>*>(entries)).at(index);
-        const auto& other = (*static_cast<const std::vector<Entry>*>(others)).at(otherIndex);
-        if constexpr (std::equality_comparable<Entry> &&
-                      requires(Entry moved, const Entry& given) { moved.date = given.date; }) {
-            Entry moved = entry;
-            moved.date = other.date;
-            return moved == other;
-        } else {
-            return false;
-        }
-    }
-
-    std::shared_ptr<const void> entries_;
-    SameContent sameContent_ = nullptr;
-};
-
-// A timeline as the loop follows it: its entries' dates, ascending, the reload policy, and the
-// entries for comparing them with those drawn before.
-struct ReceivedTimeline {
-    std::vector<Date> entryDates;
-    TimelineReloadPolicy policy;
-    ComparableEntries entries;
-};
 
 // A picture to draw: the entry at `entry` of the timeline received last, its dates in
 // `timeZone`, in the scheme the desktop prefers for placements that follow the desktop (none:
@@ -111,7 +61,7 @@ struct Step {
 class ServiceLoop {
 public:
     // Asks the timeline provider for a timeline.
-    using FetchTimeline = std::function<ReceivedTimeline()>;
+    using FetchTimeline = std::function<AnyTimeline()>;
 
     // A loop for the widget of `kind`, reading the present from `clock`, which must outlive it.
     ServiceLoop(std::string kind, const Clock& clock, FetchTimeline fetch);
@@ -136,6 +86,9 @@ public:
     // from the one drawn in; otherwise nothing changes.
     Step appearanceChanged(std::optional<views::ColorScheme> preferred, const TimeZone& timeZone);
 
+    // The timeline received last, whose entries a `DrawRequest` names.
+    [[nodiscard]] const AnyTimeline& timeline() const { return timeline_; }
+
 private:
     void fetch();
     // Asks for a timeline when its reload is due, draws when what is shown changed, and wakes
@@ -147,7 +100,7 @@ private:
     struct Drawn {
         unsigned long generation = 0;
         std::size_t entry = 0;
-        ComparableEntries entries;
+        AnyTimeline timeline;
         Date from;
         std::optional<Date> until;
         TimeZone timeZone;
@@ -160,8 +113,8 @@ private:
     const Clock& clock_;
     FetchTimeline fetch_;
 
+    AnyTimeline timeline_;
     TimelineSchedule schedule_;
-    ComparableEntries entries_;
     // Counts the timelines received, to tell an entry of the one followed from another.
     unsigned long generation_ = 0;
     std::optional<views::ColorScheme> preferred_;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace oru::platform {
@@ -84,5 +85,24 @@ concept TimelineProvider = TimelineEntry<typename Provider::Entry> &&
     provider.getSnapshot(context, entryCompletion);
     provider.getTimeline(context, timelineCompletion);
 };
+
+// The provider's current entry, as a value: its completion is called once, before it returns.
+template <TimelineProvider Provider>
+typename Provider::Entry snapshotOf(const Provider& provider,
+                                    const TimelineProviderContext& context) {
+    std::optional<typename Provider::Entry> answer;
+    provider.getSnapshot(context, [&](typename Provider::Entry entry) { answer.emplace(entry); });
+    return answer ? std::move(*answer) : provider.placeholder(context);
+}
+
+// The provider's timeline, as a value; none answered counts as no entries.
+template <TimelineProvider Provider>
+Timeline<typename Provider::Entry> timelineOf(const Provider& provider,
+                                              const TimelineProviderContext& context) {
+    Timeline<typename Provider::Entry> answer;
+    provider.getTimeline(
+        context, [&](Timeline<typename Provider::Entry> given) { answer = std::move(given); });
+    return answer;
+}
 
 }  // namespace oru::platform

@@ -11,7 +11,7 @@
 // disconnects its handlers first, so nothing GTK calls later can reach a window that went. A
 // URL launch still under way when its window goes keeps what it needs of its own.
 
-#include "service/DesktopWindow.hpp"
+#include "service/outputs/DesktopWindow.hpp"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -28,7 +28,7 @@
 #include <string>
 #include <utility>
 
-namespace oru::platform {
+namespace oru::service {
 namespace {
 
 // GTK is initialised once per process; every later window gets the first answer.
@@ -348,21 +348,21 @@ private:
 
 Result<std::unique_ptr<DesktopWindow>> openWindow(const WindowRequest& request) {
     if (!displayAvailable()) {
-        return std::unexpected(Error{std::string(desktopWindowErrorDomain),
-                                     static_cast<long>(DesktopWindowError::noDisplay),
-                                     "no display could be opened (DISPLAY or WAYLAND_DISPLAY)"});
+        return std::unexpected(platform::Error{
+            std::string(desktopWindowErrorDomain), static_cast<long>(DesktopWindowError::noDisplay),
+            "no display could be opened (DISPLAY or WAYLAND_DISPLAY)"});
     }
     return std::make_unique<GtkDesktopWindow>(request);
 }
 
 }  // namespace
-}  // namespace oru::platform
+}  // namespace oru::service
 
-extern "C" __attribute__((visibility("default"))) const oru::platform::DesktopWindowModuleEntry*
+extern "C" __attribute__((visibility("default"))) const oru::service::DesktopWindowModuleEntry*
 oru_desktop_window_module() {
-    static const oru::platform::DesktopWindowModuleEntry entry{
-        .interfaceVersion = oru::platform::desktopWindowInterfaceVersion,
-        .open = &oru::platform::openWindow,
+    static const oru::service::DesktopWindowModuleEntry entry{
+        .interfaceVersion = oru::service::desktopWindowInterfaceVersion,
+        .open = &oru::service::openWindow,
     };
     return &entry;
 }

@@ -1,6 +1,6 @@
 #include "widget/OruQuotaWidget.hpp"
 
-#include "service/WidgetService.hpp"
+#include "service/outputs/Placement.hpp"
 
 #include "support/LaidOutTexts.hpp"
 #include "support/ViewFixtures.hpp"
@@ -48,10 +48,10 @@ TEST(OruQuotaWidget, ContentKeepsItsOwnInsetWithNoMarginFromTheService) {
     const auto size = platform::displaySize(platform::WidgetFamily::systemSmall);
 
     const auto asDeclared =
-        testing::laidOut(platform::placedContent(content, configuration.contentMargins), size);
+        testing::laidOut(service::placedContent(content, configuration.contentMargins), size);
     EXPECT_EQ(leftmostText(asDeclared), 12);
-    const auto withMargins = testing::laidOut(platform::placedContent(content, true), size);
-    EXPECT_EQ(leftmostText(withMargins), 12 + platform::serviceContentMargin);
+    const auto withMargins = testing::laidOut(service::placedContent(content, true), size);
+    EXPECT_EQ(leftmostText(withMargins), 12 + service::serviceContentMargin);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // published.
 
 #include "model/WidgetConfig.hpp"
-#include "service/WidgetMain.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "service/CommandLine.hpp"
+#include "service/outputs/PictureOutput.hpp"
+#include "service/outputs/TextLineOutput.hpp"
+#include "service/outputs/WindowOutput.hpp"
 
 #include "support/Documents.hpp"
 #include "support/Process.hpp"
@@ -25,11 +28,30 @@
 namespace oru {
 namespace {
 
-using platform::detail::Command;
+using service::Command;
 
-std::expected<platform::detail::Invocation, std::string> parse(std::vector<const char*> arguments) {
+std::expected<service::Invocation, std::string> parse(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "oru-quota-widget");
-    return platform::detail::parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+    return service::parseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+}
+
+// Whether the invocation asks for an output of that kind.
+template <class Kind>
+bool asks(const service::Invocation& invocation) {
+    return invocation.service.output<Kind>() != nullptr;
+}
+
+// The options of the invocation's output of that kind; the defaults when it asks for none.
+template <class Kind>
+auto optionsOf(const service::Invocation& invocation) {
+    const Kind* kind = invocation.service.output<Kind>();
+    return kind != nullptr ? kind->options() : Kind().options();
+}
+
+// The format of the invocation's text lines; none when it asks for none.
+std::optional<platform::TextFormat> textFormatOf(const service::Invocation& invocation) {
+    if (!asks<service::TextLineKind>(invocation)) return std::nullopt;
+    return optionsOf<service::TextLineKind>(invocation).format;
 }
 
 TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
@@ -123,8 +145,8 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
 }
 
 TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
-    using platform::Appearance;
     using platform::WidgetFamily;
+    using service::Appearance;
     const struct {
         std::vector<const char*> arguments;
         std::vector<WidgetFamily> families;  // none: every offered family
@@ -160,15 +182,16 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
         auto everything = parse(arguments);
         EXPECT_TRUE(everything.has_value()) << everything.error();
         if (!everything) continue;
-        EXPECT_EQ(everything->service.outputDirectory, std::filesystem::path("/tmp/pictures"));
-        EXPECT_TRUE(everything->service.svg);
-        EXPECT_TRUE(everything->service.window);
+        EXPECT_EQ(optionsOf<service::PictureKind>(*everything).directory,
+                  std::filesystem::path("/tmp/pictures"));
+        EXPECT_TRUE(optionsOf<service::PictureKind>(*everything).svg);
+        EXPECT_TRUE(asks<service::WindowKind>(*everything));
         EXPECT_FALSE(everything->service.once);
-        EXPECT_EQ(everything->service.scale, 1.5);
+        EXPECT_EQ(optionsOf<service::PictureKind>(*everything).scale, 1.5);
     }
 
     // Where the windows go: a corner and a margin, by default the top right and 16 points.
-    using platform::WindowAnchor;
+    using service::WindowAnchor;
     const struct {
         std::vector<const char*> arguments;
         WindowAnchor anchor;
@@ -186,8 +209,8 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
         auto invocation = parse(given.arguments);
         EXPECT_TRUE(invocation.has_value()) << invocation.error();
         if (!invocation) continue;
-        EXPECT_EQ(invocation->service.anchor, given.anchor);
-        EXPECT_EQ(invocation->service.margin, given.margin);
+        EXPECT_EQ(optionsOf<service::WindowKind>(*invocation).anchor, given.anchor);
+        EXPECT_EQ(optionsOf<service::WindowKind>(*invocation).margin, given.margin);
     }
 
     // Text alone draws no pictures; any option of the pictures asks for them too.
@@ -218,12 +241,12 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
         auto invocation = parse(given.arguments);
         EXPECT_TRUE(invocation.has_value()) << invocation.error();
         if (!invocation) continue;
-        EXPECT_EQ(invocation->service.text, given.format);
-        EXPECT_EQ(invocation->service.pictures, given.pictures);
-        EXPECT_EQ(invocation->service.textOutput, given.output);
+        EXPECT_EQ(textFormatOf(*invocation), given.format);
+        EXPECT_EQ(asks<service::PictureKind>(*invocation), given.pictures);
+        EXPECT_EQ(optionsOf<service::TextLineKind>(*invocation).file, given.output);
     }
-    EXPECT_TRUE(parse({}).value().service.pictures);
-    EXPECT_FALSE(parse({}).value().service.text.has_value());
+    EXPECT_TRUE(asks<service::PictureKind>(parse({}).value()));
+    EXPECT_FALSE(textFormatOf(parse({}).value()).has_value());
 
     // A drawing command's own options, in either spelling.
     auto render =
@@ -241,7 +264,7 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
         auto accepted = parse({"--scale", scale});
         EXPECT_TRUE(accepted.has_value()) << accepted.error();
         if (!accepted) continue;
-        EXPECT_EQ(accepted->service.scale, std::stod(scale));
+        EXPECT_EQ(optionsOf<service::PictureKind>(*accepted).scale, std::stod(scale));
     }
     EXPECT_EQ(
         parse({"--scale", "1e-300"}).error(),

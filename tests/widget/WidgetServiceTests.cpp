@@ -4,11 +4,12 @@
 // end.
 
 #include "model/WidgetConfig.hpp"
-#include "service/WidgetService.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/ISO8601DateFormatter.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/reload/WidgetCenter.hpp"
+#include "service/WidgetService.hpp"
+#include "service/outputs/TextLineOutput.hpp"
 
 #include "support/Documents.hpp"
 #include "support/FakePortal.hpp"
@@ -824,20 +825,20 @@ TEST(WidgetServiceText, IsRefusedByAWidgetThatOffersNoTextForm) {
         .families = {platform::WidgetFamily::systemSmall},
         .contentMargins = true,
         .textSummary = false,
-        .timeline = [] { return platform::ServedTimeline{}; },
+        .timeline = [] { return platform::AnyTimeline{}; },
     };
-    platform::ServiceOptions options;
-    options.text = platform::TextFormat::plain;
-    options.pictures = false;
+    service::ServiceOptions options;
+    options.outputs = {std::make_shared<service::TextLineKind>(
+        service::TextLineOptions{.format = platform::TextFormat::plain})};
     options.once = true;
-    const platform::ServiceContext context{
+    const service::ServiceContext context{
         .program = "widget",
         .clock = clock,
         .environment = {},
         .reloadFolder = std::nullopt,
         .windowModuleLocations = {},
     };
-    EXPECT_EQ(platform::runWidgetService(widget, options, context), 64);
+    EXPECT_EQ(service::runWidgetService(widget, options, context), 64);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // open "oru://usage" with the desktop's handler for the scheme when clicked, move when dragged
 // and come back there at the next start, close one by one, and end cleanly on SIGTERM.
 
-#include "service/DesktopWindow.hpp"
+#include "service/outputs/DesktopWindow.hpp"
 #include "support/Pixels.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
@@ -377,29 +377,29 @@ private:
 // whether there is a display once per process; no other test of this program opens a window.)
 TEST(DesktopWindow, DoesNotOpenWithoutADisplay) {
     const EnvironmentWithout noDisplay{"DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND"};
-    const auto module = platform::DesktopWindowModule::load({ORU_WINDOW_MODULE});
+    const auto module = service::DesktopWindowModule::load({ORU_WINDOW_MODULE});
     ASSERT_TRUE(module) << platform::describe(module.error());
 
     const auto window = module->open(
-        platform::WindowRequest{.title = "Oru Quota (small dark)", .width = 170, .height = 170});
+        service::WindowRequest{.title = "Oru Quota (small dark)", .width = 170, .height = 170});
 
     ASSERT_FALSE(window);
-    EXPECT_EQ(window.error().domain, platform::desktopWindowErrorDomain);
-    EXPECT_EQ(window.error().code, static_cast<long>(platform::DesktopWindowError::noDisplay));
+    EXPECT_EQ(window.error().domain, service::desktopWindowErrorDomain);
+    EXPECT_EQ(window.error().code, static_cast<long>(service::DesktopWindowError::noDisplay));
 }
 
 // The module is looked for beside the executable, then in the installed tree's lib/<program>/;
 // none found is an error naming where it was looked for.
 TEST(DesktopWindowModule, IsLookedForBesideTheProgramThenInItsLibraryDirectory) {
-    EXPECT_EQ(platform::desktopWindowModuleLocations("/usr/local/bin/oru-quota-widget"),
+    EXPECT_EQ(service::desktopWindowModuleLocations("/usr/local/bin/oru-quota-widget"),
               (std::vector<std::filesystem::path>{
                   "/usr/local/bin/oru-desktop-window.so",
                   "/usr/local/lib/oru-quota-widget/oru-desktop-window.so"}));
 
     const TemporaryDirectory empty;
-    const auto module = platform::DesktopWindowModule::load({empty / "oru-desktop-window.so"});
+    const auto module = service::DesktopWindowModule::load({empty / "oru-desktop-window.so"});
     ASSERT_FALSE(module);
-    EXPECT_EQ(module.error().code, static_cast<long>(platform::DesktopWindowError::noModule));
+    EXPECT_EQ(module.error().code, static_cast<long>(service::DesktopWindowError::noModule));
     EXPECT_NE(module.error().description.find((empty / "oru-desktop-window.so").string()),
               std::string::npos);
 }

@@ -76,13 +76,16 @@ struct Unequal {
 
 // A timeline of these entries, with the policy `policy`.
 template <class Entry>
-ReceivedTimeline timelineOf(std::vector<Entry> entries,
-                            TimelineReloadPolicy policy = TimelineReloadPolicy::never()) {
-    ReceivedTimeline made{.entryDates = {}, .policy = policy, .entries = {}};
-    for (const Entry& entry : entries) made.entryDates.push_back(entry.date);
-    made.entries =
-        ComparableEntries(std::make_shared<const std::vector<Entry>>(std::move(entries)));
-    return made;
+AnyTimeline timelineOf(std::vector<Entry> entries,
+                       TimelineReloadPolicy policy = TimelineReloadPolicy::never()) {
+    return AnyTimeline(Timeline<Entry>{std::move(entries), policy}, {});
+}
+
+// A timeline of entries at these dates that never show the same as another's.
+AnyTimeline datedAt(const std::vector<Date>& dates, TimelineReloadPolicy policy) {
+    std::vector<Unequal> entries;
+    for (Date date : dates) entries.push_back(Unequal{date});
+    return timelineOf(std::move(entries), policy);
 }
 
 // A loop whose provider answers with `timeline` (entries at 1000, 1100 and 1200 unless a test
@@ -90,7 +93,7 @@ ReceivedTimeline timelineOf(std::vector<Entry> entries,
 class ServiceLoopTest : public ::testing::Test {
 protected:
     ManualClock clock{at(1000)};
-    ReceivedTimeline timeline{{at(1000), at(1100), at(1200)}, TimelineReloadPolicy::never()};
+    AnyTimeline timeline = datedAt({at(1000), at(1100), at(1200)}, TimelineReloadPolicy::never());
     double answerTakes = 0;
     int fetches = 0;
     ServiceLoop loop{kind, clock, [this] {
@@ -102,13 +105,13 @@ protected:
 
 TEST_F(ServiceLoopTest, StartsByDrawingTheEntryShownNowAndWakesAtTheScheduleNextMoment) {
     clock.set(at(1150));
-    timeline.policy = TimelineReloadPolicy::after(at(1300));
+    timeline = datedAt(timeline.entryDates(), TimelineReloadPolicy::after(at(1300)));
 
     const Step step = loop.started(std::nullopt, utc);
 
     EXPECT_EQ(fetches, 1);
     EXPECT_EQ(step, drawing(1, 1200));
-    const TimelineSchedule schedule{timeline.entryDates, timeline.policy, at(1150)};
+    const TimelineSchedule schedule{timeline.entryDates(), timeline.policy(), at(1150)};
     EXPECT_EQ(step.wake, Wake{schedule.nextMoment(at(1150))});
 }
 
@@ -179,7 +182,7 @@ TEST_F(ServiceLoopTest, ANewTimelineIsDrawnOnlyWhenItsEntryShowsSomethingElse) {
     const std::vector<std::string> kinds{kind};
     const struct {
         const char* name;
-        ReceivedTimeline next;
+        AnyTimeline next;
         Step step;
     } cases[] = {
         {"the same from now on", timelineOf<Saying>({{at(1050), "a"}, {at(1100), "b"}}),
@@ -199,7 +202,7 @@ TEST_F(ServiceLoopTest, ANewTimelineIsDrawnOnlyWhenItsEntryShowsSomethingElse) {
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
         clock.set(at(1000));
-        ReceivedTimeline answer = timelineOf<Saying>({{at(1000), "a"}, {at(1100), "b"}});
+        AnyTimeline answer = timelineOf<Saying>({{at(1000), "a"}, {at(1100), "b"}});
         ServiceLoop fresh{kind, clock, [&] { return answer; }};
         ASSERT_EQ(fresh.started(std::nullopt, utc), drawing(0, 1100));
 
@@ -211,7 +214,7 @@ TEST_F(ServiceLoopTest, ANewTimelineIsDrawnOnlyWhenItsEntryShowsSomethingElse) {
 
 TEST_F(ServiceLoopTest, AfterATimelineThatDrewNothingItsOwnEntriesAreFollowed) {
     const std::vector<std::string> kinds{kind};
-    ReceivedTimeline answer = timelineOf<Saying>({{at(1000), "a"}, {at(1100), "b"}});
+    AnyTimeline answer = timelineOf<Saying>({{at(1000), "a"}, {at(1100), "b"}});
     ServiceLoop fresh{kind, clock, [&] { return answer; }};
     fresh.started(std::nullopt, utc);
 
@@ -235,10 +238,10 @@ TEST_F(ServiceLoopTest, AfterATimelineThatDrewNothingItsOwnEntriesAreFollowed) {
 }
 
 TEST_F(ServiceLoopTest, FetchesAnewOnceTheReloadDateHasCome) {
-    timeline = {{at(1000)}, TimelineReloadPolicy::after(at(1300))};
+    timeline = datedAt({at(1000)}, TimelineReloadPolicy::after(at(1300)));
     EXPECT_EQ(loop.started(std::nullopt, utc), drawing(0, 1300));
 
-    timeline = {{at(1300), at(1400)}, TimelineReloadPolicy::never()};
+    timeline = datedAt({at(1300), at(1400)}, TimelineReloadPolicy::never());
     clock.set(at(1299));
     EXPECT_EQ(loop.timerFired(utc), waking(1300));
     EXPECT_EQ(fetches, 1);
@@ -251,19 +254,19 @@ TEST_F(ServiceLoopTest, TheReloadPolicyCountsFromTheProvidersAnswer) {
     // The provider takes ten seconds: the timeline came at 1010, and a policy already past asks
     // again no sooner than a minute after that.
     answerTakes = 10;
-    timeline = {{at(1000)}, TimelineReloadPolicy::after(at(900))};
+    timeline = datedAt({at(1000)}, TimelineReloadPolicy::after(at(900)));
 
     EXPECT_EQ(loop.started(std::nullopt, utc),
               drawing(0, 1010 + TimelineSchedule::minimumReloadInterval));
 }
 
 TEST_F(ServiceLoopTest, AReloadThatTakesTimeShowsTheEntryOfThePresentAfterIt) {
-    timeline = {{at(1000)}, TimelineReloadPolicy::after(at(1300))};
+    timeline = datedAt({at(1000)}, TimelineReloadPolicy::after(at(1300)));
     loop.started(std::nullopt, utc);
 
     // Woken at 1300, the new timeline comes at 1310, when its second entry is the one shown.
     answerTakes = 10;
-    timeline = {{at(1300), at(1305), at(1320)}, TimelineReloadPolicy::never()};
+    timeline = datedAt({at(1300), at(1305), at(1320)}, TimelineReloadPolicy::never());
     clock.set(at(1300));
     EXPECT_EQ(loop.timerFired(utc), drawing(1, 1320));
 }
@@ -313,13 +316,13 @@ TEST_F(ServiceLoopTest, AChangeOfTheDesktopsPreferredSchemeRedraws) {
 }
 
 TEST_F(ServiceLoopTest, ATimelineWithoutEntriesDrawsNothing) {
-    timeline = {{}, TimelineReloadPolicy::never()};
+    timeline = datedAt({}, TimelineReloadPolicy::never());
     EXPECT_EQ(loop.started(std::nullopt, utc), waking({}));
     EXPECT_EQ(loop.appearanceChanged(views::ColorScheme::dark, utc), waking({}));
     EXPECT_EQ(loop.timerFired(berlin), waking({}));
 
     // The next timeline has an entry: drawn, in the scheme the desktop prefers by now.
-    timeline = {{at(1000)}, TimelineReloadPolicy::never()};
+    timeline = datedAt({at(1000)}, TimelineReloadPolicy::never());
     const std::vector<std::string> kinds{kind};
     EXPECT_EQ(loop.reloadRequested(kinds, utc), drawing(0, {}, utc, views::ColorScheme::dark));
 }

@@ -24,7 +24,9 @@
 #include <string_view>
 #include <vector>
 
-namespace oru::platform {
+namespace oru::service {
+
+using platform::Result;
 
 inline constexpr std::string_view desktopWindowErrorDomain = "OruDesktopWindowErrorDomain";
 enum class DesktopWindowError : long {
@@ -35,7 +37,7 @@ enum class DesktopWindowError : long {
 // The corner of the screen (of the output, on Wayland) that a window is placed from.
 enum class WindowAnchor { topLeft, topRight, bottomLeft, bottomRight };
 
-inline constexpr ValueName<WindowAnchor> windowAnchorNames[] = {
+inline constexpr platform::ValueName<WindowAnchor> windowAnchorNames[] = {
     {WindowAnchor::topLeft, "top-left"},
     {WindowAnchor::topRight, "top-right"},
     {WindowAnchor::bottomLeft, "bottom-left"},
@@ -144,4 +146,4 @@ private:
     const DesktopWindowModuleEntry* entry_;
 };
 
-}  // namespace oru::platform
+}  // namespace oru::service

@@ -1,11 +1,11 @@
-#include "service/WindowPositions.hpp"
+#include "service/outputs/WindowPositions.hpp"
 
 #include "platform/foundation/DefaultFileManager.hpp"
 
 #include <charconv>
 #include <sstream>
 
-namespace oru::platform {
+namespace oru::service {
 namespace {
 
 // The file is a few lines; anything larger is not ours.
@@ -51,16 +51,17 @@ std::filesystem::path windowPositionsFile(const std::filesystem::path& stateHome
 }
 
 WindowPositions readWindowPositions(const std::filesystem::path& file) {
-    const auto text = contentsOfRegularFile(file, maximumFileSize);
+    const auto text = platform::contentsOfRegularFile(file, maximumFileSize);
     return text ? parseWindowPositions(*text) : WindowPositions{};
 }
 
 Result<void> writeWindowPositions(const FileManager& fileManager, const std::filesystem::path& file,
                                   const WindowPositions& positions) {
-    if (auto created = fileManager.createDirectory(URL{file.parent_path()}, true); !created) {
+    if (auto created = fileManager.createDirectory(platform::URL{file.parent_path()}, true);
+        !created) {
         return created;
     }
-    return fileManager.writeAtomically(formatWindowPositions(positions), URL{file});
+    return fileManager.writeAtomically(formatWindowPositions(positions), platform::URL{file});
 }
 
-}  // namespace oru::platform
+}  // namespace oru::service

@@ -1,26 +1,26 @@
-#include "service/DesktopWindow.hpp"
+#include "service/outputs/DesktopWindow.hpp"
 
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <system_error>
 
-namespace oru::platform {
+namespace oru::service {
 namespace {
 
-Error moduleError(std::string description) {
-    return Error{std::string(desktopWindowErrorDomain),
-                 static_cast<long>(DesktopWindowError::noModule), std::move(description)};
+platform::Error moduleError(std::string description) {
+    return platform::Error{std::string(desktopWindowErrorDomain),
+                           static_cast<long>(DesktopWindowError::noModule), std::move(description)};
 }
 
 }  // namespace
 
 std::string_view name(WindowAnchor anchor) {
-    return nameIn(windowAnchorNames, anchor);
+    return platform::nameIn(windowAnchorNames, anchor);
 }
 
 std::optional<WindowAnchor> windowAnchorNamed(std::string_view name) {
-    return valueNamed(windowAnchorNames, name);
+    return platform::valueNamed(windowAnchorNames, name);
 }
 
 std::vector<std::filesystem::path> desktopWindowModuleLocations(
@@ -58,4 +58,4 @@ Result<DesktopWindowModule> DesktopWindowModule::load(
     return std::unexpected(moduleError("no window module at " + tried));
 }
 
-}  // namespace oru::platform
+}  // namespace oru::service

@@ -2,9 +2,9 @@
 // side by side, the positions the user dragged them to as kept between runs, and what a window
 // says to a screen reader and in its tooltip.
 
-#include "service/WidgetService.hpp"
-#include "service/WindowPositions.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
+#include "service/outputs/WindowOutput.hpp"
+#include "service/outputs/WindowPositions.hpp"
 #include "support/TemporaryDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 namespace oru::testing {
 namespace {
 
-using platform::WindowPosition;
-using platform::WindowPositions;
+using service::WindowPosition;
+using service::WindowPositions;
 
 TEST(DesktopWindowPlacement, WindowsGoSideBySideAMarginApart) {
     const struct {
@@ -31,18 +31,17 @@ TEST(DesktopWindowPlacement, WindowsGoSideBySideAMarginApart) {
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(::testing::PrintToString(given.widths));
-        EXPECT_EQ(platform::windowOffsets(given.widths, given.margin), given.offsets);
+        EXPECT_EQ(service::windowOffsets(given.widths, given.margin), given.offsets);
     }
 }
 
 TEST(DesktopWindowPlacement, PositionsAreKeptByPlacementAndMalformedLinesPassedOver) {
     const WindowPositions positions{{"medium-auto", {-40, 1200}}, {"small-dark", {1040, 16}}};
-    EXPECT_EQ(platform::formatWindowPositions(positions),
+    EXPECT_EQ(service::formatWindowPositions(positions),
               "medium-auto -40 1200\nsmall-dark 1040 16\n");
-    EXPECT_EQ(platform::parseWindowPositions(platform::formatWindowPositions(positions)),
-              positions);
+    EXPECT_EQ(service::parseWindowPositions(service::formatWindowPositions(positions)), positions);
 
-    const WindowPositions parsed = platform::parseWindowPositions(
+    const WindowPositions parsed = service::parseWindowPositions(
         "small-dark 10 20\n"
         "small-light 10\n"            // no y
         "medium-dark 1 2 3\n"         // one too many
@@ -55,15 +54,15 @@ TEST(DesktopWindowPlacement, PositionsAreKeptByPlacementAndMalformedLinesPassedO
 
 TEST(DesktopWindowPlacement, PositionsAreWrittenToTheStateDirectoryAndReadBack) {
     const TemporaryDirectory state;
-    const auto file = platform::windowPositionsFile(state.path(), "oru-quota-widget");
+    const auto file = service::windowPositionsFile(state.path(), "oru-quota-widget");
     EXPECT_EQ(file, state / "oru-quota-widget/window-positions");
-    EXPECT_TRUE(platform::readWindowPositions(file).empty());
+    EXPECT_TRUE(service::readWindowPositions(file).empty());
 
     const platform::DefaultFileManager fileManager(platform::UserDirectories{});
     const WindowPositions positions{{"small-dark", {5, 6}}};
-    const auto written = platform::writeWindowPositions(fileManager, file, positions);
+    const auto written = service::writeWindowPositions(fileManager, file, positions);
     ASSERT_TRUE(written) << platform::describe(written.error());
-    EXPECT_EQ(platform::readWindowPositions(file), positions);
+    EXPECT_EQ(service::readWindowPositions(file), positions);
 }
 
 // A window says what the widget shows, in reading order: the texts, and where a node carries an
@@ -83,9 +82,9 @@ TEST(DesktopWindowPlacement, TheDescriptionIsTheWidgetsTextsInReadingOrder) {
     root.url = "oru://usage";
     root.children = {LaidOutView{.type = "Text", .text = "Oru"}, column};
 
-    EXPECT_EQ(platform::windowDescription(root),
+    EXPECT_EQ(service::windowDescription(root),
               "Oru\n75%\nSession remaining\nSession remaining, 75%\nResets 1 Jan, 05:00");
-    EXPECT_EQ(platform::windowDescription(LaidOutView{.type = "Widget"}), "");
+    EXPECT_EQ(service::windowDescription(LaidOutView{.type = "Widget"}), "");
 }
 
 // A row of texts reads as one line; a label's image is decoration; a row that holds stacks
@@ -111,7 +110,7 @@ TEST(DesktopWindowPlacement, ARowOfTextsReadsAsOneLineAndImagesSayNothing) {
     LaidOutView root{.type = "Widget"};
     root.children = {header, columns};
 
-    EXPECT_EQ(platform::windowDescription(root), "ORU Quota\nBeta\nstudio\nAlpha Pro\nstudio");
+    EXPECT_EQ(service::windowDescription(root), "ORU Quota\nBeta\nstudio\nAlpha Pro\nstudio");
 }
 
 }  // namespace

@@ -4,16 +4,19 @@
 // user's state directory, a line "<placement> <x> <y>" for each window moved, such as
 // "small-dark 1040 16".
 
-#include "service/DesktopWindow.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/FileManager.hpp"
+#include "service/outputs/DesktopWindow.hpp"
 
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 
-namespace oru::platform {
+namespace oru::service {
+
+using platform::FileManager;
+using platform::Result;
 
 using WindowPositions = std::map<std::string, WindowPosition, std::less<>>;
 
@@ -31,4 +34,4 @@ WindowPositions readWindowPositions(const std::filesystem::path& file);
 Result<void> writeWindowPositions(const FileManager& fileManager, const std::filesystem::path& file,
                                   const WindowPositions& positions);
 
-}  // namespace oru::platform
+}  // namespace oru::service

@@ -1,0 +1,51 @@
+#pragma once
+
+// The widget program's command line, declared once with CLI11: the parser reads it, and its
+// usage text is made from the same declaration. Without a command, the widget service with its
+// options, among them each output's own (see `OutputKinds`); with one, an inspection command
+// (see `Inspection`).
+
+#include "platform/foundation/Date.hpp"
+#include "platform/views/Color.hpp"
+#include "platform/widgetkit/Timeline.hpp"
+#include "service/ServiceOptions.hpp"
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace oru::service {
+
+enum class Command {
+    service,
+    help,
+    version,
+    gallery,
+    placeholder,
+    snapshot,
+    timeline,
+    render,
+    describe
+};
+
+struct Invocation {
+    Command command = Command::service;
+    std::optional<platform::Date> now;  // from --now; none: the real moment
+    // render and describe:
+    WidgetFamily family = WidgetFamily::systemSmall;
+    platform::views::ColorScheme scheme = platform::views::ColorScheme::light;
+    double scale = 2;              // render: pixels per point of a PNG
+    std::filesystem::path output;  // render: ".png" or ".svg"
+    ServiceOptions service;        // the service's own options
+};
+
+// The invocation the arguments ask for, or why they are not one.
+std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv);
+// The usage text, made from the same declaration of the command line as the parser.
+std::string usage(std::string_view program);
+// "program version" and a line break.
+std::string versionLine(std::string_view program);
+
+}  // namespace oru::service

@@ -1,0 +1,130 @@
+#include "service/Inspection.hpp"
+
+#include "platform/drawing/FontSet.hpp"
+#include "platform/drawing/PangoTextMeasurer.hpp"
+#include "platform/drawing/Renderer.hpp"
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/Error.hpp"
+#include "platform/foundation/FormatStyle.hpp"
+#include "platform/foundation/ISO8601DateFormatter.hpp"
+#include "platform/foundation/Locale.hpp"
+#include "platform/foundation/ReportProblem.hpp"
+#include "platform/views/Layout.hpp"
+
+#include <sysexits.h>
+#include <boost/json.hpp>
+
+#include <cstdio>
+#include <memory>
+
+namespace oru::service {
+namespace {
+
+using platform::Bundle;
+using platform::Date;
+using platform::describe;
+using platform::EnvironmentValues;
+using platform::preferredLanguages;
+using platform::reportProblem;
+using platform::TimelineReloadPolicy;
+using platform::TimeZone;
+using platform::WidgetFamily;
+using platform::WidgetRenderingEnvironment;
+using platform::widgetText;
+namespace views = platform::views;
+
+// UTC with milliseconds, such as "2026-01-01T00:01:00.000Z".
+boost::json::string writeMoment(Date moment) {
+    const platform::ISO8601DateFormatter formatter{
+        platform::ISO8601DateFormatter::internetDateTimeWithFractionalSeconds};
+    return boost::json::string(formatter.string(moment));
+}
+
+void addFacts(boost::json::object& object, const EntryFacts& facts) {
+    for (const auto& [name, texts] : facts) {
+        boost::json::array list;
+        for (const std::string& text : texts) list.emplace_back(text);
+        object[name] = std::move(list);
+    }
+}
+
+}  // namespace
+
+WidgetRenderingEnvironment renderingEnvironment(const Invocation& invocation,
+                                                const EnvironmentValues& environment) {
+    return WidgetRenderingEnvironment{
+        .widgetFamily = invocation.family,
+        .colorScheme = invocation.scheme,
+        .mainBundle = Bundle::main(),
+        .preferredLanguages = preferredLanguages(environment),
+        .timeZone = TimeZone::current(),
+    };
+}
+
+int drawEntry(std::string_view program, const Invocation& invocation, const views::View& view) {
+    const auto fonts = views::FontSet::load();
+    if (!fonts) {
+        reportProblem(program, describe(fonts.error()));
+        return EX_UNAVAILABLE;
+    }
+    for (const std::string& substitution : fonts->substitutions()) {
+        reportProblem(program, substitution);
+    }
+    const views::PangoTextMeasurer measurer(*fonts);
+    const views::LaidOutView laidOut =
+        views::layout(view, displaySize(invocation.family), measurer);
+
+    if (invocation.command == Command::describe) {
+        std::fputs((views::dumpJson(laidOut) + "\n").c_str(), stdout);
+        return 0;
+    }
+    const auto drawn = invocation.output.extension() == ".svg"
+                           ? views::renderSvg(laidOut, invocation.output, *fonts)
+                           : views::renderPng(laidOut, invocation.scale, invocation.output, *fonts);
+    if (!drawn) {
+        reportProblem(program, describe(drawn.error()));
+        return EX_IOERR;
+    }
+    return 0;
+}
+
+std::string entryJson(Date date, const EntryFacts& facts) {
+    boost::json::object object;
+    object["date"] = writeMoment(date);
+    addFacts(object, facts);
+    return boost::json::serialize(object);
+}
+
+std::string timelineJson(const std::vector<Date>& dates, const TimelineReloadPolicy& policy,
+                         const EntryFacts& facts) {
+    boost::json::object object;
+    boost::json::array entries;
+    for (Date date : dates) entries.emplace_back(writeMoment(date));
+    object["entries"] = std::move(entries);
+    if (policy.kind == TimelineReloadPolicy::Kind::after && policy.date) {
+        object["reloadAfter"] = writeMoment(*policy.date);
+    } else {
+        object["reloadAfter"] = nullptr;
+    }
+    addFacts(object, facts);
+    return boost::json::serialize(object);
+}
+
+std::string galleryJson(std::string_view kind, std::string_view displayNameKey,
+                        std::string_view descriptionKey, const std::vector<WidgetFamily>& families,
+                        const std::vector<std::string>& preferredLanguages) {
+    // The gallery speaks the user's language.
+    const std::shared_ptr<const Bundle> resources = Bundle::main();
+    boost::json::object object;
+    object["kind"] = boost::json::string(kind);
+    object["displayName"] =
+        boost::json::string(widgetText(*resources, displayNameKey, preferredLanguages));
+    object["description"] =
+        boost::json::string(widgetText(*resources, descriptionKey, preferredLanguages));
+    boost::json::array offered;
+    for (WidgetFamily family : families) offered.emplace_back(boost::json::string(name(family)));
+    object["families"] = std::move(offered);
+    return boost::json::serialize(object);
+}
+
+}  // namespace oru::service

@@ -1,0 +1,79 @@
+#pragma once
+
+// A kind of output as the service knows it before any output exists: its options on the
+// service's command line, and how it opens an output from what they said.
+
+#include "platform/drawing/FontSet.hpp"
+#include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/UserDirectories.hpp"
+#include "platform/widgetkit/ServedWidget.hpp"
+#include "service/outputs/Output.hpp"
+#include "service/outputs/Placement.hpp"
+#include "service/outputs/ShownEntry.hpp"
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace oru::service {
+
+// What an output is opened with. Everything referred to outlives the outputs.
+struct OutputContext {
+    std::string program;
+    const platform::ServedWidget& widget;
+    // The sizes and appearances asked for, which pictures and windows draw.
+    std::vector<Placement> placements;
+    const platform::views::FontSet& fonts;
+    const DrawingResources& resources;
+    const platform::FileManager& fileManager;
+    const platform::EnvironmentValues& environment;
+    // Where the window module is looked for, in order.
+    std::vector<std::filesystem::path> windowModuleLocations;
+    // Whether the service draws once and ends.
+    bool once = false;
+    // Whether standard output is free for what the service has to say: not when it is a bar's
+    // input.
+    bool standardOutputFree = true;
+};
+
+// Why an output could not be opened: the exit status the service ends with, and its reason.
+struct OutputFailure {
+    int status = 0;
+    std::string message;
+};
+
+class OutputKind {
+public:
+    OutputKind() = default;
+    OutputKind(const OutputKind&) = delete;
+    OutputKind& operator=(const OutputKind&) = delete;
+    virtual ~OutputKind() = default;
+
+    // Adds the kind's options to the service's command line, which writes what is given into
+    // the kind as it parses.
+    virtual void declare(CLI::App& app) = 0;
+
+    // Reads what was given once the whole command line is parsed: whether the kind was asked
+    // for, or why its options are wrong.
+    [[nodiscard]] virtual std::expected<bool, std::string> read(const CLI::App& app) = 0;
+
+    // Whether its output draws the placements (the sizes and appearances asked for). Pictures
+    // are drawn beside any output that does, and are not when only outputs that do not are
+    // asked for.
+    [[nodiscard]] virtual bool drawsPlacements() const { return true; }
+
+    // Whether its output writes to standard output, which is then nobody else's.
+    [[nodiscard]] virtual bool takesStandardOutput() const { return false; }
+
+    // Opens an output of this kind.
+    [[nodiscard]] virtual std::expected<std::unique_ptr<Output>, OutputFailure> open(
+        const OutputContext& context) const = 0;
+};
+
+}  // namespace oru::service

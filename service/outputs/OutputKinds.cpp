@@ -1,0 +1,19 @@
+#include "service/outputs/OutputKinds.hpp"
+
+#include "service/outputs/TextLineOutput.hpp"
+#include "service/outputs/WindowOutput.hpp"
+
+namespace oru::service {
+
+OutputKinds outputKinds() {
+    return OutputKinds{
+        .pictures = std::make_shared<PictureKind>(),
+        .others =
+            {
+                std::make_shared<TextLineKind>(),
+                std::make_shared<WindowKind>(),
+            },
+    };
+}
+
+}  // namespace oru::service

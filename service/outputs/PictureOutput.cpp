@@ -1,0 +1,160 @@
+#include "service/outputs/PictureOutput.hpp"
+
+#include "platform/drawing/Renderer.hpp"
+#include "platform/foundation/Error.hpp"
+#include "platform/foundation/ReportProblem.hpp"
+#include "platform/foundation/URL.hpp"
+#include "platform/widgetkit/OutputDirectoryLock.hpp"
+
+#include <sysexits.h>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <utility>
+#include <variant>
+
+namespace oru::service {
+namespace {
+
+class PictureOutput final : public Output {
+public:
+    PictureOutput(const OutputContext& context, const PictureOptions& options,
+                  std::filesystem::path directory, platform::OutputDirectoryLock lock)
+        : context_(context),
+          options_(options),
+          directory_(std::move(directory)),
+          lock_(std::move(lock)) {}
+
+    Delivery show(const ShownEntry& entry) override {
+        if (context_.placements.empty()) return Delivery::shown;
+        // The directory is made again when it went away while the service ran.
+        if (auto created = context_.fileManager.createDirectory(platform::URL{directory_}, true);
+            !created) {
+            platform::reportProblem(context_.program, platform::describe(created.error()));
+            return Delivery::failed;
+        }
+        bool written = true;
+        for (const Placement& placement : context_.placements) {
+            written = write(placement, entry.laidOut(placement)) && written;
+        }
+        return written ? Delivery::shown : Delivery::failed;
+    }
+
+private:
+    // A picture is replaced in one step but not synced to the disk (see `views::renderPng`):
+    // one lost in a crash of the system is drawn again at the next start.
+    bool write(const Placement& placement, const platform::views::LaidOutView& tree) const {
+        const auto base = directory_ / fileBaseName(placement);
+        auto drawn = platform::views::renderPng(tree, options_.scale, base.string() + ".png",
+                                                context_.fonts);
+        if (drawn && options_.svg) {
+            drawn = platform::views::renderSvg(tree, base.string() + ".svg", context_.fonts);
+        }
+        if (!drawn) {
+            platform::reportProblem(context_.program, "cannot draw " + fileBaseName(placement) +
+                                                          ": " + platform::describe(drawn.error()));
+        }
+        return drawn.has_value();
+    }
+
+    const OutputContext& context_;
+    PictureOptions options_;
+    std::filesystem::path directory_;
+    platform::OutputDirectoryLock lock_;
+};
+
+}  // namespace
+
+void PictureKind::declare(CLI::App& app) {
+    const std::string program = app.get_name();
+    app.add_option("--output", givenDirectory_,
+                   "the pictures' directory (default $XDG_RUNTIME_DIR/" + program +
+                       ",\n"
+                       "or $XDG_STATE_HOME/" +
+                       program + ")")
+        ->type_name("DIR");
+    app.add_option("--scale", givenScale_, "pixels per point of a PNG picture (default 2)")
+        ->type_name("N");
+    app.add_flag("--svg", options_.svg, "an SVG picture beside each PNG picture");
+}
+
+std::expected<bool, std::string> PictureKind::read(const CLI::App& app) {
+    if (app.count("--scale") > 0) {
+        const auto scale = readScale(givenScale_);
+        if (!scale) return std::unexpected(scale.error());
+        options_.scale = *scale;
+    }
+    if (app.count("--output") > 0) {
+        if (givenDirectory_.empty()) return std::unexpected("--output names a directory");
+        options_.directory = std::filesystem::path(givenDirectory_);
+    }
+    return std::ranges::any_of(std::initializer_list<const char*>{"--output", "--scale", "--svg"},
+                               [&](const char* option) { return app.count(option) > 0; });
+}
+
+std::expected<std::unique_ptr<Output>, OutputFailure> PictureKind::open(
+    const OutputContext& context) const {
+    const auto directories = platform::UserDirectories::from(context.environment);
+    const auto directory = options_.directory
+                               ? options_.directory
+                               : defaultOutputDirectory(directories, context.program);
+    if (!directory) {
+        return std::unexpected(OutputFailure{
+            EX_CANTCREAT,
+            "no directory for the pictures: give --output, or set XDG_RUNTIME_DIR or HOME"});
+    }
+    if (auto created = context.fileManager.createDirectory(platform::URL{*directory}, true);
+        !created) {
+        return std::unexpected(OutputFailure{EX_CANTCREAT, platform::describe(created.error())});
+    }
+    auto lock = platform::OutputDirectoryLock::acquire(*directory, context.program);
+    if (!lock) {
+        const auto* inUse = std::get_if<platform::OutputDirectoryInUse>(&lock.error());
+        if (inUse) return std::unexpected(OutputFailure{EX_TEMPFAIL, platform::describe(*inUse)});
+        return std::unexpected(OutputFailure{
+            EX_CANTCREAT, platform::describe(std::get<platform::Error>(lock.error()))});
+    }
+    if (context.standardOutputFree) {
+        for (const Placement& placement : context.placements) {
+            const auto base = *directory / fileBaseName(placement);
+            std::printf("%s.png\n", base.c_str());
+            if (options_.svg) std::printf("%s.svg\n", base.c_str());
+        }
+        std::fflush(stdout);
+    }
+    return std::make_unique<PictureOutput>(context, options_, *directory, std::move(*lock));
+}
+
+std::optional<std::filesystem::path> defaultOutputDirectory(
+    const platform::UserDirectories& directories, std::string_view program) {
+    if (directories.runtimeDir) return *directories.runtimeDir / program;
+    if (directories.stateHome) return *directories.stateHome / program;
+    return std::nullopt;
+}
+
+int smallestSide() {
+    double side = std::numeric_limits<double>::infinity();
+    for (const auto& row : platform::widgetFamilyNames) {
+        const platform::views::Size size = platform::displaySize(row.family);
+        side = std::min({side, size.width, size.height});
+    }
+    return static_cast<int>(side);
+}
+
+std::expected<double, std::string> readScale(std::string_view value) {
+    double scale = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+    const int side = smallestSide();
+    if (error != std::errc() || end != value.data() + value.size() || !(scale * side >= 1) ||
+        scale > maximumScale) {
+        return std::unexpected("--scale is pixels per point, from 1/" + std::to_string(side) +
+                               " (one pixel across the smallest widget) to " +
+                               std::to_string(static_cast<int>(maximumScale)));
+    }
+    return scale;
+}
+
+}  // namespace oru::service

@@ -1,0 +1,51 @@
+#include "service/outputs/ShownEntry.hpp"
+
+#include "platform/views/Layout.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace oru::service {
+
+ShownEntry::ShownEntry(const platform::ServedWidget& widget, const platform::AnyTimeline& timeline,
+                       std::size_t index, platform::TimeZone timeZone,
+                       std::optional<platform::views::ColorScheme> preferredScheme,
+                       const DrawingResources& resources)
+    : widget_(widget),
+      timeline_(timeline),
+      index_(index),
+      timeZone_(std::move(timeZone)),
+      preferredScheme_(preferredScheme),
+      resources_(resources) {}
+
+platform::WidgetRenderingEnvironment ShownEntry::environment(
+    WidgetFamily family, platform::views::ColorScheme scheme) const {
+    return platform::WidgetRenderingEnvironment{
+        .widgetFamily = family,
+        .colorScheme = scheme,
+        .mainBundle = resources_.bundle,
+        .preferredLanguages = resources_.languages,
+        .timeZone = timeZone_,
+    };
+}
+
+const platform::views::LaidOutView& ShownEntry::laidOut(WidgetFamily family,
+                                                        platform::views::ColorScheme scheme) const {
+    const auto made = std::ranges::find_if(layouts_, [&](const Layout& layout) {
+        return layout.family == family && layout.scheme == scheme;
+    });
+    if (made != layouts_.end()) return made->tree;
+    const platform::views::View view =
+        placedContent(timeline_.view(index_, environment(family, scheme)), widget_.contentMargins);
+    return layouts_
+        .emplace_back(
+            family, scheme,
+            platform::views::layout(view, platform::displaySize(family), resources_.measurer))
+        .tree;
+}
+
+std::optional<platform::WidgetSummary> ShownEntry::summary(WidgetFamily family) const {
+    return timeline_.summary(index_, environment(family, platform::views::ColorScheme::light));
+}
+
+}  // namespace oru::service

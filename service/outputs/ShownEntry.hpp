@@ -1,0 +1,82 @@
+#pragma once
+
+// The entry that the service shows now, as every output is handed it: an entry of the timeline
+// received last, its dates in the system's time zone, and the scheme the desktop prefers. It
+// lays the entry out for a size and a scheme once, however many outputs ask for it.
+
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/FormatStyle.hpp"
+#include "platform/views/Color.hpp"
+#include "platform/views/LaidOutView.hpp"
+#include "platform/views/TextMeasurer.hpp"
+#include "platform/widgetkit/AnyTimeline.hpp"
+#include "platform/widgetkit/ServedWidget.hpp"
+#include "platform/widgetkit/WidgetRendering.hpp"
+#include "platform/widgetkit/WidgetSummary.hpp"
+#include "service/outputs/Placement.hpp"
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace oru::service {
+
+// What drawing any entry takes besides the entry: the widget's own resources, the user's
+// languages, and how texts are measured.
+struct DrawingResources {
+    std::shared_ptr<const platform::Bundle> bundle;
+    std::vector<std::string> languages;
+    const platform::views::TextMeasurer& measurer;
+};
+
+class ShownEntry {
+public:
+    // The entry at `index` of `timeline`, which must outlive this value like the other
+    // references given.
+    ShownEntry(const platform::ServedWidget& widget, const platform::AnyTimeline& timeline,
+               std::size_t index, platform::TimeZone timeZone,
+               std::optional<platform::views::ColorScheme> preferredScheme,
+               const DrawingResources& resources);
+
+    [[nodiscard]] const platform::ServedWidget& widget() const { return widget_; }
+    [[nodiscard]] const DrawingResources& resources() const { return resources_; }
+    // The scheme the desktop prefers; none: it states no preference.
+    [[nodiscard]] std::optional<platform::views::ColorScheme> preferredScheme() const {
+        return preferredScheme_;
+    }
+
+    // What the widget's view is given when it draws the entry in a size and a scheme.
+    [[nodiscard]] platform::WidgetRenderingEnvironment environment(
+        WidgetFamily family, platform::views::ColorScheme scheme) const;
+
+    // The entry's content placed in the widget and laid out at the size's dimensions.
+    [[nodiscard]] const platform::views::LaidOutView& laidOut(
+        WidgetFamily family, platform::views::ColorScheme scheme) const;
+    [[nodiscard]] const platform::views::LaidOutView& laidOut(const Placement& placement) const {
+        return laidOut(placement.family, schemeOf(placement.appearance, preferredScheme_));
+    }
+
+    // The entry in a few words, as it reads in a size; none when the widget offers no text form.
+    [[nodiscard]] std::optional<platform::WidgetSummary> summary(WidgetFamily family) const;
+
+private:
+    struct Layout {
+        WidgetFamily family;
+        platform::views::ColorScheme scheme;
+        platform::views::LaidOutView tree;
+    };
+
+    const platform::ServedWidget& widget_;
+    const platform::AnyTimeline& timeline_;
+    std::size_t index_;
+    platform::TimeZone timeZone_;
+    std::optional<platform::views::ColorScheme> preferredScheme_;
+    const DrawingResources& resources_;
+    // The layouts made so far; a deque, so that handed-out references stay valid.
+    mutable std::deque<Layout> layouts_;
+};
+
+}  // namespace oru::service

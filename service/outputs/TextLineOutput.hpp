@@ -1,0 +1,50 @@
+#pragma once
+
+// The entry as lines of text for panels and bars (see `WidgetTextLine`): a line written
+// whenever what it says changes, on standard output or appended to a file. Each line goes out
+// whole with write(2), nothing kept back between lines, so that a bar reads it at once. Once
+// nobody reads the lines any more, the output is closed, and the service ends.
+//
+//   --text waybar|plain   the format of the lines
+//   --text-output FILE    append them to FILE (made, readable by its owner only, when missing)
+
+#include "platform/widgetkit/WidgetTextLine.hpp"
+#include "service/outputs/OutputKind.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace oru::service {
+
+struct TextLineOptions {
+    platform::TextFormat format = platform::TextFormat::waybar;
+    // Where the lines are appended; none: standard output.
+    std::optional<std::filesystem::path> file;
+};
+
+class TextLineKind final : public OutputKind {
+public:
+    TextLineKind() = default;
+    explicit TextLineKind(TextLineOptions options) : options_(std::move(options)) {}
+
+    [[nodiscard]] const TextLineOptions& options() const { return options_; }
+
+    void declare(CLI::App& app) override;
+    [[nodiscard]] std::expected<bool, std::string> read(const CLI::App& app) override;
+    [[nodiscard]] bool drawsPlacements() const override { return false; }
+    [[nodiscard]] bool takesStandardOutput() const override { return !options_.file; }
+    [[nodiscard]] std::expected<std::unique_ptr<Output>, OutputFailure> open(
+        const OutputContext& context) const override;
+
+private:
+    TextLineOptions options_;
+    std::string givenFormat_;
+    std::string givenFile_;
+};
+
+// The long form of an entry, for a tooltip: what the medium widget shows (or the last family
+// offered), one text a line.
+std::string longForm(const ShownEntry& entry);
+
+}  // namespace oru::service

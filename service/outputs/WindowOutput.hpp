@@ -1,0 +1,57 @@
+#pragma once
+
+// Each placement in a window of its own on the desktop (see `DesktopWindow`), drawn at the
+// scale of the screen the window is on, and drawn again when it moves to a screen of another
+// scale. A window the user closes goes alone: the other windows, and the other outputs, go on.
+// Where the user drags a window is kept for the next start (see `WindowPositions`).
+//
+//   --window                  a window per placement
+//   --anchor CORNER --margin N  the corner the windows are laid out from, side by side along
+//                             its top or bottom edge, and the points between them and from the
+//                             screen's edges
+
+#include "platform/views/LaidOutView.hpp"
+#include "service/outputs/DesktopWindow.hpp"
+#include "service/outputs/OutputKind.hpp"
+
+#include <string>
+#include <vector>
+
+namespace oru::service {
+
+struct WindowOptions {
+    WindowAnchor anchor = WindowAnchor::topRight;
+    int margin = 16;
+};
+
+class WindowKind final : public OutputKind {
+public:
+    WindowKind() = default;
+    explicit WindowKind(WindowOptions options) : options_(options) {}
+
+    [[nodiscard]] const WindowOptions& options() const { return options_; }
+
+    void declare(CLI::App& app) override;
+    [[nodiscard]] std::expected<bool, std::string> read(const CLI::App& app) override;
+    [[nodiscard]] std::expected<std::unique_ptr<Output>, OutputFailure> open(
+        const OutputContext& context) const override;
+
+private:
+    WindowOptions options_;
+    bool givenWindow_ = false;
+    std::string givenAnchor_;
+    std::string givenMargin_;
+};
+
+// The widest margin around the windows, in points: more leaves no room for a widget on
+// ordinary screens.
+inline constexpr int maximumMargin = 1000;
+
+// Where windows of these widths (points), laid out side by side from a corner, go along its
+// edge, beyond the margin: the first at 0, each next one past the one before it and a margin.
+std::vector<int> windowOffsets(const std::vector<int>& widths, int margin);
+
+// What a window says of a laid-out tree: its texts in reading order, one a line.
+std::string windowDescription(const platform::views::LaidOutView& tree);
+
+}  // namespace oru::service
