@@ -1,6 +1,6 @@
 #include "widget/views/QuotaSummary.hpp"
 
-#include "model/ReportSelection.hpp"
+#include "model/QuotaState.hpp"
 #include "widget/views/QuotaColumn.hpp"
 #include "widget/views/QuotaWidgetView.hpp"
 
@@ -65,23 +65,24 @@ platform::WidgetSummary QuotaSummary::body(
         return strings.text("summaryShare", provider, figure);
     };
 
-    if (isStaleAt(entry, report)) return summary(state("stale"), "stale", "stale");
-    // Exactly "available", as the column decides it.
-    if (report.status != availableStatus) {
-        return summary(state("unavailable"), "unavailable", "unavailable");
-    }
-    if (!report.windows.empty()) {
-        const auto remaining = report.windows.front().remaining(entry.date);
-        if (!remaining) return summary(state("remainingUnknown"), "normal", "normal");
-        const std::string level = isLowShare(*remaining) ? "low" : "normal";
-        return summary(share(remainingFigure(*remaining, strings)), level, level,
-                       remainingWholePercent(*remaining));
-    }
-    if (!report.balances.empty()) {
-        const auto figure = balanceFigure(report.balances.front(), strings);
-        return summary(
-            figure ? share(figure->amount + " " + figure->unit) : state("balanceUnknown"), "normal",
-            "balance");
+    switch (quotaState(entry.snapshot(), report, entry.date)) {
+        case QuotaState::stale: return summary(state("stale"), "stale", "stale");
+        case QuotaState::unavailable:
+            return summary(state("unavailable"), "unavailable", "unavailable");
+        case QuotaState::windows: {
+            const auto remaining = report.windows.front().remaining(entry.date);
+            if (!remaining) return summary(state("remainingUnknown"), "normal", "normal");
+            const std::string level = isLowPercentage(*remaining) ? "low" : "normal";
+            return summary(share(remainingFigure(*remaining, strings)), level, level,
+                           remainingWholePercent(*remaining));
+        }
+        case QuotaState::balance: {
+            const auto figure = balanceFigure(report.balances.front(), strings);
+            return summary(
+                figure ? share(figure->amount + " " + figure->unit) : state("balanceUnknown"),
+                "normal", "balance");
+        }
+        case QuotaState::noQuota: break;
     }
     return summary(state("noQuota"), "empty", "noquota");
 }

@@ -15,11 +15,11 @@ namespace oru {
 struct QuotaSummary {
     QuotaEntry entry;
 
-    // By the shown report's state, checked in the column's order:
+    // By the shown report's state (QuotaState.hpp), as the column shows it:
     //   stale data         "summaryState" with "stale"        class "stale"        alt "stale"
     //   not available      "summaryState" with "unavailable"  class "unavailable"  alt the same
-    //   a window's share   "summaryShare" with the big figure class "low" below the meter's
-    //                      threshold, else "normal"; the figure's whole number; alt the class
+    //   a window's share   "summaryShare" with the big figure class "low" when the share
+    //                      counts as low, else "normal"; the figure's whole number; alt the class
     //   a window without   "summaryState" with "remainingUnknown", class and alt "normal"
     //   a figure
     //   a balance          "summaryShare" with its amount and unit (or "summaryState" with
