@@ -8,7 +8,6 @@
 #include "widget/timeline/QuotaEntry.hpp"
 
 #include <string>
-#include <string_view>
 
 namespace oru {
 
@@ -26,12 +25,10 @@ struct QuotaSummary {
     //                      "balanceUnknown"), class "normal", alt "balance"
     //   neither            "summaryState" with "noQuota", class "empty", alt "noquota"
     // With no report shown: the small widget's own empty message, class and alt "empty".
-    // The provider's name is the first argument of both keys.
+    // The provider's name is the first argument of both keys. The text is made one line
+    // (OneLineText.hpp), each character of a CR LF becoming a space.
     [[nodiscard]] platform::WidgetSummary body(
         const platform::WidgetRenderingEnvironment& environment) const;
 };
-
-// The text on one line: every control character, line breaks included, becomes a space.
-[[nodiscard]] std::string singleLine(std::string_view text);
 
 }  // namespace oru
