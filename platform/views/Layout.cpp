@@ -1,5 +1,7 @@
 #include "platform/views/Layout.hpp"
 
+#include "platform/foundation/OneLineText.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -41,31 +43,6 @@ View defaultProgressBody(ProgressViewConfiguration configuration) {
         .frame(std::nullopt, defaultProgressHeight)
         .background(Capsule().fill(Color::rgb(0xE0E0E0)))
         .clipShape(ShapeKind::capsule);
-}
-
-// The text with each mandatory line break (line feed, carriage return and the two together,
-// vertical tab, form feed, next line, line and paragraph separators) as one space.
-std::string withBreaksAsSpaces(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const std::string_view rest = text.substr(at);
-        if (rest.starts_with("\r\n")) {
-            result += ' ';
-            ++at;
-        } else if (rest[0] == '\n' || rest[0] == '\r' || rest[0] == '\v' || rest[0] == '\f') {
-            result += ' ';
-        } else if (rest.starts_with("\u0085")) {
-            result += ' ';
-            at += 1;
-        } else if (rest.starts_with("\u2028") || rest.starts_with("\u2029")) {
-            result += ' ';
-            at += 2;
-        } else {
-            result += rest[0];
-        }
-    }
-    return result;
 }
 
 void moveBy(LaidOutView& node, double dx, double dy) {
@@ -356,8 +333,9 @@ private:
 
     // Text: wrapped to the proposed width (one line for none or infinity) by the measurer, never
     // wider than its single line; with a line limit, cut with "…" by the measurer. With a
-    // limit of one line its line breaks count as spaces (in what is measured and drawn alike). The proposed
-    // height is not consulted. Under `layout`, the measurer is told the widget's size, so that
+    // limit of one line its line breaks and other control characters count as spaces
+    // (OneLineText.hpp; in what is measured and drawn alike). The proposed height is not
+    // consulted. Under `layout`, the measurer is told the widget's size, so that
     // of a text far longer than can show it measures, and the node keeps, only the beginning
     // that can be seen (`visibleTextLength`): enough to fill every line that the line limit or
     // the widget's height allows, so a text runs past the widget's edges as it would whole.
@@ -376,8 +354,9 @@ private:
         if (width && std::isinf(*width)) width.reset();
         if (width) width = std::max(0.0, *width);
         const std::optional<int> lineLimit = text.isImage ? std::nullopt : environment.lineLimit;
-        // A text of one line shows its line breaks as spaces, so it stays one line high.
-        if (lineLimit && *lineLimit <= 1) content = withBreaksAsSpaces(content);
+        // A text of one line shows its line breaks, and any other control character, as
+        // spaces, so it stays one line high.
+        if (lineLimit && *lineLimit <= 1) content = oneLineText(content);
 
         MeasuredText measured = measurements_.measure(TextLayoutRequest{
             std::move(content), font, width, lineLimit, environment.layoutDirection, visibleArea_,

@@ -1,5 +1,6 @@
 #include "platform/widgetkit/WidgetTextLine.hpp"
 
+#include "platform/foundation/OneLineText.hpp"
 #include "platform/foundation/XmlText.hpp"
 
 #include <boost/json.hpp>
@@ -22,12 +23,7 @@ std::string waybarLine(const WidgetSummary& summary, std::string_view tooltip) {
 
 // A bar that reads lines takes a line break as the end of the text.
 std::string plainLine(const WidgetSummary& summary) {
-    std::string line = summary.text;
-    for (char& character : line) {
-        const auto byte = static_cast<unsigned char>(character);
-        if (byte < 0x20 || byte == 0x7F) character = ' ';
-    }
-    return line;
+    return oneLineText(summary.text);
 }
 
 }  // namespace

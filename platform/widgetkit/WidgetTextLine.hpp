@@ -8,8 +8,8 @@
 // line), "class" (the summary's classes, an array), "percentage" (only when the entry shows a
 // share) and "alt" (the main state's name). waybar reads "text" and "tooltip" as Pango markup,
 // so both are escaped for it; the plain line is the short text as it is. Neither line ends
-// with a line break, and neither holds one: a line break or another control character in the
-// plain text becomes a space.
+// with a line break, and neither holds one: in the plain line each line break of any kind (CR
+// LF being one) and each other control character becomes a space (OneLineText.hpp).
 
 #include "platform/foundation/NameTable.hpp"
 #include "platform/widgetkit/WidgetSummary.hpp"

@@ -1,6 +1,6 @@
 #include "widget/views/QuotaColumn.hpp"
 
-#include "model/ReportSelection.hpp"
+#include "model/QuotaState.hpp"
 #include "widget/views/QuotaMeterStyle.hpp"
 
 #include <cmath>
@@ -48,10 +48,6 @@ int remainingWholePercent(double remaining) {
     return static_cast<int>(nearest);
 }
 
-bool isLowShare(double remaining) {
-    return QuotaMeterStyle::isLow(remaining / QuotaColumn::meterTotal);
-}
-
 std::optional<BalanceFigure> balanceFigure(const QuotaBalance& balance,
                                            const QuotaWidgetStrings& strings) {
     if (!balance.remaining) return std::nullopt;
@@ -84,13 +80,15 @@ views::View QuotaColumn::body() const {
 }
 
 std::vector<views::View> QuotaColumn::statusSection() const {
-    if (stale) return {placeholderDash(), secondary(strings.text("stale"), TextStyle::caption)};
-    // Exactly "available": a status differing in case or by a space is not.
-    if (report.status != availableStatus) {
-        return {secondary(strings.text("unavailable"), TextStyle::caption)};
+    switch (quotaState(report, stale)) {
+        case QuotaState::stale:
+            return {placeholderDash(), secondary(strings.text("stale"), TextStyle::caption)};
+        case QuotaState::unavailable:
+            return {secondary(strings.text("unavailable"), TextStyle::caption)};
+        case QuotaState::windows: return windowSection();
+        case QuotaState::balance: return balanceSection();
+        case QuotaState::noQuota: break;
     }
-    if (!report.windows.empty()) return windowSection();
-    if (!report.balances.empty()) return balanceSection();
     return {secondary(strings.text("noQuota"), TextStyle::caption2)};
 }
 

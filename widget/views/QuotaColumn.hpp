@@ -21,7 +21,7 @@ struct QuotaColumn {
     static constexpr double figureSize = 30;
     static constexpr double compactFigureSize = 26;
     // The meter's total: a window's share runs from 0 to 100.
-    static constexpr double meterTotal = 100;
+    static constexpr double meterTotal = QuotaWindow::fullShare;
 
     QuotaReport report;
     platform::Date date;  // the entry's moment, never the wall clock
@@ -51,9 +51,6 @@ platform::views::View placeholderDash();
 // The whole number the big figure shows for a share: rounded to nearest, ties to even, as the
 // figure's percent format rounds (12.5 gives 12, 37.5 gives 38).
 [[nodiscard]] int remainingWholePercent(double remaining);
-
-// Whether the meter shows a share in its low colour.
-[[nodiscard]] bool isLowShare(double remaining);
 
 // A balance's amount and unit as the column writes them: the amount with up to two fraction
 // digits in the locale's digits and grouping, the unit as its label.

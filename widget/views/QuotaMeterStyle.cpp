@@ -1,5 +1,7 @@
 #include "widget/views/QuotaMeterStyle.hpp"
 
+#include "model/QuotaState.hpp"
+
 #include <limits>
 
 namespace oru {

@@ -1,10 +1,10 @@
 #include "widget/views/QuotaSummary.hpp"
 
-#include "model/ReportSelection.hpp"
+#include "model/QuotaState.hpp"
+#include "platform/foundation/OneLineText.hpp"
 #include "widget/views/QuotaColumn.hpp"
 #include "widget/views/QuotaWidgetView.hpp"
 
-#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,37 +15,16 @@ namespace {
 
 platform::WidgetSummary summary(std::string_view text, std::string className, std::string alt,
                                 std::optional<int> percentage = std::nullopt) {
-    return platform::WidgetSummary{.text = singleLine(text),
-                                   .classes = {std::move(className)},
-                                   .percentage = percentage,
-                                   .alt = std::move(alt)};
+    // Each control character a space of its own, the carriage return and line feed of a
+    // CR LF as well.
+    return platform::WidgetSummary{
+        .text = platform::oneLineText(text, platform::CarriageReturnLineFeed::twoSpaces),
+        .classes = {std::move(className)},
+        .percentage = percentage,
+        .alt = std::move(alt)};
 }
 
 }  // namespace
-
-std::string singleLine(std::string_view text) {
-    std::string line;
-    line.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
-        const auto third = at + 2 < text.size() ? static_cast<unsigned char>(text[at + 2]) : 0;
-        if (byte < 0x20 || byte == 0x7F) {
-            line += ' ';
-        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-            // U+0080 to U+009F, the second control block (U+0085 is a line break).
-            line += ' ';
-            ++at;
-        } else if (byte == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) {
-            // U+2028 and U+2029, the line and paragraph separators.
-            line += ' ';
-            at += 2;
-        } else {
-            line += text[at];
-        }
-    }
-    return line;
-}
 
 platform::WidgetSummary QuotaSummary::body(
     const platform::WidgetRenderingEnvironment& environment) const {
@@ -65,23 +44,24 @@ platform::WidgetSummary QuotaSummary::body(
         return strings.text("summaryShare", provider, figure);
     };
 
-    if (isStaleAt(entry, report)) return summary(state("stale"), "stale", "stale");
-    // Exactly "available", as the column decides it.
-    if (report.status != availableStatus) {
-        return summary(state("unavailable"), "unavailable", "unavailable");
-    }
-    if (!report.windows.empty()) {
-        const auto remaining = report.windows.front().remaining(entry.date);
-        if (!remaining) return summary(state("remainingUnknown"), "normal", "normal");
-        const std::string level = isLowShare(*remaining) ? "low" : "normal";
-        return summary(share(remainingFigure(*remaining, strings)), level, level,
-                       remainingWholePercent(*remaining));
-    }
-    if (!report.balances.empty()) {
-        const auto figure = balanceFigure(report.balances.front(), strings);
-        return summary(
-            figure ? share(figure->amount + " " + figure->unit) : state("balanceUnknown"), "normal",
-            "balance");
+    switch (quotaState(entry.snapshot(), report, entry.date)) {
+        case QuotaState::stale: return summary(state("stale"), "stale", "stale");
+        case QuotaState::unavailable:
+            return summary(state("unavailable"), "unavailable", "unavailable");
+        case QuotaState::windows: {
+            const auto remaining = report.windows.front().remaining(entry.date);
+            if (!remaining) return summary(state("remainingUnknown"), "normal", "normal");
+            const std::string level = isLowPercentage(*remaining) ? "low" : "normal";
+            return summary(share(remainingFigure(*remaining, strings)), level, level,
+                           remainingWholePercent(*remaining));
+        }
+        case QuotaState::balance: {
+            const auto figure = balanceFigure(report.balances.front(), strings);
+            return summary(
+                figure ? share(figure->amount + " " + figure->unit) : state("balanceUnknown"),
+                "normal", "balance");
+        }
+        case QuotaState::noQuota: break;
     }
     return summary(state("noQuota"), "empty", "noquota");
 }

@@ -8,30 +8,27 @@
 #include "widget/timeline/QuotaEntry.hpp"
 
 #include <string>
-#include <string_view>
 
 namespace oru {
 
 struct QuotaSummary {
     QuotaEntry entry;
 
-    // By the shown report's state, checked in the column's order:
+    // By the shown report's state (QuotaState.hpp), as the column shows it:
     //   stale data         "summaryState" with "stale"        class "stale"        alt "stale"
     //   not available      "summaryState" with "unavailable"  class "unavailable"  alt the same
-    //   a window's share   "summaryShare" with the big figure class "low" below the meter's
-    //                      threshold, else "normal"; the figure's whole number; alt the class
+    //   a window's share   "summaryShare" with the big figure class "low" when the share
+    //                      counts as low, else "normal"; the figure's whole number; alt the class
     //   a window without   "summaryState" with "remainingUnknown", class and alt "normal"
     //   a figure
     //   a balance          "summaryShare" with its amount and unit (or "summaryState" with
     //                      "balanceUnknown"), class "normal", alt "balance"
     //   neither            "summaryState" with "noQuota", class "empty", alt "noquota"
     // With no report shown: the small widget's own empty message, class and alt "empty".
-    // The provider's name is the first argument of both keys.
+    // The provider's name is the first argument of both keys. The text is made one line
+    // (OneLineText.hpp), each character of a CR LF becoming a space.
     [[nodiscard]] platform::WidgetSummary body(
         const platform::WidgetRenderingEnvironment& environment) const;
 };
-
-// The text on one line: every control character, line breaks included, becomes a space.
-[[nodiscard]] std::string singleLine(std::string_view text);
 
 }  // namespace oru

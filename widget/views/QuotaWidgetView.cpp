@@ -1,5 +1,6 @@
 #include "widget/views/QuotaWidgetView.hpp"
 
+#include "model/QuotaState.hpp"
 #include "widget/views/QuotaColumn.hpp"
 
 namespace oru {
@@ -11,10 +12,6 @@ QuotaWidgetStrings widgetStrings(const QuotaEntry& entry,
                                  const platform::WidgetRenderingEnvironment& environment) {
     return QuotaWidgetStrings(entry.snapshot().locale, environment.mainBundle,
                               environment.preferredLanguages);
-}
-
-bool isStaleAt(const QuotaEntry& entry, const QuotaReport& report) {
-    return !(entry.date < entry.snapshot().expiry(report));
 }
 
 views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& environment) const {
@@ -46,7 +43,8 @@ views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& en
                                              return QuotaColumn{
                                                  .report = report,
                                                  .date = entry.date,
-                                                 .stale = isStaleAt(entry, report),
+                                                 .stale =
+                                                     isStale(entry.snapshot(), report, entry.date),
                                                  .compact = medium,
                                                  .strings = strings,
                                                  .palette = palette,

@@ -19,9 +19,6 @@ inline constexpr std::string_view widgetURL = "oru://usage";
 [[nodiscard]] QuotaWidgetStrings widgetStrings(
     const QuotaEntry& entry, const platform::WidgetRenderingEnvironment& environment);
 
-// Whether a report's data count as stale at the entry's moment: from its expiry on.
-[[nodiscard]] bool isStaleAt(const QuotaEntry& entry, const QuotaReport& report);
-
 struct QuotaWidgetView {
     static constexpr double inset = 12;
     static constexpr double rowSpacing = 6;

@@ -241,6 +241,14 @@ TEST(ViewLayout, ALineLimitCutsTheTextWithAnEllipsis) {
         {"aaa", 1, 0, "\u2026", {5, 12}},
         // One line: its breaks are spaces.
         {"aa\nb\r\nc\u2028d\u2029e\rf", 1, 100, "aa b c d e f", {60, 12}},
+        // And so are its other control characters, a tab among them.
+        {"a\tb\x01"
+         "c\x7F"
+         "d\u0080e",
+         1,
+         100,
+         "a b c d e",
+         {45, 12}},
         {"aa\nbb\ncc", 1, 30, "aa bb\u2026", {30, 12}},
         {"aa\nbb", 2, 100, "aa\nbb", {10, 24}},  // two lines: kept
     };

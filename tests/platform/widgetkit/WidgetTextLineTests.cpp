@@ -66,5 +66,23 @@ TEST(WidgetTextLine, WritesEachFormatOnOneLine) {
     }
 }
 
+TEST(WidgetTextLine, ThePlainLineHoldsNoLineBreakOfAnyKind) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string plain;
+    } cases[] = {
+        {"a CR LF is one break", "Alpha\r\n58%", "Alpha 58%"},
+        {"next line, line and paragraph separators", "Al\u0085pha\u2028One\u2029Two",
+         "Al pha One Two"},
+        {"the other controls after DEL", "a\u0080b\u009F", "a b "},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        const WidgetSummary summary{.text = given.text, .classes = {"normal"}, .alt = "normal"};
+        EXPECT_EQ(textLine(TextFormat::plain, summary, ""), given.plain);
+    }
+}
+
 }  // namespace
 }  // namespace oru::platform

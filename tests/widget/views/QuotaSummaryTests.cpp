@@ -193,27 +193,5 @@ TEST(QuotaSummary, PercentageIsTheFiguresNumber) {
     }
 }
 
-TEST(QuotaSummary, SingleLineReplacesOnlyControlCharacters) {
-    const struct {
-        std::string text;
-        std::string expected;
-    } cases[] = {
-        {"a\nb\rc\td\x7F"
-         "e",
-         "a b c d e"},
-        {"\x01\x1F", "  "},
-        {"\u0080\u0085\u009F", "   "},
-        {"\u2028\u2029", "  "},
-        // The characters next to the control ones in their encodings stay.
-        {"\u00A0\u0100\u2027\u202A", "\u00A0\u0100\u2027\u202A"},
-        {"Caf\u00E9 \u03B1\u4E2D\U0001F600", "Caf\u00E9 \u03B1\u4E2D\U0001F600"},
-        {"", ""},
-    };
-    for (const auto& given : cases) {
-        SCOPED_TRACE(given.text);
-        EXPECT_EQ(singleLine(given.text), given.expected);
-    }
-}
-
 }  // namespace
 }  // namespace oru
