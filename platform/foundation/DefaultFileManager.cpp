@@ -1,5 +1,7 @@
 #include "platform/foundation/DefaultFileManager.hpp"
 
+#include "platform/foundation/FileDescriptor.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,32 +15,6 @@
 
 namespace oru::platform {
 namespace {
-
-// Owns one file descriptor and closes it on every path out.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    [[nodiscard]] int get() const { return fd_; }
-    [[nodiscard]] bool valid() const { return fd_ >= 0; }
-    // Closes now and reports the error that close() gives, which for a written file can be
-    // the first sign that the data did not reach the disk.
-    int close() { return ::close(std::exchange(fd_, -1)); }
-
-private:
-    int fd_;
-};
 
 std::string quoted(const std::filesystem::path& path) {
     std::string text(1, '"');
@@ -137,13 +113,11 @@ TemporaryNaming temporaryNaming(std::string_view name, std::string_view targetNa
 // name just before it is removed. Nothing here can fail the write: what cannot be removed
 // stays.
 void removeAbandonedTemporaryFiles(int directoryFd, std::string_view targetName, timespec now) {
-    const int listingFd = ::dup(directoryFd);
-    if (listingFd < 0) return;
-    DIR* listing = ::fdopendir(listingFd);
-    if (listing == nullptr) {
-        ::close(listingFd);
-        return;
-    }
+    FileDescriptor listingFd(::dup(directoryFd));
+    if (!listingFd) return;
+    DIR* listing = ::fdopendir(listingFd.get());
+    if (listing == nullptr) return;
+    listingFd.release();  // closedir() closes it
     const uid_t user = ::geteuid();
     while (const dirent* entry = ::readdir(listing)) {
         const TemporaryNaming naming = temporaryNaming(entry->d_name, targetName);
@@ -295,7 +269,7 @@ Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& ta
     // locked for as long as it has its temporary name, which tells a later writer that it is
     // not abandoned (see removeAbandonedTemporaryFiles).
     std::string temporaryPath;
-    FileDescriptor file(-1);
+    FileDescriptor file;
     while (true) {
         temporaryPath = directory / temporaryName(targetName, "XXXXXX");
         file = FileDescriptor(
@@ -322,7 +296,7 @@ Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& ta
     struct stat writtenStatus {};
     if (written) {
         if ((synced && ::fsync(file.get()) != 0) || ::fstat(file.get(), &writtenStatus) != 0 ||
-            file.close() != 0 ||
+            !file.close() ||
             // rename() replaces whatever has the target's name, a symbolic link included, in
             // one step.
             ::rename(temporaryPath.c_str(), target.c_str()) != 0) {
@@ -333,7 +307,7 @@ Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& ta
         ::unlink(temporaryPath.c_str());
         return written;
     }
-    lock = FileDescriptor(-1);
+    lock = FileDescriptor();
 
     // The directory is not synced after the rename. The new content reached the disk before
     // the rename (the fsync above), and the rename itself is atomic, so a crash can at worst
