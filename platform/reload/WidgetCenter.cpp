@@ -103,16 +103,14 @@ SocketWidgetCenter::SocketWidgetCenter(std::optional<std::filesystem::path> sock
 void SocketWidgetCenter::reloadTimelines(std::string_view kind) const {
     // A request goes only into folders that the listeners would accept as well.
     if (!socketFolder_ || !trustedFolders(*socketFolder_)) return;
-    const int folder =
-        ::open(socketFolder_->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) return;
-    const std::unique_ptr<DIR, DirectoryRelease> listing(::fdopendir(folder));
-    if (!listing) {
-        ::close(folder);
-        return;
-    }
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
+    FileDescriptor opened(
+        ::open(socketFolder_->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened) return;
+    const std::unique_ptr<DIR, DirectoryRelease> listing(::fdopendir(opened.get()));
+    if (!listing) return;
+    const int folder = opened.release();  // the listing closes it
+    const FileDescriptor sender(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!sender) return;
 
     // The request has no result: a listener that cannot be reached is not the sender's concern.
     std::size_t looked = 0;
@@ -131,7 +129,7 @@ void SocketWidgetCenter::reloadTimelines(std::string_view kind) const {
         }
         const auto address = socketAddress(*socketFolder_ / name);
         if (!address) continue;
-        if (::sendto(fd, kind.data(), kind.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+        if (::sendto(sender.get(), kind.data(), kind.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                      asSocketAddress(*address), sizeof(*address)) >= 0) {
             continue;
         }
@@ -145,19 +143,19 @@ void SocketWidgetCenter::reloadTimelines(std::string_view kind) const {
             }
         }
     }
-    ::close(fd);
 }
 
-ReloadRequestListener::ReloadRequestListener(int fd, std::filesystem::path path, SocketFile file)
-    : fd_(fd), path_(std::move(path)), file_(file) {}
+ReloadRequestListener::ReloadRequestListener(FileDescriptor fd, std::filesystem::path path,
+                                             SocketFile file)
+    : fd_(std::move(fd)), path_(std::move(path)), file_(file) {}
 
 ReloadRequestListener::ReloadRequestListener(ReloadRequestListener&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), file_(other.file_) {}
+    : fd_(std::move(other.fd_)), path_(std::move(other.path_)), file_(other.file_) {}
 
 ReloadRequestListener& ReloadRequestListener::operator=(ReloadRequestListener&& other) noexcept {
     if (this != &other) {
-        release();
-        fd_ = std::exchange(other.fd_, -1);
+        unbind();
+        fd_ = std::move(other.fd_);
         path_ = std::move(other.path_);
         file_ = other.file_;
     }
@@ -165,12 +163,12 @@ ReloadRequestListener& ReloadRequestListener::operator=(ReloadRequestListener&& 
 }
 
 ReloadRequestListener::~ReloadRequestListener() {
-    release();
+    unbind();
 }
 
-void ReloadRequestListener::release() {
-    if (fd_ < 0) return;
-    ::close(std::exchange(fd_, -1));
+void ReloadRequestListener::unbind() {
+    if (!fd_) return;
+    fd_ = FileDescriptor();
     // The file may have been replaced since; only the socket bound here is ours to remove.
     struct stat status {};
     if (::lstat(path_.c_str(), &status) == 0 && status.st_dev == file_.device &&
@@ -198,40 +196,33 @@ Result<ReloadRequestListener> ReloadRequestListener::bind(
         }
     }
 
-    int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return failure(errno, "cannot create a socket in", socketFolder);
-    auto closeAndFail = [&](std::string_view what, const std::filesystem::path& path) {
-        int error = errno;
-        ::close(fd);
-        return failure(error, what, path);
-    };
+    FileDescriptor listening(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listening) return failure(errno, "cannot create a socket in", socketFolder);
     int on = 1;
-    if (::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof(on)) != 0) {
-        return closeAndFail("cannot ask for sender credentials in", socketFolder);
+    if (::setsockopt(listening.get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof(on)) != 0) {
+        return failure(errno, "cannot ask for sender credentials in", socketFolder);
     }
     // A name in use is never taken over: its file may still be a running service's.
     std::filesystem::path socketPath;
     for (int attempt = 0; attempt < bindAttempts; ++attempt) {
         socketPath = socketFolder / newSocketName();
         auto address = socketAddress(socketPath);
-        if (!address) {
-            errno = ENAMETOOLONG;
-            return closeAndFail("cannot listen on", socketPath);
-        }
-        if (::bind(fd, asSocketAddress(*address), sizeof(*address)) == 0) {
+        if (!address) return failure(ENAMETOOLONG, "cannot listen on", socketPath);
+        if (::bind(listening.get(), asSocketAddress(*address), sizeof(*address)) == 0) {
             struct stat status {};
             if (::lstat(socketPath.c_str(), &status) != 0) {
-                return closeAndFail("cannot listen on", socketPath);
+                return failure(errno, "cannot listen on", socketPath);
             }
-            return ReloadRequestListener(fd, socketPath, SocketFile{status.st_dev, status.st_ino});
+            return ReloadRequestListener(std::move(listening), socketPath,
+                                         SocketFile{status.st_dev, status.st_ino});
         }
         if (errno != EADDRINUSE) break;
     }
-    return closeAndFail("cannot listen on", socketPath);
+    return failure(errno, "cannot listen on", socketPath);
 }
 
 std::optional<std::string> ReloadRequestListener::receive(std::chrono::milliseconds timeout) const {
-    pollfd waiting{.fd = fd_, .events = POLLIN, .revents = 0};
+    pollfd waiting{.fd = fd_.get(), .events = POLLIN, .revents = 0};
     int ready = ::poll(&waiting, 1, static_cast<int>(timeout.count()));
     if (ready <= 0) return std::nullopt;
 
@@ -243,7 +234,7 @@ std::optional<std::string> ReloadRequestListener::receive(std::chrono::milliseco
     message.msg_iovlen = 1;
     message.msg_control = control.data();
     message.msg_controllen = control.size();
-    ssize_t got = ::recvmsg(fd_, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    ssize_t got = ::recvmsg(fd_.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
     if (got < 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 ||
         static_cast<std::size_t>(got) > maximumKindLength) {
         return std::nullopt;
