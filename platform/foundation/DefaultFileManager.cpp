@@ -1,6 +1,7 @@
 #include "platform/foundation/DefaultFileManager.hpp"
 
 #include "platform/foundation/FileDescriptor.hpp"
+#include "platform/foundation/PrivateFolder.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -162,27 +163,42 @@ Result<URL> DefaultFileManager::containerURL(std::string_view appGroupIdentifier
     }
     URL container{*directories_.dataHome / appGroupIdentifier};
 
-    // A folder that is there already must be this user's alone: in a folder of another user's,
-    // or one that others may write, somebody else could replace the snapshot file. A symbolic
-    // link is followed only when this user made it, and to a folder of this user's. A name that
-    // leads nowhere yet is the container to be created.
+    // A folder that is there already must be this user's alone (see checkPrivateFolder): in a
+    // folder of another user's, or one that others may write, somebody else could replace the
+    // snapshot file. A symbolic link is followed only when this user made it, and to a folder
+    // of this user's. A name that leads nowhere yet is the container to be created, and one
+    // that leads to no folder fails when the folder is created.
+    using Reason = FolderRefusal::Reason;
     const uid_t user = ::geteuid();
-    struct stat status {};
-    if (::lstat(container.path.c_str(), &status) != 0) return container;
     auto refused = [&](const std::string& why) {
         return noContainer("refusing " + quoted(container.path) + ": " + why);
     };
-    auto belongsToAnother = [&](const char* what, const struct stat& found) {
-        return refused(std::string(what) + " belongs to user " + std::to_string(found.st_uid) +
+    auto belongsToAnother = [&](const char* what, uid_t owner) {
+        return refused(std::string(what) + " belongs to user " + std::to_string(owner) +
                        ", not to this user (" + std::to_string(user) + ")");
     };
-    if (status.st_uid != user) {
-        return belongsToAnother(S_ISLNK(status.st_mode) ? "the link" : "the folder", status);
+    auto checked = checkPrivateFolder(container.path);
+    const char* judged = "the folder";
+    if (!checked && checked.error().reason == Reason::link) {
+        // A link of this user's: the folder it leads to is judged in its place.
+        std::error_code unresolved;
+        const std::filesystem::path target = std::filesystem::canonical(container.path, unresolved);
+        if (unresolved) return container;
+        checked = checkPrivateFolder(target);
+        judged = "the folder it links to";
     }
-    if (S_ISLNK(status.st_mode) && ::stat(container.path.c_str(), &status) != 0) return container;
-    if (!S_ISDIR(status.st_mode)) return container;  // creating the directory will fail
-    if (status.st_uid != user) return belongsToAnother("the folder it links to", status);
-    if ((status.st_mode & S_IWOTH) != 0) return refused("other users may write the folder");
+    if (checked) return container;
+    const FolderRefusal& refusal = checked.error();
+    switch (refusal.reason) {
+        case Reason::anotherUsers:
+            return belongsToAnother(
+                refusal.found == std::filesystem::file_type::symlink ? "the link" : judged,
+                refusal.owner);
+        case Reason::writableByOthers: return refused("other users may write the folder");
+        case Reason::inaccessible:
+        case Reason::link:
+        case Reason::notAFolder: break;
+    }
     return container;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/reload/WidgetCenter.hpp"
 
+#include "platform/foundation/PrivateFolder.hpp"
 #include "platform/foundation/URL.hpp"
 
 #include <dirent.h>
@@ -43,25 +44,19 @@ const sockaddr* asSocketAddress(const sockaddr_un& address) {
     return reinterpret_cast<const sockaddr*>(&address);  // NOLINT: the sockets API's own cast
 }
 
-// Why a folder of the sockets, as lstat() describes it, cannot be trusted with them; none when
-// it can. It must be a directory of this user's (no symbolic link to one) that nobody else can
-// write to: whoever can write to it can put a socket of their own in a service's place, and
-// take the requests (the sticky bit does not help: a name is free while no service listens).
-std::optional<std::string_view> untrustedDirectory(const struct stat& status) {
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
-        return "refusing a directory not owned by this user:";
-    }
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+// Why a folder of the sockets that is not private (see checkPrivateFolder) is refused: whoever
+// can write to it can put a socket of their own in a service's place, and take the requests.
+std::string_view refusalOf(const FolderRefusal& refusal) {
+    if (refusal.reason == FolderRefusal::Reason::writableByOthers) {
         return "refusing a directory that others can write to:";
     }
-    return std::nullopt;
+    return "refusing a directory not owned by this user:";
 }
 
 // Whether the sockets' folder and the folder that holds it can both be trusted.
 bool trustedFolders(const std::filesystem::path& socketFolder) {
     for (const std::filesystem::path& folder : {socketFolder.parent_path(), socketFolder}) {
-        struct stat status {};
-        if (::lstat(folder.c_str(), &status) != 0 || untrustedDirectory(status)) return false;
+        if (!checkPrivateFolder(folder)) return false;
     }
     return true;
 }
@@ -189,11 +184,12 @@ Result<ReloadRequestListener> ReloadRequestListener::bind(
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
             return failure(errno, "cannot create the folder", folder);
         }
-        struct stat status {};
-        if (::lstat(folder.c_str(), &status) != 0) return failure(errno, "cannot inspect", folder);
-        if (const auto untrusted = untrustedDirectory(status)) {
-            return failure(EPERM, *untrusted, folder);
+        const auto checked = checkPrivateFolder(folder);
+        if (checked) continue;
+        if (checked.error().reason == FolderRefusal::Reason::inaccessible) {
+            return failure(checked.error().error, "cannot inspect", folder);
         }
+        return failure(EPERM, refusalOf(checked.error()), folder);
     }
 
     FileDescriptor listening(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
