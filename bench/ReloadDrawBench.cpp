@@ -24,8 +24,6 @@
 
 #include "model/QuotaSnapshot.hpp"
 #include "model/WidgetConfig.hpp"
-#include "service/WidgetMain.hpp"
-#include "service/WidgetService.hpp"
 #include "platform/drawing/FontSet.hpp"
 #include "platform/drawing/PangoTextMeasurer.hpp"
 #include "platform/drawing/Renderer.hpp"
@@ -36,6 +34,8 @@
 #include "platform/views/Layout.hpp"
 #include "platform/widgetkit/TimelineSchedule.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
+#include "service/WidgetMain.hpp"
+#include "service/WidgetService.hpp"
 #include "widget/OruQuotaWidget.hpp"
 
 #include "CpuTime.hpp"

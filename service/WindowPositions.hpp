@@ -4,9 +4,9 @@
 // user's state directory, a line "<placement> <x> <y>" for each window moved, such as
 // "small-dark 1040 16".
 
-#include "service/DesktopWindow.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/FileManager.hpp"
+#include "service/DesktopWindow.hpp"
 
 #include <filesystem>
 #include <map>

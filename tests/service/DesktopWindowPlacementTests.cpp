@@ -2,9 +2,9 @@
 // side by side, the positions the user dragged them to as kept between runs, and what a window
 // says to a screen reader and in its tooltip.
 
+#include "platform/foundation/DefaultFileManager.hpp"
 #include "service/WidgetService.hpp"
 #include "service/WindowPositions.hpp"
-#include "platform/foundation/DefaultFileManager.hpp"
 #include "support/TemporaryDirectory.hpp"
 
 #include <gtest/gtest.h>

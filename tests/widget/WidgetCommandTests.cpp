@@ -2,8 +2,8 @@
 // published.
 
 #include "model/WidgetConfig.hpp"
-#include "service/WidgetMain.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "service/WidgetMain.hpp"
 
 #include "support/Documents.hpp"
 #include "support/Process.hpp"
