@@ -36,34 +36,19 @@ timespec wallClockTime(std::optional<Date> moment) {
 }  // namespace
 
 Result<WallClockTimer> WallClockTimer::create() {
-    const int fd = ::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (fd < 0) return std::unexpected(posixError(errno, "cannot create a wall-clock timer"));
-    WallClockTimer timer(fd);
+    FileDescriptor fd(::timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK));
+    if (!fd) return std::unexpected(posixError(errno, "cannot create a wall-clock timer"));
+    WallClockTimer timer(std::move(fd));
     if (auto armed = timer.wakeAt(std::nullopt); !armed) return std::unexpected(armed.error());
     return timer;
-}
-
-WallClockTimer::WallClockTimer(WallClockTimer&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)) {}
-
-WallClockTimer& WallClockTimer::operator=(WallClockTimer&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-WallClockTimer::~WallClockTimer() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 Result<void> WallClockTimer::wakeAt(std::optional<Date> moment) {
     // An absolute time on the real-time clock fires when that time is reached however the
     // clock got there, sleep included; CANCEL_ON_SET makes a setting of the clock end the wait.
     const itimerspec setting{.it_interval = {}, .it_value = wallClockTime(moment)};
-    if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &setting, nullptr) !=
-        0) {
+    if (::timerfd_settime(fd_.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &setting,
+                          nullptr) != 0) {
         return std::unexpected(posixError(errno, "cannot set the wall-clock timer"));
     }
     return {};
@@ -71,7 +56,7 @@ Result<void> WallClockTimer::wakeAt(std::optional<Date> moment) {
 
 WallClockTimer::Event WallClockTimer::take() {
     std::uint64_t expirations = 0;
-    if (::read(fd_, &expirations, sizeof(expirations)) ==
+    if (::read(fd_.get(), &expirations, sizeof(expirations)) ==
         static_cast<ssize_t>(sizeof(expirations))) {
         return Event::fired;
     }

@@ -11,8 +11,10 @@
 
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/FileDescriptor.hpp"
 
 #include <optional>
+#include <utility>
 
 namespace oru::platform {
 
@@ -27,12 +29,6 @@ public:
 
     static Result<WallClockTimer> create();
 
-    WallClockTimer(WallClockTimer&& other) noexcept;
-    WallClockTimer& operator=(WallClockTimer&& other) noexcept;
-    WallClockTimer(const WallClockTimer&) = delete;
-    WallClockTimer& operator=(const WallClockTimer&) = delete;
-    ~WallClockTimer();
-
     // Sets the timer to fire at `moment` (at once for a moment that has passed), replacing any
     // earlier one. Without a moment it never fires but still reports a change of the clock.
     Result<void> wakeAt(std::optional<Date> moment);
@@ -41,12 +37,12 @@ public:
     Event take();
 
     // The descriptor to wait on alongside others; readable when `take()` has an event.
-    [[nodiscard]] int fileDescriptor() const { return fd_; }
+    [[nodiscard]] int fileDescriptor() const { return fd_.get(); }
 
 private:
-    explicit WallClockTimer(int fd) : fd_(fd) {}
+    explicit WallClockTimer(FileDescriptor fd) : fd_(std::move(fd)) {}
 
-    int fd_ = -1;
+    FileDescriptor fd_;
 };
 
 }  // namespace oru::platform

@@ -1,5 +1,6 @@
 #include "platform/drawing/FontSet.hpp"
 
+#include "platform/foundation/Locale.hpp"
 #include "platform/foundation/XmlText.hpp"
 
 #include <fontconfig/fontconfig.h>
@@ -77,41 +78,25 @@ struct LanguageChoice {
     std::string pangoLanguage;
 };
 
-// Reads "zh-Hant-TW", "zh_TW.UTF-8", "ja", "sr@latin"... Only the language, the script and the
-// region matter; Han characters take the forms of the reader's region (Simplified Chinese
+// Reads "zh-Hant-TW", "zh_TW.UTF-8", "ja", "sr@latin"... as languageSubtags() does. Only the
+// language, the script and the region matter; Han characters take the forms of the reader's region (Simplified Chinese
 // unless the script is Hant or the region writes Traditional; Japanese for every language
-// that is not Chinese or Korean, which is also what an unknown language gets).
+// that is not Chinese or Korean, which is also what a tag that names no language gets).
 LanguageChoice chooseLanguage(std::string_view tag) {
-    tag = tag.substr(0, tag.find_first_of(".@"));
-    std::string normalized = lowercase(tag);
-    std::replace(normalized.begin(), normalized.end(), '_', '-');
-
-    std::string language;
-    std::string script;
-    std::string region;
-    std::size_t start = 0;
-    for (bool first = true; start <= normalized.size(); first = false) {
-        std::size_t end = std::min(normalized.find('-', start), normalized.size());
-        std::string subtag = normalized.substr(start, end - start);
-        if (first) {
-            language = subtag;
-        } else if (subtag.size() == 4 && script.empty() && region.empty()) {
-            script = subtag;
-        } else if ((subtag.size() == 2 || subtag.size() == 3) && region.empty()) {
-            region = subtag;
-        }
-        start = end + 1;
-    }
-    if (language.empty()) return {"Noto Sans CJK JP", "en"};
+    const std::optional<LanguageSubtags> subtags = languageSubtags(tag);
+    if (!subtags) return {"Noto Sans CJK JP", "en"};
+    const std::string& language = subtags->language;
+    const std::string& region = subtags->region;
 
     if (language == "zh") {
-        bool traditionalRegion = region == "tw" || region == "hk" || region == "mo";
-        bool traditional = script == "hant" || (script.empty() && traditionalRegion);
+        bool traditionalRegion = region == "TW" || region == "HK" || region == "MO";
+        bool traditional =
+            subtags->script == "Hant" || (subtags->script.empty() && traditionalRegion);
         if (!traditional) return {"Noto Sans CJK SC", "zh-cn"};
-        if (region == "hk" || region == "mo") return {"Noto Sans CJK HK", "zh-hk"};
+        if (region == "HK" || region == "MO") return {"Noto Sans CJK HK", "zh-hk"};
         return {"Noto Sans CJK TC", "zh-tw"};
     }
-    std::string pangoLanguage = region.empty() ? language : language + "-" + region;
+    std::string pangoLanguage = region.empty() ? language : language + "-" + lowercase(region);
     if (language == "ko") return {"Noto Sans CJK KR", pangoLanguage};
     return {"Noto Sans CJK JP", pangoLanguage};
 }

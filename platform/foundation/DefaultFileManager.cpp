@@ -1,5 +1,8 @@
 #include "platform/foundation/DefaultFileManager.hpp"
 
+#include "platform/foundation/FileDescriptor.hpp"
+#include "platform/foundation/PrivateFolder.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,32 +16,6 @@
 
 namespace oru::platform {
 namespace {
-
-// Owns one file descriptor and closes it on every path out.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
-            if (fd_ >= 0) ::close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    [[nodiscard]] int get() const { return fd_; }
-    [[nodiscard]] bool valid() const { return fd_ >= 0; }
-    // Closes now and reports the error that close() gives, which for a written file can be
-    // the first sign that the data did not reach the disk.
-    int close() { return ::close(std::exchange(fd_, -1)); }
-
-private:
-    int fd_;
-};
 
 std::string quoted(const std::filesystem::path& path) {
     std::string text(1, '"');
@@ -137,13 +114,11 @@ TemporaryNaming temporaryNaming(std::string_view name, std::string_view targetNa
 // name just before it is removed. Nothing here can fail the write: what cannot be removed
 // stays.
 void removeAbandonedTemporaryFiles(int directoryFd, std::string_view targetName, timespec now) {
-    const int listingFd = ::dup(directoryFd);
-    if (listingFd < 0) return;
-    DIR* listing = ::fdopendir(listingFd);
-    if (listing == nullptr) {
-        ::close(listingFd);
-        return;
-    }
+    FileDescriptor listingFd(::dup(directoryFd));
+    if (!listingFd) return;
+    DIR* listing = ::fdopendir(listingFd.get());
+    if (listing == nullptr) return;
+    listingFd.release();  // closedir() closes it
     const uid_t user = ::geteuid();
     while (const dirent* entry = ::readdir(listing)) {
         const TemporaryNaming naming = temporaryNaming(entry->d_name, targetName);
@@ -188,27 +163,42 @@ Result<URL> DefaultFileManager::containerURL(std::string_view appGroupIdentifier
     }
     URL container{*directories_.dataHome / appGroupIdentifier};
 
-    // A folder that is there already must be this user's alone: in a folder of another user's,
-    // or one that others may write, somebody else could replace the snapshot file. A symbolic
-    // link is followed only when this user made it, and to a folder of this user's. A name that
-    // leads nowhere yet is the container to be created.
+    // A folder that is there already must be this user's alone (see checkPrivateFolder): in a
+    // folder of another user's, or one that others may write, somebody else could replace the
+    // snapshot file. A symbolic link is followed only when this user made it, and to a folder
+    // of this user's. A name that leads nowhere yet is the container to be created, and one
+    // that leads to no folder fails when the folder is created.
+    using Reason = FolderRefusal::Reason;
     const uid_t user = ::geteuid();
-    struct stat status {};
-    if (::lstat(container.path.c_str(), &status) != 0) return container;
     auto refused = [&](const std::string& why) {
         return noContainer("refusing " + quoted(container.path) + ": " + why);
     };
-    auto belongsToAnother = [&](const char* what, const struct stat& found) {
-        return refused(std::string(what) + " belongs to user " + std::to_string(found.st_uid) +
+    auto belongsToAnother = [&](const char* what, uid_t owner) {
+        return refused(std::string(what) + " belongs to user " + std::to_string(owner) +
                        ", not to this user (" + std::to_string(user) + ")");
     };
-    if (status.st_uid != user) {
-        return belongsToAnother(S_ISLNK(status.st_mode) ? "the link" : "the folder", status);
+    auto checked = checkPrivateFolder(container.path);
+    const char* judged = "the folder";
+    if (!checked && checked.error().reason == Reason::link) {
+        // A link of this user's: the folder it leads to is judged in its place.
+        std::error_code unresolved;
+        const std::filesystem::path target = std::filesystem::canonical(container.path, unresolved);
+        if (unresolved) return container;
+        checked = checkPrivateFolder(target);
+        judged = "the folder it links to";
     }
-    if (S_ISLNK(status.st_mode) && ::stat(container.path.c_str(), &status) != 0) return container;
-    if (!S_ISDIR(status.st_mode)) return container;  // creating the directory will fail
-    if (status.st_uid != user) return belongsToAnother("the folder it links to", status);
-    if ((status.st_mode & S_IWOTH) != 0) return refused("other users may write the folder");
+    if (checked) return container;
+    const FolderRefusal& refusal = checked.error();
+    switch (refusal.reason) {
+        case Reason::anotherUsers:
+            return belongsToAnother(
+                refusal.found == std::filesystem::file_type::symlink ? "the link" : judged,
+                refusal.owner);
+        case Reason::writableByOthers: return refused("other users may write the folder");
+        case Reason::inaccessible:
+        case Reason::link:
+        case Reason::notAFolder: break;
+    }
     return container;
 }
 
@@ -295,7 +285,7 @@ Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& ta
     // locked for as long as it has its temporary name, which tells a later writer that it is
     // not abandoned (see removeAbandonedTemporaryFiles).
     std::string temporaryPath;
-    FileDescriptor file(-1);
+    FileDescriptor file;
     while (true) {
         temporaryPath = directory / temporaryName(targetName, "XXXXXX");
         file = FileDescriptor(
@@ -322,7 +312,7 @@ Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& ta
     struct stat writtenStatus {};
     if (written) {
         if ((synced && ::fsync(file.get()) != 0) || ::fstat(file.get(), &writtenStatus) != 0 ||
-            file.close() != 0 ||
+            !file.close() ||
             // rename() replaces whatever has the target's name, a symbolic link included, in
             // one step.
             ::rename(temporaryPath.c_str(), target.c_str()) != 0) {
@@ -333,7 +323,7 @@ Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& ta
         ::unlink(temporaryPath.c_str());
         return written;
     }
-    lock = FileDescriptor(-1);
+    lock = FileDescriptor();
 
     // The directory is not synced after the rename. The new content reached the disk before
     // the rename (the fsync above), and the rename itself is atomic, so a crash can at worst

@@ -6,6 +6,7 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace oru::platform {
 namespace {
@@ -23,9 +24,15 @@ std::string_view scriptOfModifier(std::string_view modifier) {
 
 }  // namespace
 
-std::string Locale::languageCode() const {
+std::optional<LanguageSubtags> languageSubtags(std::string_view identifier) {
     const auto locale = icuLocale(identifier);
-    return locale ? locale->getLanguage() : std::string();
+    if (!locale) return std::nullopt;
+    return LanguageSubtags{locale->getLanguage(), locale->getScript(), locale->getCountry()};
+}
+
+std::string Locale::languageCode() const {
+    auto subtags = languageSubtags(identifier);
+    return subtags ? std::move(subtags->language) : std::string();
 }
 
 bool Locale::hasLanguageData() const {

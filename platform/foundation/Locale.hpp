@@ -16,6 +16,23 @@ namespace oru::platform {
 
 enum class LanguageDirection { unknown, leftToRight, rightToLeft, topToBottom, bottomToTop };
 
+// The subtags of a locale identifier that say which language it is and how and where it is
+// written, in the case a language tag gives them.
+struct LanguageSubtags {
+    std::string language;  // lowercase: "zh"
+    std::string script;    // title case: "Hant"; empty when the identifier names none
+    std::string region;    // uppercase or digits: "TW", "419"; empty when none
+
+    friend bool operator==(const LanguageSubtags&, const LanguageSubtags&) = default;
+};
+
+// The language, script and region of a locale identifier, read as a language tag ("zh-Hant-TW")
+// or else as an ICU locale id ("zh_TW", "ja_JP.UTF-8"), as ICU reads them: deprecated and
+// three-letter language codes that have a modern two-letter one are replaced ("zh-yue" is
+// "yue", "eng" is "en"), and extensions, variants and keywords are left out. None when the
+// identifier names no language ("und", "", "en US").
+std::optional<LanguageSubtags> languageSubtags(std::string_view identifier);
+
 struct Locale {
     std::string identifier;
 

@@ -1,5 +1,6 @@
 #include "platform/reload/WidgetCenter.hpp"
 
+#include "platform/foundation/PrivateFolder.hpp"
 #include "platform/foundation/URL.hpp"
 
 #include <dirent.h>
@@ -43,25 +44,19 @@ const sockaddr* asSocketAddress(const sockaddr_un& address) {
     return reinterpret_cast<const sockaddr*>(&address);  // NOLINT: the sockets API's own cast
 }
 
-// Why a folder of the sockets, as lstat() describes it, cannot be trusted with them; none when
-// it can. It must be a directory of this user's (no symbolic link to one) that nobody else can
-// write to: whoever can write to it can put a socket of their own in a service's place, and
-// take the requests (the sticky bit does not help: a name is free while no service listens).
-std::optional<std::string_view> untrustedDirectory(const struct stat& status) {
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
-        return "refusing a directory not owned by this user:";
-    }
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+// Why a folder of the sockets that is not private (see checkPrivateFolder) is refused: whoever
+// can write to it can put a socket of their own in a service's place, and take the requests.
+std::string_view refusalOf(const FolderRefusal& refusal) {
+    if (refusal.reason == FolderRefusal::Reason::writableByOthers) {
         return "refusing a directory that others can write to:";
     }
-    return std::nullopt;
+    return "refusing a directory not owned by this user:";
 }
 
 // Whether the sockets' folder and the folder that holds it can both be trusted.
 bool trustedFolders(const std::filesystem::path& socketFolder) {
     for (const std::filesystem::path& folder : {socketFolder.parent_path(), socketFolder}) {
-        struct stat status {};
-        if (::lstat(folder.c_str(), &status) != 0 || untrustedDirectory(status)) return false;
+        if (!checkPrivateFolder(folder)) return false;
     }
     return true;
 }
@@ -103,16 +98,14 @@ SocketWidgetCenter::SocketWidgetCenter(std::optional<std::filesystem::path> sock
 void SocketWidgetCenter::reloadTimelines(std::string_view kind) const {
     // A request goes only into folders that the listeners would accept as well.
     if (!socketFolder_ || !trustedFolders(*socketFolder_)) return;
-    const int folder =
-        ::open(socketFolder_->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) return;
-    const std::unique_ptr<DIR, DirectoryRelease> listing(::fdopendir(folder));
-    if (!listing) {
-        ::close(folder);
-        return;
-    }
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
+    FileDescriptor opened(
+        ::open(socketFolder_->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened) return;
+    const std::unique_ptr<DIR, DirectoryRelease> listing(::fdopendir(opened.get()));
+    if (!listing) return;
+    const int folder = opened.release();  // the listing closes it
+    const FileDescriptor sender(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!sender) return;
 
     // The request has no result: a listener that cannot be reached is not the sender's concern.
     std::size_t looked = 0;
@@ -131,7 +124,7 @@ void SocketWidgetCenter::reloadTimelines(std::string_view kind) const {
         }
         const auto address = socketAddress(*socketFolder_ / name);
         if (!address) continue;
-        if (::sendto(fd, kind.data(), kind.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+        if (::sendto(sender.get(), kind.data(), kind.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                      asSocketAddress(*address), sizeof(*address)) >= 0) {
             continue;
         }
@@ -145,19 +138,19 @@ void SocketWidgetCenter::reloadTimelines(std::string_view kind) const {
             }
         }
     }
-    ::close(fd);
 }
 
-ReloadRequestListener::ReloadRequestListener(int fd, std::filesystem::path path, SocketFile file)
-    : fd_(fd), path_(std::move(path)), file_(file) {}
+ReloadRequestListener::ReloadRequestListener(FileDescriptor fd, std::filesystem::path path,
+                                             SocketFile file)
+    : fd_(std::move(fd)), path_(std::move(path)), file_(file) {}
 
 ReloadRequestListener::ReloadRequestListener(ReloadRequestListener&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), file_(other.file_) {}
+    : fd_(std::move(other.fd_)), path_(std::move(other.path_)), file_(other.file_) {}
 
 ReloadRequestListener& ReloadRequestListener::operator=(ReloadRequestListener&& other) noexcept {
     if (this != &other) {
-        release();
-        fd_ = std::exchange(other.fd_, -1);
+        unbind();
+        fd_ = std::move(other.fd_);
         path_ = std::move(other.path_);
         file_ = other.file_;
     }
@@ -165,12 +158,12 @@ ReloadRequestListener& ReloadRequestListener::operator=(ReloadRequestListener&& 
 }
 
 ReloadRequestListener::~ReloadRequestListener() {
-    release();
+    unbind();
 }
 
-void ReloadRequestListener::release() {
-    if (fd_ < 0) return;
-    ::close(std::exchange(fd_, -1));
+void ReloadRequestListener::unbind() {
+    if (!fd_) return;
+    fd_ = FileDescriptor();
     // The file may have been replaced since; only the socket bound here is ours to remove.
     struct stat status {};
     if (::lstat(path_.c_str(), &status) == 0 && status.st_dev == file_.device &&
@@ -191,47 +184,41 @@ Result<ReloadRequestListener> ReloadRequestListener::bind(
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
             return failure(errno, "cannot create the folder", folder);
         }
-        struct stat status {};
-        if (::lstat(folder.c_str(), &status) != 0) return failure(errno, "cannot inspect", folder);
-        if (const auto untrusted = untrustedDirectory(status)) {
-            return failure(EPERM, *untrusted, folder);
+        const auto checked = checkPrivateFolder(folder);
+        if (checked) continue;
+        if (checked.error().reason == FolderRefusal::Reason::inaccessible) {
+            return failure(checked.error().error, "cannot inspect", folder);
         }
+        return failure(EPERM, refusalOf(checked.error()), folder);
     }
 
-    int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return failure(errno, "cannot create a socket in", socketFolder);
-    auto closeAndFail = [&](std::string_view what, const std::filesystem::path& path) {
-        int error = errno;
-        ::close(fd);
-        return failure(error, what, path);
-    };
+    FileDescriptor listening(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listening) return failure(errno, "cannot create a socket in", socketFolder);
     int on = 1;
-    if (::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof(on)) != 0) {
-        return closeAndFail("cannot ask for sender credentials in", socketFolder);
+    if (::setsockopt(listening.get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof(on)) != 0) {
+        return failure(errno, "cannot ask for sender credentials in", socketFolder);
     }
     // A name in use is never taken over: its file may still be a running service's.
     std::filesystem::path socketPath;
     for (int attempt = 0; attempt < bindAttempts; ++attempt) {
         socketPath = socketFolder / newSocketName();
         auto address = socketAddress(socketPath);
-        if (!address) {
-            errno = ENAMETOOLONG;
-            return closeAndFail("cannot listen on", socketPath);
-        }
-        if (::bind(fd, asSocketAddress(*address), sizeof(*address)) == 0) {
+        if (!address) return failure(ENAMETOOLONG, "cannot listen on", socketPath);
+        if (::bind(listening.get(), asSocketAddress(*address), sizeof(*address)) == 0) {
             struct stat status {};
             if (::lstat(socketPath.c_str(), &status) != 0) {
-                return closeAndFail("cannot listen on", socketPath);
+                return failure(errno, "cannot listen on", socketPath);
             }
-            return ReloadRequestListener(fd, socketPath, SocketFile{status.st_dev, status.st_ino});
+            return ReloadRequestListener(std::move(listening), socketPath,
+                                         SocketFile{status.st_dev, status.st_ino});
         }
         if (errno != EADDRINUSE) break;
     }
-    return closeAndFail("cannot listen on", socketPath);
+    return failure(errno, "cannot listen on", socketPath);
 }
 
 std::optional<std::string> ReloadRequestListener::receive(std::chrono::milliseconds timeout) const {
-    pollfd waiting{.fd = fd_, .events = POLLIN, .revents = 0};
+    pollfd waiting{.fd = fd_.get(), .events = POLLIN, .revents = 0};
     int ready = ::poll(&waiting, 1, static_cast<int>(timeout.count()));
     if (ready <= 0) return std::nullopt;
 
@@ -243,7 +230,7 @@ std::optional<std::string> ReloadRequestListener::receive(std::chrono::milliseco
     message.msg_iovlen = 1;
     message.msg_control = control.data();
     message.msg_controllen = control.size();
-    ssize_t got = ::recvmsg(fd_, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    ssize_t got = ::recvmsg(fd_.get(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
     if (got < 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 ||
         static_cast<std::size_t>(got) > maximumKindLength) {
         return std::nullopt;

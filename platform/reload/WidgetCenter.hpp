@@ -10,6 +10,7 @@
 // result: when no service listens, or the runtime directory is unknown, it simply goes nowhere.
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 
 #include <sys/types.h>
@@ -79,7 +80,7 @@ public:
     [[nodiscard]] std::optional<std::string> receive(std::chrono::milliseconds timeout) const;
 
     // The descriptor to wait on alongside others.
-    [[nodiscard]] int fileDescriptor() const { return fd_; }
+    [[nodiscard]] int fileDescriptor() const { return fd_.get(); }
     // The bound socket's file.
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
@@ -90,10 +91,11 @@ private:
         ino_t inode = 0;
     };
 
-    ReloadRequestListener(int fd, std::filesystem::path path, SocketFile file);
-    void release();
+    ReloadRequestListener(FileDescriptor fd, std::filesystem::path path, SocketFile file);
+    // Closes the socket and removes its file; nothing once moved from.
+    void unbind();
 
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::filesystem::path path_;
     SocketFile file_;
 };

@@ -99,10 +99,10 @@ std::expected<OutputDirectoryLock, OutputDirectoryLock::Refusal> OutputDirectory
         return std::unexpected(
             Refusal(posixError(error, std::string(what) + " \"" + path.string() + "\"")));
     };
-    const int fd =
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) return failure(errno, "cannot make the lock file");
-    OutputDirectoryLock lock(fd);
+    FileDescriptor file(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+    if (!file) return failure(errno, "cannot make the lock file");
+    const int fd = file.get();
     struct stat status {};
     if (::fstat(fd, &status) != 0) return failure(errno, "cannot inspect the lock file");
     if (!S_ISREG(status.st_mode)) return failure(EINVAL, "not a regular file:");
@@ -122,22 +122,7 @@ std::expected<OutputDirectoryLock, OutputDirectoryLock::Refusal> OutputDirectory
         ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
         return failure(errno, "cannot write the lock file");
     }
-    return lock;
-}
-
-OutputDirectoryLock::OutputDirectoryLock(OutputDirectoryLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)) {}
-
-OutputDirectoryLock& OutputDirectoryLock::operator=(OutputDirectoryLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-OutputDirectoryLock::~OutputDirectoryLock() {
-    if (fd_ >= 0) ::close(fd_);
+    return OutputDirectoryLock(std::move(file));
 }
 
 }  // namespace oru::platform

@@ -9,6 +9,7 @@
 // services lock two different files of the same name.
 
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/FileDescriptor.hpp"
 
 #include <sys/types.h>
 
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace oru::platform {
@@ -55,16 +57,10 @@ public:
     static std::expected<OutputDirectoryLock, Refusal> acquire(
         const std::filesystem::path& directory, std::string_view program);
 
-    OutputDirectoryLock(OutputDirectoryLock&& other) noexcept;
-    OutputDirectoryLock& operator=(OutputDirectoryLock&& other) noexcept;
-    OutputDirectoryLock(const OutputDirectoryLock&) = delete;
-    OutputDirectoryLock& operator=(const OutputDirectoryLock&) = delete;
-    ~OutputDirectoryLock();
-
 private:
-    explicit OutputDirectoryLock(int fd) : fd_(fd) {}
+    explicit OutputDirectoryLock(FileDescriptor fd) : fd_(std::move(fd)) {}
 
-    int fd_ = -1;
+    FileDescriptor fd_;  // the lock file, locked: closing it lets go
 };
 
 }  // namespace oru::platform

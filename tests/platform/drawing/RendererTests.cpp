@@ -535,10 +535,19 @@ TEST(PangoTextMeasurerTest, EveryScriptOfTheStringTablesHasGlyphs) {
 TEST(FontSetTest, HanCharactersTakeTheFormsOfTheReadersRegion) {
     ASSERT_FONTS();
     const std::pair<const char*, const char*> cases[] = {
-        {"ja", "Noto Sans CJK JP"},         {"ko-KR", "Noto Sans CJK KR"},
-        {"zh-Hans", "Noto Sans CJK SC"},    {"zh_CN.UTF-8", "Noto Sans CJK SC"},
-        {"zh-Hant", "Noto Sans CJK TC"},    {"zh-TW", "Noto Sans CJK TC"},
-        {"zh-Hant-HK", "Noto Sans CJK HK"}, {"en", "Noto Sans CJK JP"},
+        {"ja", "Noto Sans CJK JP"},
+        {"ko-KR", "Noto Sans CJK KR"},
+        {"zh-Hans", "Noto Sans CJK SC"},
+        {"zh_CN.UTF-8", "Noto Sans CJK SC"},
+        {"zh-Hant", "Noto Sans CJK TC"},
+        {"zh-TW", "Noto Sans CJK TC"},
+        {"zh-Hant-HK", "Noto Sans CJK HK"},
+        {"en", "Noto Sans CJK JP"},
+        // Without a script, the region says which forms; with one, the script does.
+        {"zh_TW.UTF-8", "Noto Sans CJK TC"},
+        {"zh-MO", "Noto Sans CJK HK"},
+        {"zh-Hans-HK", "Noto Sans CJK SC"},
+        {"und", "Noto Sans CJK JP"},
     };
     for (auto [language, family] : cases) {
         SCOPED_TRACE(language);

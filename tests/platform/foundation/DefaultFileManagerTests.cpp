@@ -81,7 +81,7 @@ TEST_F(DefaultFileManagerTest, ContainerMustBeTheUsersOwnFolder) {
              std::filesystem::create_directory(container);
              ::chmod(container.c_str(), 0770);
          },
-         nullptr},
+         "other users may write the folder"},
         {"a link to a folder of the user's", false,
          [&] {
              std::filesystem::create_directory(elsewhere);
@@ -92,6 +92,13 @@ TEST_F(DefaultFileManagerTest, ContainerMustBeTheUsersOwnFolder) {
          [&] {
              std::filesystem::create_directory(container);
              ::chmod(container.c_str(), 0777);
+         },
+         "other users may write the folder"},
+        {"a link to a folder of the user's that others may write", false,
+         [&] {
+             std::filesystem::create_directory(elsewhere);
+             ::chmod(elsewhere.c_str(), 0777);
+             std::filesystem::create_directory_symlink(elsewhere, container);
          },
          "other users may write the folder"},
         {"another user's folder", true,

@@ -26,6 +26,39 @@ TEST(Locale, LanguageCodeIsTheLanguageSubtag) {
     }
 }
 
+TEST(Locale, LanguageSubtagsAreReadOnceForEveryForm) {
+    using Subtags = LanguageSubtags;
+    const struct {
+        const char* identifier;
+        std::optional<Subtags> subtags;
+    } cases[] = {
+        {"zh-Hans", Subtags{"zh", "Hans", ""}},
+        {"zh_TW", Subtags{"zh", "", "TW"}},  // an ICU locale id
+        {"zh-Hant-HK", Subtags{"zh", "Hant", "HK"}},
+        {"ZH-hant-hk", Subtags{"zh", "Hant", "HK"}},  // in the case a tag gives them
+        {"ja", Subtags{"ja", "", ""}},
+        {"sr-Latn", Subtags{"sr", "Latn", ""}},
+        {"en-US", Subtags{"en", "", "US"}},
+        {"es-419", Subtags{"es", "", "419"}},
+        {"ja_JP.UTF-8", Subtags{"ja", "", "JP"}},    // a POSIX locale name: the codeset goes
+        {"sr_RS@latin", Subtags{"sr", "", "RS"}},    // and a modifier names no script
+        {"en-u-ca-gregory", Subtags{"en", "", ""}},  // "ca" is the calendar, not Canada
+        {"zh-yue", Subtags{"yue", "", ""}},          // a deprecated tag of Cantonese
+        {"kor", Subtags{"ko", "", ""}},              // the two-letter code of a language
+        {"zh_TWN", Subtags{"zh", "", "TW"}},         // and of a region
+        {"", std::nullopt},
+        {"und", std::nullopt},
+        {"und-TW", std::nullopt},
+        {"C", std::nullopt},
+        {"!!!", std::nullopt},
+        {"en US", std::nullopt},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::Message() << '"' << given.identifier << '"');
+        EXPECT_EQ(languageSubtags(given.identifier), given.subtags);
+    }
+}
+
 TEST(Locale, HasLanguageDataWhenICUKnowsTheLanguage) {
     const struct {
         const char* identifier;
