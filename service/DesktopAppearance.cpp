@@ -16,7 +16,9 @@
 
 #include <sys/stat.h>
 
-namespace oru::platform {
+namespace oru::service {
+
+namespace views = platform::views;
 namespace {
 
 constexpr const char* portalService = "org.freedesktop.portal.Desktop";
@@ -236,4 +238,4 @@ void DesktopAppearance::observeChanges(std::function<void()> changed) {
         nullptr);
 }
 
-}  // namespace oru::platform
+}  // namespace oru::service

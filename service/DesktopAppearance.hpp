@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace oru::platform {
+namespace oru::service {
 
 class DesktopAppearance {
 public:
@@ -27,7 +27,7 @@ public:
 
     // The scheme the desktop prefers; none when it states no preference or cannot be asked.
     // Waits for the portal's answer for a bounded time.
-    [[nodiscard]] std::optional<views::ColorScheme> preferredColorScheme() const;
+    [[nodiscard]] std::optional<platform::views::ColorScheme> preferredColorScheme() const;
 
     // Calls `changed` from the thread's main loop (GLib's default main context) each time the
     // portal announces a new preference. One observer at a time; a later call replaces it.
@@ -39,4 +39,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace oru::platform
+}  // namespace oru::service

@@ -10,7 +10,13 @@
 #include <ctime>
 #include <utility>
 
-namespace oru::platform {
+namespace oru::service {
+
+using platform::Date;
+using platform::Error;
+using platform::FileDescriptor;
+using platform::posixError;
+using platform::Result;
 namespace {
 
 // The time for "no moment": 10000-01-01T00:00:00Z, later than any moment a timeline names.
@@ -63,4 +69,4 @@ WallClockTimer::Event WallClockTimer::take() {
     return errno == ECANCELED ? Event::clockChanged : Event::none;
 }
 
-}  // namespace oru::platform
+}  // namespace oru::service

@@ -16,7 +16,7 @@
 #include <optional>
 #include <utility>
 
-namespace oru::platform {
+namespace oru::service {
 
 class WallClockTimer {
 public:
@@ -27,11 +27,11 @@ public:
         clockChanged,  // the wall clock was set; the timer must be set again
     };
 
-    static Result<WallClockTimer> create();
+    static platform::Result<WallClockTimer> create();
 
     // Sets the timer to fire at `moment` (at once for a moment that has passed), replacing any
     // earlier one. Without a moment it never fires but still reports a change of the clock.
-    Result<void> wakeAt(std::optional<Date> moment);
+    platform::Result<void> wakeAt(std::optional<platform::Date> moment);
 
     // Reads what happened, making the descriptor quiet again until the next event.
     Event take();
@@ -40,9 +40,9 @@ public:
     [[nodiscard]] int fileDescriptor() const { return fd_.get(); }
 
 private:
-    explicit WallClockTimer(FileDescriptor fd) : fd_(std::move(fd)) {}
+    explicit WallClockTimer(platform::FileDescriptor fd) : fd_(std::move(fd)) {}
 
-    FileDescriptor fd_;
+    platform::FileDescriptor fd_;
 };
 
-}  // namespace oru::platform
+}  // namespace oru::service

@@ -70,7 +70,7 @@ public:
         for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
             sources_.push_back(g_unix_signal_add(signal, &WidgetService::onSignal, this));
         }
-        auto timer = platform::WallClockTimer::create();
+        auto timer = WallClockTimer::create();
         if (!timer) {
             platform::reportProblem(context_.program, platform::describe(timer.error()));
             return EX_OSERR;
@@ -128,7 +128,7 @@ private:
         // The zone is looked up at every wake: a laptop that travels changes it while the
         // service runs.
         const TimeZone timeZone = TimeZone::current();
-        service.carryOut(service.timer_->take() == platform::WallClockTimer::Event::clockChanged
+        service.carryOut(service.timer_->take() == WallClockTimer::Event::clockChanged
                              ? service.serviceLoop_.clockSet(timeZone)
                              : service.serviceLoop_.timerFired(timeZone));
         return G_SOURCE_CONTINUE;
@@ -140,7 +140,7 @@ private:
 
     // The desktop is asked for its appearance only when a placement follows it.
     void connectAppearance() {
-        if (followsDesktop_) appearance_ = platform::DesktopAppearance::connect();
+        if (followsDesktop_) appearance_ = DesktopAppearance::connect();
     }
 
     std::optional<platform::views::ColorScheme> readAppearance() const {
@@ -190,9 +190,9 @@ private:
     std::unique_ptr<GMainLoop, MainLoopRelease> loop_;
     std::vector<guint> sources_;
     // Wakes the service at the next moment of its timeline, on the wall clock.
-    std::optional<platform::WallClockTimer> timer_;
+    std::optional<WallClockTimer> timer_;
     std::optional<platform::ReloadRequestListener> listener_;
-    std::optional<platform::DesktopAppearance> appearance_;
+    std::optional<DesktopAppearance> appearance_;
     // Whether an output's reader has gone, which ends the service.
     bool ended_ = false;
     platform::ServiceLoop serviceLoop_;

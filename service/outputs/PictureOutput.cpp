@@ -4,7 +4,7 @@
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/ReportProblem.hpp"
 #include "platform/foundation/URL.hpp"
-#include "platform/widgetkit/OutputDirectoryLock.hpp"
+#include "service/outputs/OutputDirectoryLock.hpp"
 
 #include <sysexits.h>
 #include <CLI/CLI.hpp>
@@ -22,7 +22,7 @@ namespace {
 class PictureOutput final : public Output {
 public:
     PictureOutput(const OutputContext& context, const PictureOptions& options,
-                  std::filesystem::path directory, platform::OutputDirectoryLock lock)
+                  std::filesystem::path directory, OutputDirectoryLock lock)
         : context_(context),
           options_(options),
           directory_(std::move(directory)),
@@ -63,7 +63,7 @@ private:
     const OutputContext& context_;
     PictureOptions options_;
     std::filesystem::path directory_;
-    platform::OutputDirectoryLock lock_;
+    OutputDirectoryLock lock_;
 };
 
 }  // namespace
@@ -110,10 +110,10 @@ std::expected<std::unique_ptr<Output>, OutputFailure> PictureKind::open(
         !created) {
         return std::unexpected(OutputFailure{EX_CANTCREAT, platform::describe(created.error())});
     }
-    auto lock = platform::OutputDirectoryLock::acquire(*directory, context.program);
+    auto lock = OutputDirectoryLock::acquire(*directory, context.program);
     if (!lock) {
-        const auto* inUse = std::get_if<platform::OutputDirectoryInUse>(&lock.error());
-        if (inUse) return std::unexpected(OutputFailure{EX_TEMPFAIL, platform::describe(*inUse)});
+        const auto* inUse = std::get_if<OutputDirectoryInUse>(&lock.error());
+        if (inUse) return std::unexpected(OutputFailure{EX_TEMPFAIL, describe(*inUse)});
         return std::unexpected(OutputFailure{
             EX_CANTCREAT, platform::describe(std::get<platform::Error>(lock.error()))});
     }

@@ -1,5 +1,6 @@
 #include "service/outputs/TextLineOutput.hpp"
 
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/ReportProblem.hpp"
 #include "service/outputs/OptionChoices.hpp"
 #include "service/outputs/WindowOutput.hpp"
@@ -27,22 +28,16 @@ public:
     LineWriter() = default;
     // The file at `path`, made (readable by its owner only) when missing.
     static std::expected<LineWriter, std::string> append(const std::filesystem::path& path) {
-        const int descriptor =
-            ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-        if (descriptor < 0) {
+        platform::FileDescriptor file(
+            ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
+        if (!file) {
             return std::unexpected("cannot open \"" + path.string() +
                                    "\" for the text lines: " + std::strerror(errno));
         }
         LineWriter writer;
-        writer.descriptor_ = descriptor;
-        writer.owned_ = true;
+        writer.descriptor_ = file.get();
+        writer.file_ = std::move(file);
         return writer;
-    }
-    LineWriter(LineWriter&& other) noexcept
-        : descriptor_(other.descriptor_), owned_(std::exchange(other.owned_, false)) {}
-    LineWriter& operator=(LineWriter&&) = delete;
-    ~LineWriter() {
-        if (owned_) ::close(descriptor_);
     }
 
     // Writes `line` and a line break; `closed` when nobody reads them any more, `failed` with
@@ -72,7 +67,8 @@ public:
 
 private:
     int descriptor_ = STDOUT_FILENO;
-    bool owned_ = false;
+    // The file appended to, when it is not standard output.
+    platform::FileDescriptor file_;
 };
 
 class TextLineOutput final : public Output {

@@ -21,8 +21,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace oru::platform {
+namespace oru::service {
 namespace {
+
+using namespace oru::platform;
 
 using namespace std::chrono_literals;
 using oru::testing::FakePortal;
@@ -320,4 +322,4 @@ TEST(DesktopAppearance, WithoutASessionBusNoneIsLaunched) {
 }
 
 }  // namespace
-}  // namespace oru::platform
+}  // namespace oru::service

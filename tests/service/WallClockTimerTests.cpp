@@ -11,8 +11,10 @@
 #include <limits>
 #include <string>
 
-namespace oru::platform {
+namespace oru::service {
 namespace {
+
+using namespace oru::platform;
 
 // Whether the timer's descriptor becomes readable within `milliseconds`.
 bool readableWithin(const WallClockTimer& timer, int milliseconds) {
@@ -86,4 +88,4 @@ TEST(WallClockTimer, IsArmedToEndItsWaitWhenTheClockIsSet) {
 }
 
 }  // namespace
-}  // namespace oru::platform
+}  // namespace oru::service

@@ -1,4 +1,4 @@
-#include "platform/widgetkit/OutputDirectoryLock.hpp"
+#include "service/outputs/OutputDirectoryLock.hpp"
 
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
@@ -12,8 +12,10 @@
 #include <csignal>
 #include <functional>
 
-namespace oru::platform {
+namespace oru::service {
 namespace {
+
+using namespace oru::platform;
 
 using oru::testing::permissionsOf;
 using oru::testing::readFile;
@@ -151,4 +153,4 @@ TEST(UserServiceUnit, OnlyTheProgramsOwnUnitsUnderTheUsersManager) {
 }
 
 }  // namespace
-}  // namespace oru::platform
+}  // namespace oru::service

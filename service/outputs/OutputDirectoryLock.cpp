@@ -1,4 +1,4 @@
-#include "platform/widgetkit/OutputDirectoryLock.hpp"
+#include "service/outputs/OutputDirectoryLock.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,13 @@
 #include <thread>
 #include <utility>
 
-namespace oru::platform {
+namespace oru::service {
+
+using platform::describe;
+using platform::Error;
+using platform::FileDescriptor;
+using platform::posixError;
+using platform::Result;
 namespace {
 
 // How long a refused service waits for the holder's process id to appear in the file: the
@@ -125,4 +131,4 @@ std::expected<OutputDirectoryLock, OutputDirectoryLock::Refusal> OutputDirectory
     return OutputDirectoryLock(std::move(file));
 }
 
-}  // namespace oru::platform
+}  // namespace oru::service

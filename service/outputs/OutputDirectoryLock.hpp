@@ -21,7 +21,7 @@
 #include <utility>
 #include <variant>
 
-namespace oru::platform {
+namespace oru::service {
 
 inline constexpr std::string_view outputLockFileName = ".lock";
 
@@ -49,7 +49,7 @@ std::optional<std::string> userServiceUnit(std::string_view controlGroups,
 
 class OutputDirectoryLock {
 public:
-    using Refusal = std::variant<OutputDirectoryInUse, Error>;
+    using Refusal = std::variant<OutputDirectoryInUse, platform::Error>;
 
     // Takes the directory for this process, which must have made it. Refused when another
     // service has it, or (as an error) when the lock file cannot be made: a symbolic link or
@@ -58,9 +58,9 @@ public:
         const std::filesystem::path& directory, std::string_view program);
 
 private:
-    explicit OutputDirectoryLock(FileDescriptor fd) : fd_(std::move(fd)) {}
+    explicit OutputDirectoryLock(platform::FileDescriptor fd) : fd_(std::move(fd)) {}
 
-    FileDescriptor fd_;  // the lock file, locked: closing it lets go
+    platform::FileDescriptor fd_;  // the lock file, locked: closing it lets go
 };
 
-}  // namespace oru::platform
+}  // namespace oru::service
