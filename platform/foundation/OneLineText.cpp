@@ -12,13 +12,14 @@ constexpr unsigned char lastC1 = 0x9F;
 
 }  // namespace
 
-std::string oneLineText(std::string_view text, CarriageReturnLineFeed crLf) {
+std::string oneLineText(std::string_view text) {
     std::string line;
     line.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
         const std::string_view rest = text.substr(at);
         const auto byte = static_cast<unsigned char>(rest[0]);
-        if (crLf == CarriageReturnLineFeed::oneSpace && rest.starts_with("\r\n")) {
+        // A carriage return and a line feed together are one line break.
+        if (rest.starts_with("\r\n")) {
             line += ' ';
             ++at;
         } else if (byte < 0x20 || byte == 0x7F) {

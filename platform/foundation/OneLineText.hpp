@@ -14,11 +14,6 @@
 
 namespace oru::platform {
 
-// What a carriage return followed by a line feed becomes: the one line break it stands for,
-// one space; or the two control characters it is made of, a space each.
-enum class CarriageReturnLineFeed { oneSpace, twoSpaces };
-
-[[nodiscard]] std::string oneLineText(
-    std::string_view text, CarriageReturnLineFeed crLf = CarriageReturnLineFeed::oneSpace);
+[[nodiscard]] std::string oneLineText(std::string_view text);
 
 }  // namespace oru::platform

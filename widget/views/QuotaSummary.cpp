@@ -15,13 +15,10 @@ namespace {
 
 platform::WidgetSummary summary(std::string_view text, std::string className, std::string alt,
                                 std::optional<int> percentage = std::nullopt) {
-    // Each control character a space of its own, the carriage return and line feed of a
-    // CR LF as well.
-    return platform::WidgetSummary{
-        .text = platform::oneLineText(text, platform::CarriageReturnLineFeed::twoSpaces),
-        .classes = {std::move(className)},
-        .percentage = percentage,
-        .alt = std::move(alt)};
+    return platform::WidgetSummary{.text = platform::oneLineText(text),
+                                   .classes = {std::move(className)},
+                                   .percentage = percentage,
+                                   .alt = std::move(alt)};
 }
 
 }  // namespace

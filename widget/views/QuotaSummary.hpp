@@ -26,7 +26,7 @@ struct QuotaSummary {
     //   neither            "summaryState" with "noQuota", class "empty", alt "noquota"
     // With no report shown: the small widget's own empty message, class and alt "empty".
     // The provider's name is the first argument of both keys. The text is made one line
-    // (OneLineText.hpp), each character of a CR LF becoming a space.
+    // (OneLineText.hpp), as a one-line text of the widget shows it.
     [[nodiscard]] platform::WidgetSummary body(
         const platform::WidgetRenderingEnvironment& environment) const;
 };

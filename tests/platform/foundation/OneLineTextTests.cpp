@@ -7,9 +7,6 @@
 namespace oru::platform {
 namespace {
 
-constexpr CarriageReturnLineFeed bothWays[] = {CarriageReturnLineFeed::oneSpace,
-                                               CarriageReturnLineFeed::twoSpaces};
-
 TEST(OneLineText, ReplacesOnlyControlCharacters) {
     const struct {
         std::string text;
@@ -29,33 +26,29 @@ TEST(OneLineText, ReplacesOnlyControlCharacters) {
         {"a\xC2", "a\xC2"},
         {"a\xE2\x80", "a\xE2\x80"},
     };
-    for (const CarriageReturnLineFeed crLf : bothWays) {
-        for (const auto& given : cases) {
-            SCOPED_TRACE(::testing::PrintToString(given.text));
-            EXPECT_EQ(oneLineText(given.text, crLf), given.expected);
-        }
+    for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::PrintToString(given.text));
+        EXPECT_EQ(oneLineText(given.text), given.expected);
     }
 }
 
-TEST(OneLineText, EachLineBreakIsOneSpaceACarriageReturnLineFeedAsAsked) {
+TEST(OneLineText, EachLineBreakIsOneSpaceACarriageReturnLineFeedIncluded) {
     const struct {
         const char* name;
         std::string text;
-        std::string oneSpace;
-        std::string twoSpaces;
+        std::string expected;
     } cases[] = {
-        {"every kind of break", "aa\nb\r\nc\u2028d\u2029e\rf", "aa b c d e f", "aa b  c d e f"},
-        {"vertical tab, form feed, next line", "a\vb\fc\u0085d", "a b c d", "a b c d"},
-        {"a CR LF at the end", "a\r\n", "a ", "a  "},
-        {"two CR LF", "a\r\n\r\nb", "a  b", "a    b"},
-        {"a carriage return before a CR LF", "\r\r\n", "  ", "   "},
-        {"a line feed before a carriage return: two breaks", "a\n\rb", "a  b", "a  b"},
-        {"a carriage return at the end", "a\r", "a ", "a "},
+        {"every kind of break", "aa\nb\r\nc\u2028d\u2029e\rf", "aa b c d e f"},
+        {"vertical tab, form feed, next line", "a\vb\fc\u0085d", "a b c d"},
+        {"a CR LF at the end", "a\r\n", "a "},
+        {"two CR LF", "a\r\n\r\nb", "a  b"},
+        {"a carriage return before a CR LF", "\r\r\n", "  "},
+        {"a line feed before a carriage return: two breaks", "a\n\rb", "a  b"},
+        {"a carriage return at the end", "a\r", "a "},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
-        EXPECT_EQ(oneLineText(given.text), given.oneSpace);
-        EXPECT_EQ(oneLineText(given.text, CarriageReturnLineFeed::twoSpaces), given.twoSpaces);
+        EXPECT_EQ(oneLineText(given.text), given.expected);
     }
 }
 

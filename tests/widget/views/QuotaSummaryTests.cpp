@@ -146,7 +146,7 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
          said("Pinned account is gone", "empty", "empty")},
         {"line breaks and control characters in a provider's name",
          snapshotOf({report("Al\npha\r\nPro\tMax\u2028One\u0085Two", {share(60)})}), now,
-         said("Al pha  Pro Max One Two 60%", "normal", "normal", 60)},
+         said("Al pha Pro Max One Two 60%", "normal", "normal", 60)},
         {"French: its spacing and its words", snapshotOf({alpha60}, "fr"), staleAt,
          said("Alpha\u202F: Donn\u00E9es obsol\u00E8tes", "stale", "stale")},
         {"French: the percent as French writes it",
