@@ -263,6 +263,7 @@ private:
     std::unordered_multimap<std::size_t, std::pair<TextLayoutRequest, MeasuredText>> measured_;
 };
 
+// Lays out the views of one pass, each kind by its `lay` function below.
 class Layouter {
 public:
     // `visibleArea`: the size of the widget, outside which nothing is seen; none for a view
@@ -272,278 +273,284 @@ public:
 
     // The view proposed `proposal`, its frame at (0, 0), its descendants placed relative to it.
     LaidOutView operator()(const View& view, ProposedSize proposal,
-                           const Environment& environment) const {
-        return std::visit([&](const auto& element) { return lay(element, proposal, environment); },
-                          view.node().element);
-    }
+                           const Environment& environment) const;
+
+    [[nodiscard]] PassMeasurements& measurements() const { return measurements_; }
+    [[nodiscard]] std::optional<Size> visibleArea() const { return visibleArea_; }
 
 private:
     PassMeasurements& measurements_;
     std::optional<Size> visibleArea_;
-
-    // Stacks (VStack along y, HStack along x), in three steps: measure the children's
-    // flexibility, share the length out among them, place them. Proposed no length (or
-    // infinity) along the axis, every child is proposed just that, and nothing is shared out.
-    LaidOutView lay(const StackNode& stack, ProposedSize proposal,
-                    const Environment& environment) const {
-        std::vector<View> children;
-        flattenInto(stack.children, children);
-        const StackAxis axis{.horizontal = stack.axis == Axis::horizontal};
-        const auto layChild = [&](std::size_t index, std::optional<double> length) {
-            return layInStack(children[index], axis, length, proposal, environment);
-        };
-        const double spacing = stack.spacing.value_or(defaultStackSpacing);
-        const std::optional<double> length = axis.along(proposal);
-
-        std::vector<LaidOutView> laidOut;
-        if (!length || std::isinf(*length)) {
-            laidOut.reserve(children.size());
-            for (std::size_t index = 0; index < children.size(); ++index) {
-                laidOut.push_back(layChild(index, length));
-            }
-        } else {
-            laidOut = shareOut(*length - totalSpacing(children.size(), spacing),
-                               flexibilities(children.size(), axis, layChild), axis, layChild);
-        }
-        return placeInStack(std::move(laidOut), stack, axis, spacing, environment.layoutDirection);
-    }
-
-    // A child of a stack proposed `length` along the axis. A spacer takes its minimum length
-    // (default 8) or the proposed length when longer, along the axis, and zero across it, so
-    // that spacers share the free length equally. Any other child is proposed the length along
-    // the axis and the stack's own proposal across it.
-    LaidOutView layInStack(const View& child, StackAxis axis, std::optional<double> length,
-                           ProposedSize stackProposal, const Environment& environment) const {
-        if (const auto* spacer = std::get_if<SpacerNode>(&child.node().element)) {
-            const double minimum = spacer->minLength.value_or(defaultSpacerMinLength);
-            const double chosen = std::max(minimum, length.value_or(minimum));
-            LaidOutView node{.type = "Spacer"};
-            node.frame.size = axis.size(chosen, 0);
-            return node;
-        }
-        return (*this)(child, axis.proposing(length, stackProposal), environment);
-    }
-
-    // A spacer outside a stack takes the proposal.
-    LaidOutView lay(const SpacerNode&, ProposedSize proposal, const Environment&) const {
-        LaidOutView node{.type = "Spacer"};
-        node.frame.size = Size{proposal.width.value_or(0), proposal.height.value_or(0)};
-        return node;
-    }
-
-    // Text: wrapped to the proposed width (one line for none or infinity) by the measurer, never
-    // wider than its single line; with a line limit, cut with "…" by the measurer. With a
-    // limit of one line its line breaks and other control characters count as spaces
-    // (OneLineText.hpp; in what is measured and drawn alike). The proposed height is not
-    // consulted. Under `layout`, the measurer is told the widget's size, so that
-    // of a text far longer than can show it measures, and the node keeps, only the beginning
-    // that can be seen (`visibleTextLength`): enough to fill every line that the line limit or
-    // the widget's height allows, so a text runs past the widget's edges as it would whole.
-    LaidOutView lay(const TextNode& text, ProposedSize proposal,
-                    const Environment& environment) const {
-        std::string content;
-        if (const auto* verbatim = std::get_if<std::string>(&text.content)) {
-            content = *verbatim;
-        } else {
-            const std::string& key = std::get<LocalizedStringKey>(text.content).key;
-            content = environment.bundle ? environment.bundle->localizedString(key) : key;
-        }
-        const Font font =
-            environment.monospacedDigit ? environment.font.withMonospacedDigit() : environment.font;
-        std::optional<double> width = proposal.width;
-        if (width && std::isinf(*width)) width.reset();
-        if (width) width = std::max(0.0, *width);
-        const std::optional<int> lineLimit = text.isImage ? std::nullopt : environment.lineLimit;
-        // A text of one line shows its line breaks, and any other control character, as
-        // spaces, so it stays one line high.
-        if (lineLimit && *lineLimit <= 1) content = oneLineText(content);
-
-        MeasuredText measured = measurements_.measure(TextLayoutRequest{
-            std::move(content), font, width, lineLimit, environment.layoutDirection, visibleArea_,
-            environment.locale.identifier});
-
-        LaidOutView node{.type = text.isImage ? "Image" : "Text"};
-        node.frame.size = measured.size;
-        node.text = std::move(measured.shown);
-        node.font = font;
-        node.lineLimit = lineLimit;
-        node.direction = environment.layoutDirection;
-        node.language = environment.locale.identifier;
-        node.color = environment.foreground;
-        return node;
-    }
-
-    // Label: its image and its title side by side, 4 points apart, centred vertically.
-    LaidOutView lay(const LabelNode& label, ProposedSize proposal,
-                    const Environment& environment) const {
-        const StackNode row{
-            .axis = Axis::horizontal,
-            .verticalAlignment = VerticalAlignment::center,
-            .spacing = labelSpacing,
-            .children = {viewOf(Node{TextNode{glyphOfSystemImage(label.systemImage), true}}),
-                         Text(label.title)},
-        };
-        LaidOutView node = lay(row, proposal, environment);
-        node.type = "Label";
-        return node;
-    }
-
-    // ProgressView: what the view of its style answers, laid out with the same proposal.
-    LaidOutView lay(const ProgressNode& progress, ProposedSize proposal,
-                    const Environment& environment) const {
-        ProgressViewConfiguration configuration;
-        if (progress.total > 0) configuration.fractionCompleted = progress.value / progress.total;
-        const View body = environment.progressViewStyle
-                              ? environment.progressViewStyle(configuration)
-                              : defaultProgressBody(configuration);
-        LaidOutView content = (*this)(body, proposal, environment);
-        LaidOutView node{.type = "ProgressView"};
-        node.frame.size = content.frame.size;
-        node.children.push_back(std::move(content));
-        return node;
-    }
-
-    // GeometryReader: the whole proposal (10 points for a dimension proposed none). Its content
-    // is made for that size, proposed it, and placed at the top leading corner.
-    LaidOutView lay(const GeometryReaderNode& reader, ProposedSize proposal,
-                    const Environment& environment) const {
-        const Size size{proposal.width.value_or(shapeIdealLength),
-                        proposal.height.value_or(shapeIdealLength)};
-        LaidOutView content =
-            (*this)(reader.content(size), ProposedSize{size.width, size.height}, environment);
-        return holding("GeometryReader", size, std::move(content), Alignment::topLeading(),
-                       environment.layoutDirection);
-    }
-
-    // Rectangle, Capsule: the whole proposal (10 points for a dimension proposed none).
-    LaidOutView lay(const ShapeNode& shape, ProposedSize proposal,
-                    const Environment& environment) const {
-        LaidOutView node{.type = shape.kind == ShapeKind::capsule ? "Capsule" : "Rectangle"};
-        node.frame.size = Size{proposal.width.value_or(shapeIdealLength),
-                               proposal.height.value_or(shapeIdealLength)};
-        node.shape = shape.kind;
-        node.color = shape.fill.value_or(environment.foreground);
-        return node;
-    }
-
-    // A group on its own lays out like a vertical stack.
-    LaidOutView lay(const GroupNode& group, ProposedSize proposal,
-                    const Environment& environment) const {
-        return lay(StackNode{.children = group.children}, proposal, environment);
-    }
-
-    // An environment modifier answers what its content answers.
-    LaidOutView lay(const EnvironmentNode& modifier, ProposedSize proposal,
-                    const Environment& environment) const {
-        return (*this)(modifier.content, proposal, modifier.changes.appliedTo(environment));
-    }
-
-    // Fixed frame: proposes its fixed lengths and the proposal's other lengths to its content,
-    // answers its fixed lengths and the content's other lengths, and places the content inside
-    // by its alignment.
-    LaidOutView lay(const FixedFrameNode& frame, ProposedSize proposal,
-                    const Environment& environment) const {
-        LaidOutView content = (*this)(frame.content,
-                                      ProposedSize{frame.width ? frame.width : proposal.width,
-                                                   frame.height ? frame.height : proposal.height},
-                                      environment);
-        const Size size{frame.width.value_or(content.frame.size.width),
-                        frame.height.value_or(content.frame.size.height)};
-        return holding("Frame", size, std::move(content), frame.alignment,
-                       environment.layoutDirection);
-    }
-
-    // Flexible frame: a dimension proposed none takes the ideal length when there is one. The
-    // content is proposed that, clamped between the minimum and the maximum. The frame answers
-    // the proposal clamped between the minimum and the maximum, where a missing bound is the
-    // content's answer (so with only an infinite maximum it answers the whole proposal, and
-    // never less than its content); proposed none, the content's answer clamped the same way.
-    // The content is placed inside by the frame's alignment.
-    LaidOutView lay(const FlexibleFrameNode& frame, ProposedSize proposal,
-                    const Environment& environment) const {
-        const FlexibleFrame& bounds = frame.bounds;
-        const std::optional<double> width = proposal.width ? proposal.width : bounds.idealWidth;
-        const std::optional<double> height = proposal.height ? proposal.height : bounds.idealHeight;
-        LaidOutView content =
-            (*this)(frame.content,
-                    ProposedSize{clampedProposal(width, bounds.minWidth, bounds.maxWidth),
-                                 clampedProposal(height, bounds.minHeight, bounds.maxHeight)},
-                    environment);
-        const Size size{
-            flexibleLength(width, bounds.minWidth, bounds.maxWidth, content.frame.size.width),
-            flexibleLength(height, bounds.minHeight, bounds.maxHeight, content.frame.size.height)};
-        return holding("Frame", size, std::move(content), bounds.alignment,
-                       environment.layoutDirection);
-    }
-
-    // Padding: proposes the proposal less the insets (not below zero), answers the content's
-    // answer plus the insets, and places the content inside them.
-    LaidOutView lay(const PaddingNode& padding, ProposedSize proposal,
-                    const Environment& environment) const {
-        const EdgeInsets& insets = padding.insets;
-        LaidOutView content =
-            (*this)(padding.content,
-                    ProposedSize{shrunk(proposal.width, insets.leading + insets.trailing),
-                                 shrunk(proposal.height, insets.top + insets.bottom)},
-                    environment);
-        LaidOutView node{.type = "Padding"};
-        node.frame.size = Size{content.frame.size.width + insets.leading + insets.trailing,
-                               content.frame.size.height + insets.top + insets.bottom};
-        const bool rightToLeft = environment.layoutDirection == LayoutDirection::rightToLeft;
-        moveBy(content, rightToLeft ? insets.trailing : insets.leading, insets.top);
-        node.children.push_back(std::move(content));
-        return node;
-    }
-
-    // Background: the content answers; the background is proposed the content's size and
-    // centred on it, behind it.
-    LaidOutView lay(const BackgroundNode& background, ProposedSize proposal,
-                    const Environment& environment) const {
-        LaidOutView content = (*this)(background.content, proposal, environment);
-        const Size size = content.frame.size;
-        LaidOutView behind =
-            (*this)(background.background, ProposedSize{size.width, size.height}, environment);
-        align(behind, size, Alignment::center(), environment.layoutDirection);
-        LaidOutView node{.type = "Background"};
-        node.frame.size = size;
-        node.children.push_back(std::move(behind));
-        node.children.push_back(std::move(content));
-        return node;
-    }
-
-    // Clip, container background, URL and accessibility modifiers answer what their content
-    // answers.
-    LaidOutView lay(const ClipNode& clip, ProposedSize proposal,
-                    const Environment& environment) const {
-        LaidOutView content = (*this)(clip.content, proposal, environment);
-        LaidOutView node{.type = "Clip"};
-        node.frame.size = content.frame.size;
-        node.clip = clip.shape;
-        node.children.push_back(std::move(content));
-        return node;
-    }
-
-    LaidOutView lay(const ContainerBackgroundNode& modifier, ProposedSize proposal,
-                    const Environment& environment) const {
-        return (*this)(modifier.content, proposal, environment);
-    }
-
-    LaidOutView lay(const WidgetURLNode& modifier, ProposedSize proposal,
-                    const Environment& environment) const {
-        LaidOutView node = (*this)(modifier.content, proposal, environment);
-        node.url = modifier.url;
-        return node;
-    }
-
-    // The outer of two accessibility modifiers replaces what the inner one set.
-    LaidOutView lay(const AccessibilityNode& modifier, ProposedSize proposal,
-                    const Environment& environment) const {
-        LaidOutView node = (*this)(modifier.content, proposal, environment);
-        if (modifier.label) node.accessibilityLabel = modifier.label;
-        if (modifier.value) node.accessibilityValue = modifier.value;
-        return node;
-    }
 };
+
+// A child of a stack proposed `length` along the axis. A spacer takes its minimum length
+// (default 8) or the proposed length when longer, along the axis, and zero across it, so
+// that spacers share the free length equally. Any other child is proposed the length along
+// the axis and the stack's own proposal across it.
+LaidOutView layInStack(const Layouter& layouter, const View& child, StackAxis axis,
+                       std::optional<double> length, ProposedSize stackProposal,
+                       const Environment& environment) {
+    if (const auto* spacer = std::get_if<SpacerNode>(&child.node().element)) {
+        const double minimum = spacer->minLength.value_or(defaultSpacerMinLength);
+        const double chosen = std::max(minimum, length.value_or(minimum));
+        LaidOutView node{.type = "Spacer"};
+        node.frame.size = axis.size(chosen, 0);
+        return node;
+    }
+    return layouter(child, axis.proposing(length, stackProposal), environment);
+}
+
+// Stacks (VStack along y, HStack along x), in three steps: measure the children's
+// flexibility, share the length out among them, place them. Proposed no length (or
+// infinity) along the axis, every child is proposed just that, and nothing is shared out.
+LaidOutView lay(const Layouter& layouter, const StackNode& stack, ProposedSize proposal,
+                const Environment& environment) {
+    std::vector<View> children;
+    flattenInto(stack.children, children);
+    const StackAxis axis{.horizontal = stack.axis == Axis::horizontal};
+    const auto layChild = [&](std::size_t index, std::optional<double> length) {
+        return layInStack(layouter, children[index], axis, length, proposal, environment);
+    };
+    const double spacing = stack.spacing.value_or(defaultStackSpacing);
+    const std::optional<double> length = axis.along(proposal);
+
+    std::vector<LaidOutView> laidOut;
+    if (!length || std::isinf(*length)) {
+        laidOut.reserve(children.size());
+        for (std::size_t index = 0; index < children.size(); ++index) {
+            laidOut.push_back(layChild(index, length));
+        }
+    } else {
+        laidOut = shareOut(*length - totalSpacing(children.size(), spacing),
+                           flexibilities(children.size(), axis, layChild), axis, layChild);
+    }
+    return placeInStack(std::move(laidOut), stack, axis, spacing, environment.layoutDirection);
+}
+
+// A spacer outside a stack takes the proposal.
+LaidOutView lay(const Layouter&, const SpacerNode&, ProposedSize proposal, const Environment&) {
+    LaidOutView node{.type = "Spacer"};
+    node.frame.size = Size{proposal.width.value_or(0), proposal.height.value_or(0)};
+    return node;
+}
+
+// Text: wrapped to the proposed width (one line for none or infinity) by the measurer, never
+// wider than its single line; with a line limit, cut with "…" by the measurer. With a
+// limit of one line its line breaks and other control characters count as spaces
+// (OneLineText.hpp; in what is measured and drawn alike). The proposed height is not
+// consulted. Under `layout`, the measurer is told the widget's size, so that
+// of a text far longer than can show it measures, and the node keeps, only the beginning
+// that can be seen (`visibleTextLength`): enough to fill every line that the line limit or
+// the widget's height allows, so a text runs past the widget's edges as it would whole.
+LaidOutView lay(const Layouter& layouter, const TextNode& text, ProposedSize proposal,
+                const Environment& environment) {
+    std::string content;
+    if (const auto* verbatim = std::get_if<std::string>(&text.content)) {
+        content = *verbatim;
+    } else {
+        const std::string& key = std::get<LocalizedStringKey>(text.content).key;
+        content = environment.bundle ? environment.bundle->localizedString(key) : key;
+    }
+    const Font font =
+        environment.monospacedDigit ? environment.font.withMonospacedDigit() : environment.font;
+    std::optional<double> width = proposal.width;
+    if (width && std::isinf(*width)) width.reset();
+    if (width) width = std::max(0.0, *width);
+    const std::optional<int> lineLimit = text.isImage ? std::nullopt : environment.lineLimit;
+    // A text of one line shows its line breaks, and any other control character, as
+    // spaces, so it stays one line high.
+    if (lineLimit && *lineLimit <= 1) content = oneLineText(content);
+
+    MeasuredText measured = layouter.measurements().measure(
+        TextLayoutRequest{std::move(content), font, width, lineLimit, environment.layoutDirection,
+                          layouter.visibleArea(), environment.locale.identifier});
+
+    LaidOutView node{.type = text.isImage ? "Image" : "Text"};
+    node.frame.size = measured.size;
+    node.text = std::move(measured.shown);
+    node.font = font;
+    node.lineLimit = lineLimit;
+    node.direction = environment.layoutDirection;
+    node.language = environment.locale.identifier;
+    node.color = environment.foreground;
+    return node;
+}
+
+// Label: its image and its title side by side, 4 points apart, centred vertically.
+LaidOutView lay(const Layouter& layouter, const LabelNode& label, ProposedSize proposal,
+                const Environment& environment) {
+    const StackNode row{
+        .axis = Axis::horizontal,
+        .verticalAlignment = VerticalAlignment::center,
+        .spacing = labelSpacing,
+        .children = {viewOf(Node{TextNode{glyphOfSystemImage(label.systemImage), true}}),
+                     Text(label.title)},
+    };
+    LaidOutView node = lay(layouter, row, proposal, environment);
+    node.type = "Label";
+    return node;
+}
+
+// ProgressView: what the view of its style answers, laid out with the same proposal.
+LaidOutView lay(const Layouter& layouter, const ProgressNode& progress, ProposedSize proposal,
+                const Environment& environment) {
+    ProgressViewConfiguration configuration;
+    if (progress.total > 0) configuration.fractionCompleted = progress.value / progress.total;
+    const View body = environment.progressViewStyle ? environment.progressViewStyle(configuration)
+                                                    : defaultProgressBody(configuration);
+    LaidOutView content = layouter(body, proposal, environment);
+    LaidOutView node{.type = "ProgressView"};
+    node.frame.size = content.frame.size;
+    node.children.push_back(std::move(content));
+    return node;
+}
+
+// GeometryReader: the whole proposal (10 points for a dimension proposed none). Its content
+// is made for that size, proposed it, and placed at the top leading corner.
+LaidOutView lay(const Layouter& layouter, const GeometryReaderNode& reader, ProposedSize proposal,
+                const Environment& environment) {
+    const Size size{proposal.width.value_or(shapeIdealLength),
+                    proposal.height.value_or(shapeIdealLength)};
+    LaidOutView content =
+        layouter(reader.content(size), ProposedSize{size.width, size.height}, environment);
+    return holding("GeometryReader", size, std::move(content), Alignment::topLeading(),
+                   environment.layoutDirection);
+}
+
+// Rectangle, Capsule: the whole proposal (10 points for a dimension proposed none).
+LaidOutView lay(const Layouter&, const ShapeNode& shape, ProposedSize proposal,
+                const Environment& environment) {
+    LaidOutView node{.type = shape.kind == ShapeKind::capsule ? "Capsule" : "Rectangle"};
+    node.frame.size =
+        Size{proposal.width.value_or(shapeIdealLength), proposal.height.value_or(shapeIdealLength)};
+    node.shape = shape.kind;
+    node.color = shape.fill.value_or(environment.foreground);
+    return node;
+}
+
+// A group on its own lays out like a vertical stack.
+LaidOutView lay(const Layouter& layouter, const GroupNode& group, ProposedSize proposal,
+                const Environment& environment) {
+    return lay(layouter, StackNode{.children = group.children}, proposal, environment);
+}
+
+// An environment modifier answers what its content answers.
+LaidOutView lay(const Layouter& layouter, const EnvironmentNode& modifier, ProposedSize proposal,
+                const Environment& environment) {
+    return layouter(modifier.content, proposal, modifier.changes.appliedTo(environment));
+}
+
+// Fixed frame: proposes its fixed lengths and the proposal's other lengths to its content,
+// answers its fixed lengths and the content's other lengths, and places the content inside
+// by its alignment.
+LaidOutView lay(const Layouter& layouter, const FixedFrameNode& frame, ProposedSize proposal,
+                const Environment& environment) {
+    LaidOutView content = layouter(frame.content,
+                                   ProposedSize{frame.width ? frame.width : proposal.width,
+                                                frame.height ? frame.height : proposal.height},
+                                   environment);
+    const Size size{frame.width.value_or(content.frame.size.width),
+                    frame.height.value_or(content.frame.size.height)};
+    return holding("Frame", size, std::move(content), frame.alignment, environment.layoutDirection);
+}
+
+// Flexible frame: a dimension proposed none takes the ideal length when there is one. The
+// content is proposed that, clamped between the minimum and the maximum. The frame answers
+// the proposal clamped between the minimum and the maximum, where a missing bound is the
+// content's answer (so with only an infinite maximum it answers the whole proposal, and
+// never less than its content); proposed none, the content's answer clamped the same way.
+// The content is placed inside by the frame's alignment.
+LaidOutView lay(const Layouter& layouter, const FlexibleFrameNode& frame, ProposedSize proposal,
+                const Environment& environment) {
+    const FlexibleFrame& bounds = frame.bounds;
+    const std::optional<double> width = proposal.width ? proposal.width : bounds.idealWidth;
+    const std::optional<double> height = proposal.height ? proposal.height : bounds.idealHeight;
+    LaidOutView content =
+        layouter(frame.content,
+                 ProposedSize{clampedProposal(width, bounds.minWidth, bounds.maxWidth),
+                              clampedProposal(height, bounds.minHeight, bounds.maxHeight)},
+                 environment);
+    const Size size{
+        flexibleLength(width, bounds.minWidth, bounds.maxWidth, content.frame.size.width),
+        flexibleLength(height, bounds.minHeight, bounds.maxHeight, content.frame.size.height)};
+    return holding("Frame", size, std::move(content), bounds.alignment,
+                   environment.layoutDirection);
+}
+
+// Padding: proposes the proposal less the insets (not below zero), answers the content's
+// answer plus the insets, and places the content inside them.
+LaidOutView lay(const Layouter& layouter, const PaddingNode& padding, ProposedSize proposal,
+                const Environment& environment) {
+    const EdgeInsets& insets = padding.insets;
+    LaidOutView content =
+        layouter(padding.content,
+                 ProposedSize{shrunk(proposal.width, insets.leading + insets.trailing),
+                              shrunk(proposal.height, insets.top + insets.bottom)},
+                 environment);
+    LaidOutView node{.type = "Padding"};
+    node.frame.size = Size{content.frame.size.width + insets.leading + insets.trailing,
+                           content.frame.size.height + insets.top + insets.bottom};
+    const bool rightToLeft = environment.layoutDirection == LayoutDirection::rightToLeft;
+    moveBy(content, rightToLeft ? insets.trailing : insets.leading, insets.top);
+    node.children.push_back(std::move(content));
+    return node;
+}
+
+// Background: the content answers; the background is proposed the content's size and
+// centred on it, behind it.
+LaidOutView lay(const Layouter& layouter, const BackgroundNode& background, ProposedSize proposal,
+                const Environment& environment) {
+    LaidOutView content = layouter(background.content, proposal, environment);
+    const Size size = content.frame.size;
+    LaidOutView behind =
+        layouter(background.background, ProposedSize{size.width, size.height}, environment);
+    align(behind, size, Alignment::center(), environment.layoutDirection);
+    LaidOutView node{.type = "Background"};
+    node.frame.size = size;
+    node.children.push_back(std::move(behind));
+    node.children.push_back(std::move(content));
+    return node;
+}
+
+// Clip, container background, URL and accessibility modifiers answer what their content
+// answers.
+LaidOutView lay(const Layouter& layouter, const ClipNode& clip, ProposedSize proposal,
+                const Environment& environment) {
+    LaidOutView content = layouter(clip.content, proposal, environment);
+    LaidOutView node{.type = "Clip"};
+    node.frame.size = content.frame.size;
+    node.clip = clip.shape;
+    node.children.push_back(std::move(content));
+    return node;
+}
+
+LaidOutView lay(const Layouter& layouter, const ContainerBackgroundNode& modifier,
+                ProposedSize proposal, const Environment& environment) {
+    return layouter(modifier.content, proposal, environment);
+}
+
+LaidOutView lay(const Layouter& layouter, const WidgetURLNode& modifier, ProposedSize proposal,
+                const Environment& environment) {
+    LaidOutView node = layouter(modifier.content, proposal, environment);
+    node.url = modifier.url;
+    return node;
+}
+
+// The outer of two accessibility modifiers replaces what the inner one set.
+LaidOutView lay(const Layouter& layouter, const AccessibilityNode& modifier, ProposedSize proposal,
+                const Environment& environment) {
+    LaidOutView node = layouter(modifier.content, proposal, environment);
+    if (modifier.label) node.accessibilityLabel = modifier.label;
+    if (modifier.value) node.accessibilityValue = modifier.value;
+    return node;
+}
+
+LaidOutView Layouter::operator()(const View& view, ProposedSize proposal,
+                                 const Environment& environment) const {
+    return std::visit(
+        [&](const auto& element) { return lay(*this, element, proposal, environment); },
+        view.node().element);
+}
 
 // The first container background from the root down: modifiers before their content, stack
 // children in order. Content that readers and styles make during layout is not searched.
