@@ -1,6 +1,7 @@
 #include "platform/views/Layout.hpp"
 
 #include "platform/foundation/OneLineText.hpp"
+#include "platform/views/Placement.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <utility>
 
 namespace oru::platform::views {
+namespace detail {
 namespace {
 
 constexpr double labelSpacing = 4;
@@ -43,51 +45,6 @@ View defaultProgressBody(ProgressViewConfiguration configuration) {
         .frame(std::nullopt, defaultProgressHeight)
         .background(Capsule().fill(Color::rgb(0xE0E0E0)))
         .clipShape(ShapeKind::capsule);
-}
-
-void moveBy(LaidOutView& node, double dx, double dy) {
-    node.frame.origin.x += dx;
-    node.frame.origin.y += dy;
-    for (LaidOutView& child : node.children) moveBy(child, dx, dy);
-}
-
-// The offset of a child of length `child` placed in `container` by the alignment; leading is
-// the right edge right to left.
-double horizontalOffset(double container, double child, HorizontalAlignment alignment,
-                        LayoutDirection direction) {
-    const bool rightToLeft = direction == LayoutDirection::rightToLeft;
-    switch (alignment) {
-        case HorizontalAlignment::leading: return rightToLeft ? container - child : 0;
-        case HorizontalAlignment::center: return (container - child) / 2;
-        case HorizontalAlignment::trailing: return rightToLeft ? 0 : container - child;
-    }
-    return 0;
-}
-
-double verticalOffset(double container, double child, VerticalAlignment alignment) {
-    switch (alignment) {
-        case VerticalAlignment::top: return 0;
-        case VerticalAlignment::center: return (container - child) / 2;
-        case VerticalAlignment::bottom: return container - child;
-    }
-    return 0;
-}
-
-// Places `child`, laid out at (0, 0), inside a frame of `size` at (0, 0) by the alignment.
-void align(LaidOutView& child, Size size, Alignment alignment, LayoutDirection direction) {
-    moveBy(child,
-           horizontalOffset(size.width, child.frame.size.width, alignment.horizontal, direction),
-           verticalOffset(size.height, child.frame.size.height, alignment.vertical));
-}
-
-// A node of `type` and `size` at (0, 0) holding `content`, placed inside it by the alignment.
-LaidOutView holding(std::string type, Size size, LaidOutView content, Alignment alignment,
-                    LayoutDirection direction) {
-    align(content, size, alignment, direction);
-    LaidOutView node{.type = std::move(type)};
-    node.frame.size = size;
-    node.children.push_back(std::move(content));
-    return node;
 }
 
 // The views that stand in a stack for these children: the children of a Group (or ForEach,
@@ -552,6 +509,11 @@ LaidOutView Layouter::operator()(const View& view, ProposedSize proposal,
         view.node().element);
 }
 
+}  // namespace
+}  // namespace detail
+
+namespace {
+
 // The first container background from the root down: modifiers before their content, stack
 // children in order. Content that readers and styles make during layout is not searched.
 std::optional<Color> containerBackgroundOf(const View& view) {
@@ -596,12 +558,12 @@ LaidOutView layout(const View& root, Size widgetSize, const TextMeasurer& measur
         fill.color = *color;
         widget.children.push_back(std::move(fill));
     }
-    PassMeasurements measurements(measurer);
-    LaidOutView content = Layouter(measurements, widgetSize)(
+    detail::PassMeasurements measurements(measurer);
+    LaidOutView content = detail::Layouter(measurements, widgetSize)(
         root, ProposedSize{widgetSize.width, widgetSize.height}, initial);
     // Content smaller than the widget stands in its middle on that axis, as a parent places a
     // child by centre alignment; content that takes the whole widget stays where it is.
-    align(content, widgetSize, Alignment::center(), initial.layoutDirection);
+    detail::align(content, widgetSize, Alignment::center(), initial.layoutDirection);
     if (const std::string* url = firstURL(content)) widget.url = *url;
     widget.children.push_back(std::move(content));
     return widget;
@@ -609,8 +571,8 @@ LaidOutView layout(const View& root, Size widgetSize, const TextMeasurer& measur
 
 LaidOutView layoutView(const View& view, ProposedSize proposal, const TextMeasurer& measurer,
                        const Environment& environment) {
-    PassMeasurements measurements(measurer);
-    return Layouter(measurements, std::nullopt)(view, proposal, environment);
+    detail::PassMeasurements measurements(measurer);
+    return detail::Layouter(measurements, std::nullopt)(view, proposal, environment);
 }
 
 }  // namespace oru::platform::views
