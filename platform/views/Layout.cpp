@@ -1,6 +1,7 @@
 #include "platform/views/Layout.hpp"
 
 #include "platform/foundation/OneLineText.hpp"
+#include "platform/views/PassMeasurements.hpp"
 #include "platform/views/Placement.hpp"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <numeric>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 namespace oru::platform::views {
@@ -178,47 +178,6 @@ std::optional<double> shrunk(std::optional<double> proposed, double by) {
     if (!proposed) return std::nullopt;
     return std::max(0.0, *proposed - by);
 }
-
-// The measurements of one layout pass. Stacks lay each child out several times (for its
-// flexibility, then for its share), and that compounds at every level of nesting, so a pass
-// asks for the same text at the same proposal many times over; the measurer answers each
-// distinct request once. It lives as long as the pass: nothing is kept between layouts. A text
-// longer than `longestKept` bytes is measured every time, so that what a pass keeps stays small
-// whatever a snapshot's texts hold (the measurer lays out only the visible beginning of such a
-// text anyway).
-class PassMeasurements {
-public:
-    static constexpr std::size_t longestKept = 4096;
-
-    explicit PassMeasurements(const TextMeasurer& measurer) : measurer_(measurer) {}
-
-    MeasuredText measure(TextLayoutRequest request) {
-        if (request.text.size() > longestKept) return measurer_.measure(request);
-        const std::size_t key = hashOf(request);
-        auto [first, last] = measured_.equal_range(key);
-        for (auto found = first; found != last; ++found) {
-            if (found->second.first == request) return found->second.second;
-        }
-        MeasuredText measured = measurer_.measure(request);
-        measured_.emplace(key, std::pair{std::move(request), measured});
-        return measured;
-    }
-
-private:
-    static std::size_t hashOf(const TextLayoutRequest& request) {
-        std::size_t hash = std::hash<std::string>{}(request.text);
-        const auto mix = [&hash](std::size_t value) {
-            hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
-        };
-        mix(std::hash<double>{}(request.width.value_or(-1)));
-        mix(std::hash<double>{}(request.font.size));
-        mix(static_cast<std::size_t>(request.lineLimit.value_or(-1)));
-        return hash;
-    }
-
-    const TextMeasurer& measurer_;
-    std::unordered_multimap<std::size_t, std::pair<TextLayoutRequest, MeasuredText>> measured_;
-};
 
 // Lays out the views of one pass, each kind by its `lay` function below.
 class Layouter {
