@@ -1,6 +1,7 @@
 #include "platform/views/Layout.hpp"
 
 #include "platform/foundation/OneLineText.hpp"
+#include "platform/views/Layouter.hpp"
 #include "platform/views/PassMeasurements.hpp"
 #include "platform/views/Placement.hpp"
 
@@ -178,26 +179,6 @@ std::optional<double> shrunk(std::optional<double> proposed, double by) {
     if (!proposed) return std::nullopt;
     return std::max(0.0, *proposed - by);
 }
-
-// Lays out the views of one pass, each kind by its `lay` function below.
-class Layouter {
-public:
-    // `visibleArea`: the size of the widget, outside which nothing is seen; none for a view
-    // laid out on its own. `measurements` serve the pass's texts.
-    Layouter(PassMeasurements& measurements, std::optional<Size> visibleArea)
-        : measurements_(measurements), visibleArea_(visibleArea) {}
-
-    // The view proposed `proposal`, its frame at (0, 0), its descendants placed relative to it.
-    LaidOutView operator()(const View& view, ProposedSize proposal,
-                           const Environment& environment) const;
-
-    [[nodiscard]] PassMeasurements& measurements() const { return measurements_; }
-    [[nodiscard]] std::optional<Size> visibleArea() const { return visibleArea_; }
-
-private:
-    PassMeasurements& measurements_;
-    std::optional<Size> visibleArea_;
-};
 
 // A child of a stack proposed `length` along the axis. A spacer takes its minimum length
 // (default 8) or the proposed length when longer, along the axis, and zero across it, so
@@ -461,14 +442,14 @@ LaidOutView lay(const Layouter& layouter, const AccessibilityNode& modifier, Pro
     return node;
 }
 
+}  // namespace
+
 LaidOutView Layouter::operator()(const View& view, ProposedSize proposal,
                                  const Environment& environment) const {
     return std::visit(
         [&](const auto& element) { return lay(*this, element, proposal, environment); },
         view.node().element);
 }
-
-}  // namespace
 }  // namespace detail
 
 namespace {
