@@ -1,10 +1,10 @@
 #include "platform/views/Layout.hpp"
 
-#include "platform/foundation/OneLineText.hpp"
 #include "platform/views/Layouter.hpp"
 #include "platform/views/PassMeasurements.hpp"
 #include "platform/views/Placement.hpp"
 #include "platform/views/StackLayout.hpp"
+#include "platform/views/TextLayout.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,20 +18,9 @@ namespace oru::platform::views {
 namespace detail {
 namespace {
 
-constexpr double labelSpacing = 4;
 // What shapes and readers answer for a dimension proposed none.
 constexpr double shapeIdealLength = 10;
 constexpr double defaultProgressHeight = 4;
-
-// The glyphs that stand for the system images we know, drawn in the label's font.
-std::string glyphOfSystemImage(std::string_view name) {
-    if (name == "command") return "\u2318";
-    return {};
-}
-
-View viewOf(Node node) {
-    return View(std::make_shared<const Node>(std::move(node)));
-}
 
 // The bar a progress view without a style shows: a capsule track with its leading part filled
 // in proportion, in the system's accent blue on a light grey.
@@ -70,63 +59,6 @@ double flexibleLength(std::optional<double> proposed, std::optional<double> min,
 std::optional<double> shrunk(std::optional<double> proposed, double by) {
     if (!proposed) return std::nullopt;
     return std::max(0.0, *proposed - by);
-}
-
-// Text: wrapped to the proposed width (one line for none or infinity) by the measurer, never
-// wider than its single line; with a line limit, cut with "…" by the measurer. With a
-// limit of one line its line breaks and other control characters count as spaces
-// (OneLineText.hpp; in what is measured and drawn alike). The proposed height is not
-// consulted. Under `layout`, the measurer is told the widget's size, so that
-// of a text far longer than can show it measures, and the node keeps, only the beginning
-// that can be seen (`visibleTextLength`): enough to fill every line that the line limit or
-// the widget's height allows, so a text runs past the widget's edges as it would whole.
-LaidOutView lay(const Layouter& layouter, const TextNode& text, ProposedSize proposal,
-                const Environment& environment) {
-    std::string content;
-    if (const auto* verbatim = std::get_if<std::string>(&text.content)) {
-        content = *verbatim;
-    } else {
-        const std::string& key = std::get<LocalizedStringKey>(text.content).key;
-        content = environment.bundle ? environment.bundle->localizedString(key) : key;
-    }
-    const Font font =
-        environment.monospacedDigit ? environment.font.withMonospacedDigit() : environment.font;
-    std::optional<double> width = proposal.width;
-    if (width && std::isinf(*width)) width.reset();
-    if (width) width = std::max(0.0, *width);
-    const std::optional<int> lineLimit = text.isImage ? std::nullopt : environment.lineLimit;
-    // A text of one line shows its line breaks, and any other control character, as
-    // spaces, so it stays one line high.
-    if (lineLimit && *lineLimit <= 1) content = oneLineText(content);
-
-    MeasuredText measured = layouter.measurements().measure(
-        TextLayoutRequest{std::move(content), font, width, lineLimit, environment.layoutDirection,
-                          layouter.visibleArea(), environment.locale.identifier});
-
-    LaidOutView node{.type = text.isImage ? "Image" : "Text"};
-    node.frame.size = measured.size;
-    node.text = std::move(measured.shown);
-    node.font = font;
-    node.lineLimit = lineLimit;
-    node.direction = environment.layoutDirection;
-    node.language = environment.locale.identifier;
-    node.color = environment.foreground;
-    return node;
-}
-
-// Label: its image and its title side by side, 4 points apart, centred vertically.
-LaidOutView lay(const Layouter& layouter, const LabelNode& label, ProposedSize proposal,
-                const Environment& environment) {
-    const StackNode row{
-        .axis = Axis::horizontal,
-        .verticalAlignment = VerticalAlignment::center,
-        .spacing = labelSpacing,
-        .children = {viewOf(Node{TextNode{glyphOfSystemImage(label.systemImage), true}}),
-                     Text(label.title)},
-    };
-    LaidOutView node = lay(layouter, row, proposal, environment);
-    node.type = "Label";
-    return node;
 }
 
 // ProgressView: what the view of its style answers, laid out with the same proposal.
