@@ -4,6 +4,7 @@
 #include "platform/views/Layouter.hpp"
 #include "platform/views/PassMeasurements.hpp"
 #include "platform/views/Placement.hpp"
+#include "platform/views/ShapeLayout.hpp"
 #include "platform/views/StackLayout.hpp"
 #include "platform/views/TextLayout.hpp"
 
@@ -19,8 +20,6 @@ namespace oru::platform::views {
 namespace detail {
 namespace {
 
-// What shapes and readers answer for a dimension proposed none.
-constexpr double shapeIdealLength = 10;
 constexpr double defaultProgressHeight = 4;
 
 // The bar a progress view without a style shows: a capsule track with its leading part filled
@@ -50,29 +49,6 @@ LaidOutView lay(const Layouter& layouter, const ProgressNode& progress, Proposed
     LaidOutView node{.type = "ProgressView"};
     node.frame.size = content.frame.size;
     node.children.push_back(std::move(content));
-    return node;
-}
-
-// GeometryReader: the whole proposal (10 points for a dimension proposed none). Its content
-// is made for that size, proposed it, and placed at the top leading corner.
-LaidOutView lay(const Layouter& layouter, const GeometryReaderNode& reader, ProposedSize proposal,
-                const Environment& environment) {
-    const Size size{proposal.width.value_or(shapeIdealLength),
-                    proposal.height.value_or(shapeIdealLength)};
-    LaidOutView content =
-        layouter(reader.content(size), ProposedSize{size.width, size.height}, environment);
-    return holding("GeometryReader", size, std::move(content), Alignment::topLeading(),
-                   environment.layoutDirection);
-}
-
-// Rectangle, Capsule: the whole proposal (10 points for a dimension proposed none).
-LaidOutView lay(const Layouter&, const ShapeNode& shape, ProposedSize proposal,
-                const Environment& environment) {
-    LaidOutView node{.type = shape.kind == ShapeKind::capsule ? "Capsule" : "Rectangle"};
-    node.frame.size =
-        Size{proposal.width.value_or(shapeIdealLength), proposal.height.value_or(shapeIdealLength)};
-    node.shape = shape.kind;
-    node.color = shape.fill.value_or(environment.foreground);
     return node;
 }
 
