@@ -4,6 +4,7 @@
 #include "platform/views/Layouter.hpp"
 #include "platform/views/PassMeasurements.hpp"
 #include "platform/views/Placement.hpp"
+#include "platform/views/ProgressLayout.hpp"
 #include "platform/views/ShapeLayout.hpp"
 #include "platform/views/StackLayout.hpp"
 #include "platform/views/TextLayout.hpp"
@@ -19,38 +20,6 @@
 namespace oru::platform::views {
 namespace detail {
 namespace {
-
-constexpr double defaultProgressHeight = 4;
-
-// The bar a progress view without a style shows: a capsule track with its leading part filled
-// in proportion, in the system's accent blue on a light grey.
-View defaultProgressBody(ProgressViewConfiguration configuration) {
-    double fraction = configuration.fractionCompleted.value_or(0);
-    fraction = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
-    return GeometryReader([fraction](Size size) {
-               return Rectangle()
-                   .fill(Color::rgb(0x0A84FF))
-                   .frame(fraction * size.width, std::nullopt)
-                   .frame(FlexibleFrame{.maxWidth = infinity, .alignment = Alignment::leading()});
-           })
-        .frame(std::nullopt, defaultProgressHeight)
-        .background(Capsule().fill(Color::rgb(0xE0E0E0)))
-        .clipShape(ShapeKind::capsule);
-}
-
-// ProgressView: what the view of its style answers, laid out with the same proposal.
-LaidOutView lay(const Layouter& layouter, const ProgressNode& progress, ProposedSize proposal,
-                const Environment& environment) {
-    ProgressViewConfiguration configuration;
-    if (progress.total > 0) configuration.fractionCompleted = progress.value / progress.total;
-    const View body = environment.progressViewStyle ? environment.progressViewStyle(configuration)
-                                                    : defaultProgressBody(configuration);
-    LaidOutView content = layouter(body, proposal, environment);
-    LaidOutView node{.type = "ProgressView"};
-    node.frame.size = content.frame.size;
-    node.children.push_back(std::move(content));
-    return node;
-}
 
 // An environment modifier answers what its content answers.
 LaidOutView lay(const Layouter& layouter, const EnvironmentNode& modifier, ProposedSize proposal,
