@@ -2,6 +2,7 @@
 
 #include "platform/views/FrameLayout.hpp"
 #include "platform/views/Layouter.hpp"
+#include "platform/views/ModifierLayout.hpp"
 #include "platform/views/PassMeasurements.hpp"
 #include "platform/views/Placement.hpp"
 #include "platform/views/ProgressLayout.hpp"
@@ -19,64 +20,6 @@
 
 namespace oru::platform::views {
 namespace detail {
-namespace {
-
-// An environment modifier answers what its content answers.
-LaidOutView lay(const Layouter& layouter, const EnvironmentNode& modifier, ProposedSize proposal,
-                const Environment& environment) {
-    return layouter(modifier.content, proposal, modifier.changes.appliedTo(environment));
-}
-
-// Background: the content answers; the background is proposed the content's size and
-// centred on it, behind it.
-LaidOutView lay(const Layouter& layouter, const BackgroundNode& background, ProposedSize proposal,
-                const Environment& environment) {
-    LaidOutView content = layouter(background.content, proposal, environment);
-    const Size size = content.frame.size;
-    LaidOutView behind =
-        layouter(background.background, ProposedSize{size.width, size.height}, environment);
-    align(behind, size, Alignment::center(), environment.layoutDirection);
-    LaidOutView node{.type = "Background"};
-    node.frame.size = size;
-    node.children.push_back(std::move(behind));
-    node.children.push_back(std::move(content));
-    return node;
-}
-
-// Clip, container background, URL and accessibility modifiers answer what their content
-// answers.
-LaidOutView lay(const Layouter& layouter, const ClipNode& clip, ProposedSize proposal,
-                const Environment& environment) {
-    LaidOutView content = layouter(clip.content, proposal, environment);
-    LaidOutView node{.type = "Clip"};
-    node.frame.size = content.frame.size;
-    node.clip = clip.shape;
-    node.children.push_back(std::move(content));
-    return node;
-}
-
-LaidOutView lay(const Layouter& layouter, const ContainerBackgroundNode& modifier,
-                ProposedSize proposal, const Environment& environment) {
-    return layouter(modifier.content, proposal, environment);
-}
-
-LaidOutView lay(const Layouter& layouter, const WidgetURLNode& modifier, ProposedSize proposal,
-                const Environment& environment) {
-    LaidOutView node = layouter(modifier.content, proposal, environment);
-    node.url = modifier.url;
-    return node;
-}
-
-// The outer of two accessibility modifiers replaces what the inner one set.
-LaidOutView lay(const Layouter& layouter, const AccessibilityNode& modifier, ProposedSize proposal,
-                const Environment& environment) {
-    LaidOutView node = layouter(modifier.content, proposal, environment);
-    if (modifier.label) node.accessibilityLabel = modifier.label;
-    if (modifier.value) node.accessibilityValue = modifier.value;
-    return node;
-}
-
-}  // namespace
 
 LaidOutView Layouter::operator()(const View& view, ProposedSize proposal,
                                  const Environment& environment) const {
@@ -84,6 +27,7 @@ LaidOutView Layouter::operator()(const View& view, ProposedSize proposal,
         [&](const auto& element) { return lay(*this, element, proposal, environment); },
         view.node().element);
 }
+
 }  // namespace detail
 
 namespace {
