@@ -1,35 +1,16 @@
 #include "platform/views/Layout.hpp"
 
-#include "platform/views/FrameLayout.hpp"
 #include "platform/views/Layouter.hpp"
-#include "platform/views/ModifierLayout.hpp"
 #include "platform/views/PassMeasurements.hpp"
 #include "platform/views/Placement.hpp"
-#include "platform/views/ProgressLayout.hpp"
-#include "platform/views/ShapeLayout.hpp"
-#include "platform/views/StackLayout.hpp"
-#include "platform/views/TextLayout.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <cstddef>
-#include <numeric>
-#include <string_view>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace oru::platform::views {
-namespace detail {
-
-LaidOutView Layouter::operator()(const View& view, ProposedSize proposal,
-                                 const Environment& environment) const {
-    return std::visit(
-        [&](const auto& element) { return lay(*this, element, proposal, environment); },
-        view.node().element);
-}
-
-}  // namespace detail
-
 namespace {
 
 // The first container background from the root down: modifiers before their content, stack

@@ -12,7 +12,8 @@ namespace oru::platform::views::detail {
 
 class PassMeasurements;
 
-// Lays out the views of one pass, each kind by its `lay` function.
+// Lays out the views of one pass, each kind by the `lay` function for its element, which the
+// file named after what it lays out declares (StackLayout.hpp, TextLayout.hpp...).
 class Layouter {
 public:
     // `visibleArea`: the size of the widget, outside which nothing is seen; none for a view
