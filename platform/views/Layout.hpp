@@ -10,8 +10,10 @@
 // size it chooses, which may differ from the proposal; it never learns its position. The
 // parent then places the child in its own frame by alignment.
 //
-// What each kind of view answers, and where it places its content, is written beside the code
-// that lays it out (Layout.cpp).
+// What each kind of view answers, and where it places its content, is written where the code
+// that lays it out is declared: StackLayout.hpp (stacks, spacers, groups), TextLayout.hpp
+// (texts, labels), ShapeLayout.hpp (shapes, geometry readers), ProgressLayout.hpp,
+// FrameLayout.hpp (frames, padding) and ModifierLayout.hpp (the other modifiers).
 //
 // Right to left (the environment's layout direction) mirrors horizontal placement only:
 // leading means the right edge, so leading alignments, leading insets and a reader's content
