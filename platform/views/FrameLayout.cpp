@@ -1,6 +1,6 @@
 #include "platform/views/FrameLayout.hpp"
 
-#include "platform/views/Placement.hpp"
+#include "platform/views/ChildPlacement.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "platform/views/Layout.hpp"
 
+#include "platform/views/ChildPlacement.hpp"
 #include "platform/views/Layouter.hpp"
 #include "platform/views/PassMeasurements.hpp"
-#include "platform/views/Placement.hpp"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/views/ShapeLayout.hpp"
 
-#include "platform/views/Placement.hpp"
+#include "platform/views/ChildPlacement.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/views/Placement.hpp"
+#include "platform/views/ChildPlacement.hpp"
 
 #include <utility>
 
