@@ -64,6 +64,7 @@ namespace {
 
 namespace views = oru::platform::views;
 using oru::platform::Date;
+using oru::platform::Seconds;
 
 constexpr double entrySeconds = 1767225660;  // 2026-01-01T00:01:00Z
 using oru::bench::medianCpuMilliseconds;
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path pictures = scratch / "pictures";
 
-    const oru::platform::FixedClock clock(Date{entrySeconds});
+    const oru::platform::FixedClock clock(Date{Seconds{entrySeconds}});
     const oru::OruQuotaWidget widget;
     const auto configuration = widget.body();
     const auto provider =

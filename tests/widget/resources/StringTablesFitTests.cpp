@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace views = oru::platform::views;
 using platform::Date;
+using platform::Seconds;
 
 constexpr std::string_view longLabel = "Weekly (all models)";
 
@@ -89,7 +90,7 @@ TEST(StringTablesFit, OneLineTextsKeepTheirFigures) {
                 .locale = localization};
             const std::string moment =
                 platform::DateFormatStyle::monthDayHourMinute(strings.locale, utc)
-                    .format(Date{reset});
+                    .format(Date{Seconds{reset}});
 
             for (const auto family :
                  {platform::WidgetFamily::systemSmall, platform::WidgetFamily::systemMedium}) {
@@ -101,7 +102,7 @@ TEST(StringTablesFit, OneLineTextsKeepTheirFigures) {
                     .timeZone = utc,
                 };
                 const auto tree = views::layout(
-                    QuotaWidgetView{QuotaEntry{Date{now}, snapshot}}.body(environment),
+                    QuotaWidgetView{QuotaEntry{Date{Seconds{now}}, snapshot}}.body(environment),
                     platform::displaySize(family), measurer);
                 const auto texts = testing::textsOf(tree);
                 EXPECT_TRUE(showsWhole(texts, moment)) << "no whole reset moment " << moment;
