@@ -86,7 +86,7 @@ std::unique_ptr<const Fixture>& fixture() {
 void makeFixture() {
     auto fonts = views::FontSet::load();
     if (!fonts) fail(oru::platform::describe(fonts.error()));
-    auto bundle = oru::platform::Bundle::open(oru::platform::URL{ORU_WIDGET_RESOURCES_DIR});
+    auto bundle = oru::platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR);
     if (!bundle) fail("no widget resources at " ORU_WIDGET_RESOURCES_DIR);
     const auto localizations = bundle->localizations();
     if (std::find(localizations.begin(), localizations.end(), "en") == localizations.end()) {

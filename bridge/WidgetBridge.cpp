@@ -67,7 +67,7 @@ std::expected<void, BridgeError> WidgetBridge::main(const Services& services) {
                                                    "no location for the snapshot file")
                       : std::move(container.error()));
     }
-    if (auto made = files.createDirectory(location->deletingLastPathComponent(), true); !made) {
+    if (auto made = files.createDirectory(location->parent_path(), true); !made) {
         return std::unexpected(std::move(made.error()));
     }
     if (auto written = files.writeAtomically(input->bytes, *location); !written) {

@@ -33,15 +33,16 @@ class DefaultFileManager final : public FileManager {
 public:
     explicit DefaultFileManager(UserDirectories directories);
 
-    [[nodiscard]] Result<URL> containerURL(std::string_view appGroupIdentifier) const override;
-    [[nodiscard]] Result<void> createDirectory(const URL& url,
+    [[nodiscard]] Result<std::filesystem::path> containerURL(
+        std::string_view appGroupIdentifier) const override;
+    [[nodiscard]] Result<void> createDirectory(const std::filesystem::path& path,
                                                bool withIntermediateDirectories) const override;
-    [[nodiscard]] Result<std::string> contentsOfFile(const URL& url,
+    [[nodiscard]] Result<std::string> contentsOfFile(const std::filesystem::path& path,
                                                      std::size_t maxLength) const override;
     [[nodiscard]] Result<void> writeAtomically(std::string_view bytes,
-                                               const URL& url) const override;
-    [[nodiscard]] Result<void> setPosixPermissions(mode_t permissions,
-                                                   const URL& url) const override;
+                                               const std::filesystem::path& path) const override;
+    [[nodiscard]] Result<void> setPosixPermissions(
+        mode_t permissions, const std::filesystem::path& path) const override;
 
 private:
     UserDirectories directories_;

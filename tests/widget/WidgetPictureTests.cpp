@@ -41,7 +41,7 @@ Drawn draw(const QuotaSnapshot& snapshot, views::ColorScheme scheme,
     const platform::WidgetRenderingEnvironment environment{
         .widgetFamily = family,
         .colorScheme = scheme,
-        .mainBundle = platform::Bundle::open(platform::URL{ORU_WIDGET_RESOURCES_DIR}),
+        .mainBundle = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR),
         .preferredLanguages = {"en"},
         .timeZone = platform::TimeZone{"UTC"},
     };

@@ -56,7 +56,7 @@ TEST(StringTablesFit, OneLineTextsKeepTheirFigures) {
     static const auto fonts = views::FontSet::load();
     ASSERT_TRUE(fonts.has_value());
     const views::PangoTextMeasurer measurer(*fonts);
-    const auto resources = platform::Bundle::open(platform::URL{ORU_WIDGET_RESOURCES_DIR});
+    const auto resources = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR);
     const platform::TimeZone utc{"UTC"};
 
     for (const std::string& localization : localizations()) {

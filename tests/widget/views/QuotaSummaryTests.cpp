@@ -64,7 +64,7 @@ QuotaSnapshot withPinNotice(QuotaSnapshot snapshot, std::string notice) {
 platform::WidgetRenderingEnvironment environment() {
     return platform::WidgetRenderingEnvironment{
         .widgetFamily = platform::WidgetFamily::systemSmall,
-        .mainBundle = platform::Bundle::open(platform::URL{ORU_WIDGET_RESOURCES_DIR}),
+        .mainBundle = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR),
         .preferredLanguages = {"en"},
         .timeZone = platform::TimeZone{"UTC"},
     };

@@ -209,7 +209,7 @@ TEST(QuotaWidgetViewShipped, EachLanguageDrawsInItsDirectionWithItsOwnTexts) {
         snapshot.locale = given.locale;
         const platform::WidgetRenderingEnvironment environment{
             .widgetFamily = WidgetFamily::systemMedium,
-            .mainBundle = platform::Bundle::open(platform::URL{ORU_WIDGET_RESOURCES_DIR}),
+            .mainBundle = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR),
             .preferredLanguages = {"en"},
             .timeZone = platform::TimeZone{"UTC"},
         };
