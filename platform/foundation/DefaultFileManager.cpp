@@ -152,8 +152,8 @@ DefaultFileManager::DefaultFileManager(UserDirectories directories)
 Result<std::filesystem::path> DefaultFileManager::containerURL(
     std::string_view appGroupIdentifier) const {
     auto noContainer = [&](const std::string& why) {
-        return std::unexpected(CocoaError::make(
-            CocoaError::fileWriteNoPermission, "no container directory for the app group \"" +
+        return std::unexpected(FileError::make(FileError::fileWriteNoPermission,
+                                               "no container directory for the app group \"" +
                                                    std::string(appGroupIdentifier) + "\": " + why));
     };
     // The identifier names one directory; anything that would lead elsewhere names none.
@@ -229,8 +229,8 @@ Result<std::string> contentsOfRegularFile(const std::filesystem::path& path,
         return std::unexpected(posixError(error, "could not read " + quoted(path)));
     };
     auto tooLarge = [&] {
-        return std::unexpected(CocoaError::make(
-            CocoaError::fileReadTooLarge,
+        return std::unexpected(FileError::make(
+            FileError::fileReadTooLarge,
             quoted(path) + " holds more than " + std::to_string(maxLength) + " bytes"));
     };
 

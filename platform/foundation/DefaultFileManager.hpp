@@ -14,7 +14,7 @@ namespace oru::platform {
 // All bytes of the regular file at `path`, read as DefaultFileManager::contentsOfFile reads:
 // opened without blocking (a FIFO in its place cannot stall the reader) and examined before
 // anything is read, so a directory, FIFO or device fails; more than `maxLength` bytes fail with
-// `CocoaError::fileReadTooLarge`, and no more than `maxLength` + 1 bytes are read.
+// `FileError::fileReadTooLarge`, and no more than `maxLength` + 1 bytes are read.
 [[nodiscard]] Result<std::string> contentsOfRegularFile(const std::filesystem::path& path,
                                                         std::size_t maxLength);
 

@@ -24,7 +24,7 @@ public:
     virtual ~FileManager() = default;
 
     // The directory shared by every program of the app group, or, when it cannot be had, an
-    // error (`CocoaError::fileWriteNoPermission`) that says why. Looking it up creates and
+    // error (`FileError::fileWriteNoPermission`) that says why. Looking it up creates and
     // changes nothing; it may look at what is at the place, and refuses a directory that is not
     // the user's own.
     [[nodiscard]] virtual Result<std::filesystem::path> containerURL(
@@ -37,7 +37,7 @@ public:
                                                        bool withIntermediateDirectories) const = 0;
 
     // All bytes of the file. A file of more than `maxLength` bytes fails with
-    // `CocoaError::fileReadTooLarge`, and no more than `maxLength` + 1 bytes of it are read.
+    // `FileError::fileReadTooLarge`, and no more than `maxLength` + 1 bytes of it are read.
     [[nodiscard]] virtual Result<std::string> contentsOfFile(const std::filesystem::path& path,
                                                              std::size_t maxLength) const = 0;
 

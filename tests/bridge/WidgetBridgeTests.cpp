@@ -151,7 +151,7 @@ TEST_F(WidgetBridgeTest, AcceptsAnInputOfExactlyTheBound) {
 
 TEST(WidgetBridgeErrors, NameTheirDomainAndCode) {
     const BridgeError tooLarge =
-        platform::CocoaError::make(platform::CocoaError::fileReadTooLarge, "too large");
+        platform::FileError::make(platform::FileError::fileReadTooLarge, "too large");
     EXPECT_EQ(describe(tooLarge), "too large (NSCocoaErrorDomain error 263)");
     const BridgeError rejected = SnapshotRejection{RejectionKind::missingKey, "hostCount"};
     EXPECT_EQ(describe(rejected), "not a snapshot document: missing key at hostCount");

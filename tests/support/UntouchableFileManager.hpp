@@ -11,8 +11,8 @@ namespace oru::testing {
 class UntouchableFileManager final : public platform::FileManager {
 public:
     platform::Result<std::filesystem::path> containerURL(std::string_view) const override {
-        return std::unexpected(platform::CocoaError::make(
-            platform::CocoaError::fileWriteNoPermission, "no container"));
+        return std::unexpected(
+            platform::FileError::make(platform::FileError::fileWriteNoPermission, "no container"));
     }
     platform::Result<void> createDirectory(const std::filesystem::path&, bool) const override {
         ADD_FAILURE() << "directory created";

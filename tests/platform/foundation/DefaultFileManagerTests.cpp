@@ -59,7 +59,7 @@ TEST_F(DefaultFileManagerTest, ContainerIsTheGroupDirectoryInsideTheDataHome) {
         auto container = files.containerURL(name);
         EXPECT_FALSE(container.has_value());
         if (container) continue;
-        EXPECT_EQ(container.error().code, CocoaError::fileWriteNoPermission);
+        EXPECT_EQ(container.error().code, FileError::fileWriteNoPermission);
     }
     DefaultFileManager homeless{UserDirectories{}};
     EXPECT_FALSE(homeless.containerURL("TEAM.org.example").has_value());
@@ -135,8 +135,8 @@ TEST_F(DefaultFileManagerTest, ContainerMustBeTheUsersOwnFolder) {
         }
         EXPECT_FALSE(found.has_value());
         if (found) continue;
-        EXPECT_EQ(found.error().domain, CocoaError::domain);
-        EXPECT_EQ(found.error().code, CocoaError::fileWriteNoPermission);
+        EXPECT_EQ(found.error().domain, FileError::domain);
+        EXPECT_EQ(found.error().code, FileError::fileWriteNoPermission);
         EXPECT_NE(found.error().description.find(given.refusal), std::string::npos)
             << found.error().description;
     }
@@ -220,8 +220,8 @@ TEST_F(DefaultFileManagerTest, ReadsWholeFilesUpToTheLimit) {
 
     auto tooLarge = files.contentsOfFile(directory / "ten", 9);
     ASSERT_FALSE(tooLarge.has_value());
-    EXPECT_EQ(tooLarge.error().domain, CocoaError::domain);
-    EXPECT_EQ(tooLarge.error().code, CocoaError::fileReadTooLarge);
+    EXPECT_EQ(tooLarge.error().domain, FileError::domain);
+    EXPECT_EQ(tooLarge.error().code, FileError::fileReadTooLarge);
 
     auto missing = files.contentsOfFile(directory / "missing", 10);
     ASSERT_FALSE(missing.has_value());
