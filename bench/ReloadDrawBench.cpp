@@ -64,6 +64,7 @@ namespace {
 
 namespace views = oru::platform::views;
 using oru::platform::Date;
+using oru::platform::Seconds;
 
 constexpr double entrySeconds = 1767225660;  // 2026-01-01T00:01:00Z
 using oru::bench::medianCpuMilliseconds;
@@ -154,8 +155,7 @@ int main(int argc, char** argv) {
         oru::platform::UserDirectories{.dataHome = scratch / "data"});
     const auto snapshotFile = oru::QuotaSnapshot::fileURL(fileManager);
     if (!snapshotFile) fail("no container for the snapshot");
-    if (auto made = fileManager.createDirectory(snapshotFile->deletingLastPathComponent(), true);
-        !made) {
+    if (auto made = fileManager.createDirectory(snapshotFile->parent_path(), true); !made) {
         fail(oru::platform::describe(made.error()));
     }
     if (auto written = fileManager.writeAtomically(snapshotDocument(), *snapshotFile); !written) {
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path pictures = scratch / "pictures";
 
-    const oru::platform::FixedClock clock(Date{entrySeconds});
+    const oru::platform::FixedClock clock(Date{Seconds{entrySeconds}});
     const oru::OruQuotaWidget widget;
     const auto configuration = widget.body();
     const auto provider =
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     auto fonts = views::FontSet::load();
     if (!fonts) fail(oru::platform::describe(fonts.error()));
     const views::PangoTextMeasurer measurer(*fonts);
-    auto bundle = oru::platform::Bundle::open(oru::platform::URL{ORU_WIDGET_RESOURCES_DIR});
+    auto bundle = oru::platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR);
     if (!bundle) fail("no widget resources at " ORU_WIDGET_RESOURCES_DIR);
     const std::vector<oru::service::Placement> placements =
         oru::service::placements({}, {oru::service::Appearance::automatic}, served.families);
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
 
     const auto reload = [&] {
         const auto [timeline, entry] = fetch();
-        if (auto made = fileManager.createDirectory(oru::platform::URL{pictures}, true); !made) {
+        if (auto made = fileManager.createDirectory(pictures, true); !made) {
             fail(oru::platform::describe(made.error()));
         }
         for (const auto& placement : placements) {

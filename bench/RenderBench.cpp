@@ -59,6 +59,7 @@ namespace {
 
 namespace views = oru::platform::views;
 using oru::platform::Date;
+using oru::platform::Seconds;
 
 constexpr double entryDate = 1767225660;                 // 2026-01-01T00:01:00Z, seconds since 1970
 constexpr double publishedAt = (entryDate - 60) * 1000;  // a minute earlier, in milliseconds
@@ -85,7 +86,7 @@ std::unique_ptr<const Fixture>& fixture() {
 void makeFixture() {
     auto fonts = views::FontSet::load();
     if (!fonts) fail(oru::platform::describe(fonts.error()));
-    auto bundle = oru::platform::Bundle::open(oru::platform::URL{ORU_WIDGET_RESOURCES_DIR});
+    auto bundle = oru::platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR);
     if (!bundle) fail("no widget resources at " ORU_WIDGET_RESOURCES_DIR);
     const auto localizations = bundle->localizations();
     if (std::find(localizations.begin(), localizations.end(), "en") == localizations.end()) {
@@ -117,7 +118,7 @@ oru::QuotaReport report(std::size_t index) {
     const oru::platform::ISO8601DateFormatter rfc3339{
         oru::platform::ISO8601DateFormatter::internetDateTime};
     const auto hoursAfterEntry = [&](double hours) {
-        return rfc3339.string(Date{entryDate}.addingTimeInterval(hours * 3600));
+        return rfc3339.string(Date{Seconds{entryDate}} + Seconds{hours * 3600});
     };
     const std::string host = "workstation-" + std::to_string(index % 97);
     // Figures that vary from report to report, whole and fractional.
@@ -149,7 +150,7 @@ oru::QuotaEntry entryWith(std::size_t reportCount) {
     for (std::size_t index = 0; index < reportCount; ++index) {
         snapshot.reports.push_back(report(index));
     }
-    return oru::QuotaEntry{Date{entryDate}, std::move(snapshot)};
+    return oru::QuotaEntry{Date{Seconds{entryDate}}, std::move(snapshot)};
 }
 
 views::LaidOutView laidOut(const oru::QuotaWidgetView& widget) {

@@ -23,6 +23,7 @@
 namespace {
 
 using oru::platform::Date;
+using oru::platform::Seconds;
 
 constexpr double now = 1767225660;                 // 2026-01-01T00:01:00Z, seconds since 1970
 constexpr double publishedAt = (now - 60) * 1000;  // a minute earlier, in milliseconds
@@ -40,8 +41,8 @@ oru::QuotaSnapshot snapshotWith(std::int64_t windows) {
             .id = std::string("w").append(number),
             .label = std::string("Window ").append(number),
             .usedPct = 10,
-            .resetsAt = rfc3339.string(
-                Date{now}.addingTimeInterval(0.02 * static_cast<double>(index + 1)))});
+            .resetsAt = rfc3339.string(Date{Seconds{now}} +
+                                       Seconds{0.02 * static_cast<double>(index + 1)})});
     }
     return oru::QuotaSnapshot{
         .updatedAt = publishedAt, .reports = {std::move(report)}, .hostCount = 1, .locale = "en"};
@@ -58,7 +59,7 @@ void BM_Timeline(benchmark::State& state) {
     std::size_t held = 0;
     {
         const std::size_t before = heapInUse();
-        const auto timeline = oru::QuotaTimeline::timeline(snapshot, Date{now});
+        const auto timeline = oru::QuotaTimeline::timeline(snapshot, Date{Seconds{now}});
         held = heapInUse() - before;
         if (timeline.entries.size() != expected) {
             state.SkipWithError("the timeline does not have an entry for every reset");
@@ -66,7 +67,7 @@ void BM_Timeline(benchmark::State& state) {
         }
     }
     for (auto _ : state) {
-        auto timeline = oru::QuotaTimeline::timeline(snapshot, Date{now});
+        auto timeline = oru::QuotaTimeline::timeline(snapshot, Date{Seconds{now}});
         benchmark::DoNotOptimize(timeline);
     }
     state.counters["entries"] = static_cast<double>(expected);

@@ -28,8 +28,8 @@ int exitStatus(const BridgeError& error) {
     constexpr int notStored = EX_IOERR;
     const auto* platformError = std::get_if<platform::Error>(&error);
     bool tooLarge = platformError != nullptr &&
-                    platformError->domain == platform::CocoaError::domain &&
-                    platformError->code == platform::CocoaError::fileReadTooLarge;
+                    platformError->domain == platform::FileError::domain &&
+                    platformError->code == platform::FileError::fileReadTooLarge;
     return platformError == nullptr || tooLarge ? inputRefused : notStored;
 }
 
@@ -39,8 +39,8 @@ std::expected<void, BridgeError> WidgetBridge::main(const Services& services) {
     auto input = services.standardInput.readDataToEndOfFile(snapshotSizeBound + 1);
     if (!input) return std::unexpected(input.error());
     if (input->length > snapshotSizeBound) {
-        return std::unexpected(platform::CocoaError::make(
-            platform::CocoaError::fileReadTooLarge,
+        return std::unexpected(platform::FileError::make(
+            platform::FileError::fileReadTooLarge,
             "the snapshot document holds " + std::to_string(input->length) +
                 " bytes, more than the " + std::to_string(snapshotSizeBound) + " allowed"));
     }
@@ -63,11 +63,11 @@ std::expected<void, BridgeError> WidgetBridge::main(const Services& services) {
         // is not this user's).
         auto container = files.containerURL(WidgetConfig::appGroup);
         return std::unexpected(
-            container ? platform::CocoaError::make(platform::CocoaError::fileWriteNoPermission,
-                                                   "no location for the snapshot file")
+            container ? platform::FileError::make(platform::FileError::fileWriteNoPermission,
+                                                  "no location for the snapshot file")
                       : std::move(container.error()));
     }
-    if (auto made = files.createDirectory(location->deletingLastPathComponent(), true); !made) {
+    if (auto made = files.createDirectory(location->parent_path(), true); !made) {
         return std::unexpected(std::move(made.error()));
     }
     if (auto written = files.writeAtomically(input->bytes, *location); !written) {

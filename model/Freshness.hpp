@@ -15,7 +15,8 @@ inline constexpr double freshnessSpanSeconds = 300;
 // moments to the last bit. The empty state's message turns stale at this moment too: every
 // decision about staleness compares with it, and nothing computes the age in milliseconds.
 inline platform::Date staleFrom(double milliseconds) {
-    return platform::Date{milliseconds / 1000 + freshnessSpanSeconds};
+    return platform::Date{platform::Seconds{milliseconds / 1000}} +
+           platform::Seconds{freshnessSpanSeconds};
 }
 
 }  // namespace oru

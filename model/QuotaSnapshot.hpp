@@ -4,10 +4,10 @@
 #include "model/ReportSelection.hpp"
 #include "model/SnapshotStore.hpp"
 #include "platform/foundation/Date.hpp"
-#include "platform/foundation/URL.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -34,7 +34,7 @@ struct QuotaSnapshot {
     // (SnapshotStore.hpp), selectedReports, expiry and emptyMessage (ReportSelection.hpp).
     // They are inline so that a program that only stores snapshots, like the bridge, links
     // nothing of the selection.
-    static std::optional<platform::URL> fileURL(const platform::FileManager& fileManager) {
+    static std::optional<std::filesystem::path> fileURL(const platform::FileManager& fileManager) {
         return snapshotFileURL(fileManager);
     }
     static QuotaSnapshot load(const platform::FileManager& fileManager) {

@@ -6,10 +6,10 @@
 
 namespace oru {
 
-std::optional<platform::URL> snapshotFileURL(const platform::FileManager& fileManager) {
+std::optional<std::filesystem::path> snapshotFileURL(const platform::FileManager& fileManager) {
     auto container = fileManager.containerURL(WidgetConfig::appGroup);
     if (!container) return std::nullopt;
-    return container->appendingPathComponent(snapshotFileName);
+    return *container / snapshotFileName;
 }
 
 }  // namespace oru

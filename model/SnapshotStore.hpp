@@ -3,9 +3,8 @@
 // The stored snapshot: where the file lives, how large it may be, and reading it back.
 // QuotaSnapshot.hpp includes this header, and its `fileURL` and `load` forward here.
 
-#include "platform/foundation/URL.hpp"
-
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -25,7 +24,7 @@ inline constexpr std::size_t snapshotSizeBound = 2'000'000;
 
 // Where the stored snapshot lives: `snapshotFileName` directly inside the app group's
 // container, or none when the container cannot be had.
-std::optional<platform::URL> snapshotFileURL(const platform::FileManager& fileManager);
+std::optional<std::filesystem::path> snapshotFileURL(const platform::FileManager& fileManager);
 
 // The stored snapshot, read anew on every call, or `QuotaSnapshot::empty()` when there is none
 // or it cannot be read, is too large or is no valid document. Never fails.

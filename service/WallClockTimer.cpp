@@ -26,7 +26,7 @@ constexpr double farFuture = 253402300800;
 // never fires before the moment has come. Moments before 1970 are a second into 1970: they have
 // passed as well, and a time of zero would disarm the timer instead.
 timespec wallClockTime(std::optional<Date> moment) {
-    double seconds = moment ? moment->timeIntervalSince1970 : farFuture;
+    double seconds = moment ? moment->time_since_epoch().count() : farFuture;
     if (std::isnan(seconds)) seconds = farFuture;
     seconds = std::clamp(seconds, 1.0, farFuture);
     double whole = std::floor(seconds);

@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.hpp"
 
 #include "platform/foundation/DefaultFileManager.hpp"
+#include "platform/foundation/PathComponent.hpp"
 
 #include <unistd.h>
 
@@ -32,15 +33,15 @@ std::optional<std::filesystem::path> runningExecutable() {
     return std::filesystem::path(std::string(buffer.data(), static_cast<std::size_t>(length)));
 }
 
-std::shared_ptr<const Bundle> Bundle::open(const URL& url) {
+std::shared_ptr<const Bundle> Bundle::open(const std::filesystem::path& directory) {
     std::error_code error;
-    if (!std::filesystem::is_directory(url.path, error)) return nullptr;
-    return std::make_shared<const Bundle>(url, readDefaultTable(url.path));
+    if (!std::filesystem::is_directory(directory, error)) return nullptr;
+    return std::make_shared<const Bundle>(directory, readDefaultTable(directory));
 }
 
 std::shared_ptr<const Bundle> Bundle::main() {
     const auto executable = runningExecutable();
-    if (!executable) return std::make_shared<const Bundle>(URL{}, StringsTable{});
+    if (!executable) return std::make_shared<const Bundle>(std::filesystem::path{}, StringsTable{});
     return mainForExecutable(*executable);
 }
 
@@ -51,15 +52,15 @@ std::shared_ptr<const Bundle> Bundle::mainForExecutable(const std::filesystem::p
         directory.parent_path() / "share" / executable.filename() / "resources",
     };
     for (const auto& candidate : candidates) {
-        if (auto bundle = open(URL{candidate})) return bundle;
+        if (auto bundle = open(candidate)) return bundle;
     }
-    return std::make_shared<const Bundle>(URL{directory}, StringsTable{});
+    return std::make_shared<const Bundle>(directory, StringsTable{});
 }
 
 std::vector<std::string> Bundle::localizations() const {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(url_.path, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(url_, error)) {
         const std::string name = entry.path().filename().string();
         if (entry.is_directory(error) && name.size() > localizationExtension.size() &&
             name.ends_with(localizationExtension)) {
@@ -70,13 +71,14 @@ std::vector<std::string> Bundle::localizations() const {
     return names;
 }
 
-std::optional<URL> Bundle::url(std::string_view forResource, std::string_view withExtension) const {
+std::optional<std::filesystem::path> Bundle::url(std::string_view forResource,
+                                                 std::string_view withExtension) const {
     std::string name(forResource);
     if (!withExtension.empty()) name.append(".").append(withExtension);
-    if (!isSinglePathComponent(name) || url_.path.empty()) return std::nullopt;
+    if (!isSinglePathComponent(name) || url_.empty()) return std::nullopt;
     std::error_code error;
-    const URL resource = url_.appendingPathComponent(name);
-    if (!std::filesystem::exists(resource.path, error)) return std::nullopt;
+    const std::filesystem::path resource = url_ / name;
+    if (!std::filesystem::exists(resource, error)) return std::nullopt;
     return resource;
 }
 

@@ -6,7 +6,6 @@
 
 #include "platform/foundation/LocalizationMatching.hpp"
 #include "platform/foundation/StringsTable.hpp"
-#include "platform/foundation/URL.hpp"
 
 #include <cstddef>
 #include <filesystem>
@@ -31,7 +30,7 @@ public:
     // location is no directory. A table that is missing, is no regular file (a directory, a
     // FIFO, a device), is larger than `maximumTableSize` or is malformed gives a bundle without
     // entries.
-    static std::shared_ptr<const Bundle> open(const URL& url);
+    static std::shared_ptr<const Bundle> open(const std::filesystem::path& directory);
 
     // The resources of the running program: "resources" beside its executable (a build tree),
     // else "../share/<program name>/resources" from its directory (an installed tree). A bundle
@@ -47,14 +46,14 @@ public:
         return platform::preferredLocalizations(available, preferences);
     }
 
-    [[nodiscard]] const URL& bundleURL() const { return url_; }
+    [[nodiscard]] const std::filesystem::path& bundleURL() const { return url_; }
 
     // The names of the localization folders, without their extension, in name order.
     [[nodiscard]] std::vector<std::string> localizations() const;
 
     // The location of the resource with that name and extension directly inside the bundle.
-    [[nodiscard]] std::optional<URL> url(std::string_view forResource,
-                                         std::string_view withExtension) const;
+    [[nodiscard]] std::optional<std::filesystem::path> url(std::string_view forResource,
+                                                           std::string_view withExtension) const;
 
     // The bundle of the named localization's folder ("<localization>.lproj"), or none when the
     // folder is missing or cannot be opened.
@@ -64,10 +63,11 @@ public:
     // The key's text in the default string table, or the key itself when it has no entry.
     [[nodiscard]] std::string localizedString(std::string_view key) const;
 
-    explicit Bundle(URL url, StringsTable table) : url_(std::move(url)), table_(std::move(table)) {}
+    explicit Bundle(std::filesystem::path directory, StringsTable table)
+        : url_(std::move(directory)), table_(std::move(table)) {}
 
 private:
-    URL url_;
+    std::filesystem::path url_;
     StringsTable table_;
 };
 

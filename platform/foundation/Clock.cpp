@@ -5,8 +5,7 @@
 namespace oru::platform {
 
 Date SystemClock::now() const {
-    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    return Date{std::chrono::duration<double>(sinceEpoch).count()};
+    return Date{std::chrono::system_clock::now()};
 }
 
 }  // namespace oru::platform

@@ -1,20 +1,17 @@
 #pragma once
 
 // A moment on the UTC time line, such as the clock's reading or a timeline entry's date:
-// seconds since 1970-01-01T00:00:00Z in double precision.
+// seconds since 1970-01-01T00:00:00Z in double precision, on the system clock.
+//
+// Moments move by durations of double seconds (`date + Seconds{300}`), which adds the two
+// counts as doubles: no step through whole seconds or milliseconds rounds them.
+// `date.time_since_epoch().count()` reads the seconds since 1970 back.
 
-#include <compare>
+#include <chrono>
 
 namespace oru::platform {
 
-struct Date {
-    double timeIntervalSince1970 = 0;
-
-    [[nodiscard]] Date addingTimeInterval(double seconds) const {
-        return Date{timeIntervalSince1970 + seconds};
-    }
-
-    friend auto operator<=>(const Date&, const Date&) = default;
-};
+using Seconds = std::chrono::duration<double>;
+using Date = std::chrono::sys_time<Seconds>;
 
 }  // namespace oru::platform

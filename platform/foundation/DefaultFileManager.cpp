@@ -1,6 +1,7 @@
 #include "platform/foundation/DefaultFileManager.hpp"
 
 #include "platform/foundation/FileDescriptor.hpp"
+#include "platform/foundation/PathComponent.hpp"
 #include "platform/foundation/PrivateFolder.hpp"
 
 #include <dirent.h>
@@ -148,10 +149,11 @@ void removeAbandonedTemporaryFiles(int directoryFd, std::string_view targetName,
 DefaultFileManager::DefaultFileManager(UserDirectories directories)
     : directories_(std::move(directories)) {}
 
-Result<URL> DefaultFileManager::containerURL(std::string_view appGroupIdentifier) const {
+Result<std::filesystem::path> DefaultFileManager::containerURL(
+    std::string_view appGroupIdentifier) const {
     auto noContainer = [&](const std::string& why) {
-        return std::unexpected(CocoaError::make(
-            CocoaError::fileWriteNoPermission, "no container directory for the app group \"" +
+        return std::unexpected(FileError::make(FileError::fileWriteNoPermission,
+                                               "no container directory for the app group \"" +
                                                    std::string(appGroupIdentifier) + "\": " + why));
     };
     // The identifier names one directory; anything that would lead elsewhere names none.
@@ -161,7 +163,7 @@ Result<URL> DefaultFileManager::containerURL(std::string_view appGroupIdentifier
     if (!directories_.dataHome) {
         return noContainer("neither XDG_DATA_HOME nor a home directory is an absolute path");
     }
-    URL container{*directories_.dataHome / appGroupIdentifier};
+    const std::filesystem::path container = *directories_.dataHome / appGroupIdentifier;
 
     // A folder that is there already must be this user's alone (see checkPrivateFolder): in a
     // folder of another user's, or one that others may write, somebody else could replace the
@@ -171,18 +173,18 @@ Result<URL> DefaultFileManager::containerURL(std::string_view appGroupIdentifier
     using Reason = FolderRefusal::Reason;
     const uid_t user = ::geteuid();
     auto refused = [&](const std::string& why) {
-        return noContainer("refusing " + quoted(container.path) + ": " + why);
+        return noContainer("refusing " + quoted(container) + ": " + why);
     };
     auto belongsToAnother = [&](const char* what, uid_t owner) {
         return refused(std::string(what) + " belongs to user " + std::to_string(owner) +
                        ", not to this user (" + std::to_string(user) + ")");
     };
-    auto checked = checkPrivateFolder(container.path);
+    auto checked = checkPrivateFolder(container);
     const char* judged = "the folder";
     if (!checked && checked.error().reason == Reason::link) {
         // A link of this user's: the folder it leads to is judged in its place.
         std::error_code unresolved;
-        const std::filesystem::path target = std::filesystem::canonical(container.path, unresolved);
+        const std::filesystem::path target = std::filesystem::canonical(container, unresolved);
         if (unresolved) return container;
         checked = checkPrivateFolder(target);
         judged = "the folder it links to";
@@ -202,18 +204,18 @@ Result<URL> DefaultFileManager::containerURL(std::string_view appGroupIdentifier
     return container;
 }
 
-Result<void> DefaultFileManager::createDirectory(const URL& url,
+Result<void> DefaultFileManager::createDirectory(const std::filesystem::path& path,
                                                  bool withIntermediateDirectories) const {
-    if (!withIntermediateDirectories) return makeDirectory(url.path);
+    if (!withIntermediateDirectories) return makeDirectory(path);
     // A directory that is there already is success at once, in one system call instead of two
     // for every component: the kernel resolved each prefix to reach it.
     struct stat existing {};
-    if (::stat(url.path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return {};
     // Each prefix of the path as written, ".." included, so that the directories are made
     // where the kernel resolves the path when the file is written: "a/../b" makes "a" too, and
     // a ".." after a symbolic link leads where the link leads.
     std::filesystem::path prefix;
-    for (const auto& component : url.path) {
+    for (const auto& component : path) {
         prefix /= component;
         if (component == prefix.root_path() || component.empty()) continue;
         if (auto made = makeDirectory(prefix); !made) return made;
@@ -227,8 +229,8 @@ Result<std::string> contentsOfRegularFile(const std::filesystem::path& path,
         return std::unexpected(posixError(error, "could not read " + quoted(path)));
     };
     auto tooLarge = [&] {
-        return std::unexpected(CocoaError::make(
-            CocoaError::fileReadTooLarge,
+        return std::unexpected(FileError::make(
+            FileError::fileReadTooLarge,
             quoted(path) + " holds more than " + std::to_string(maxLength) + " bytes"));
     };
 
@@ -262,13 +264,14 @@ Result<std::string> contentsOfRegularFile(const std::filesystem::path& path,
     return bytes;
 }
 
-Result<std::string> DefaultFileManager::contentsOfFile(const URL& url,
+Result<std::string> DefaultFileManager::contentsOfFile(const std::filesystem::path& path,
                                                        std::size_t maxLength) const {
-    return contentsOfRegularFile(url.path, maxLength);
+    return contentsOfRegularFile(path, maxLength);
 }
 
-Result<void> DefaultFileManager::writeAtomically(std::string_view bytes, const URL& url) const {
-    return replaceFile(bytes, url.path, Durability::synced);
+Result<void> DefaultFileManager::writeAtomically(std::string_view bytes,
+                                                 const std::filesystem::path& path) const {
+    return replaceFile(bytes, path, Durability::synced);
 }
 
 Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& target,
@@ -337,13 +340,14 @@ Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& ta
     return {};
 }
 
-Result<void> DefaultFileManager::setPosixPermissions(mode_t permissions, const URL& url) const {
+Result<void> DefaultFileManager::setPosixPermissions(mode_t permissions,
+                                                     const std::filesystem::path& path) const {
     // Opened without following a symbolic link, so the change reaches only the file itself.
     FileDescriptor file(
-        ::open(url.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!file.valid() || ::fchmod(file.get(), permissions) != 0) {
         return std::unexpected(
-            posixError(errno, "could not set the permissions of " + quoted(url.path)));
+            posixError(errno, "could not set the permissions of " + quoted(path)));
     }
     return {};
 }

@@ -14,7 +14,7 @@ namespace oru::platform {
 // All bytes of the regular file at `path`, read as DefaultFileManager::contentsOfFile reads:
 // opened without blocking (a FIFO in its place cannot stall the reader) and examined before
 // anything is read, so a directory, FIFO or device fails; more than `maxLength` bytes fail with
-// `CocoaError::fileReadTooLarge`, and no more than `maxLength` + 1 bytes are read.
+// `FileError::fileReadTooLarge`, and no more than `maxLength` + 1 bytes are read.
 [[nodiscard]] Result<std::string> contentsOfRegularFile(const std::filesystem::path& path,
                                                         std::size_t maxLength);
 
@@ -33,15 +33,16 @@ class DefaultFileManager final : public FileManager {
 public:
     explicit DefaultFileManager(UserDirectories directories);
 
-    [[nodiscard]] Result<URL> containerURL(std::string_view appGroupIdentifier) const override;
-    [[nodiscard]] Result<void> createDirectory(const URL& url,
+    [[nodiscard]] Result<std::filesystem::path> containerURL(
+        std::string_view appGroupIdentifier) const override;
+    [[nodiscard]] Result<void> createDirectory(const std::filesystem::path& path,
                                                bool withIntermediateDirectories) const override;
-    [[nodiscard]] Result<std::string> contentsOfFile(const URL& url,
+    [[nodiscard]] Result<std::string> contentsOfFile(const std::filesystem::path& path,
                                                      std::size_t maxLength) const override;
     [[nodiscard]] Result<void> writeAtomically(std::string_view bytes,
-                                               const URL& url) const override;
-    [[nodiscard]] Result<void> setPosixPermissions(mode_t permissions,
-                                                   const URL& url) const override;
+                                               const std::filesystem::path& path) const override;
+    [[nodiscard]] Result<void> setPosixPermissions(
+        mode_t permissions, const std::filesystem::path& path) const override;
 
 private:
     UserDirectories directories_;

@@ -4,7 +4,7 @@
 
 namespace oru::platform {
 
-Error CocoaError::make(Code code, std::string description) {
+Error FileError::make(Code code, std::string description) {
     return Error{std::string(domain), code, std::move(description)};
 }
 

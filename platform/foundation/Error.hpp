@@ -27,8 +27,10 @@ using Result = std::expected<T, Error>;
 // The file errors that this system raises itself, not passed on from the operating system:
 // an input too large to read, and a container it will not use. The bridge's error line names
 // their domain and code.
-namespace CocoaError {
+namespace FileError {
 
+// The domain string and the codes are printed, and the hosts that read them know them by these
+// very values: they stay as they are.
 inline constexpr std::string_view domain = "NSCocoaErrorDomain";
 
 enum Code : long {
@@ -38,7 +40,7 @@ enum Code : long {
 
 Error make(Code code, std::string description);
 
-}  // namespace CocoaError
+}  // namespace FileError
 
 // An operating-system error: `errnoValue` in the POSIX domain, described as
 // "<what>: <system message>".

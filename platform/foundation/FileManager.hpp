@@ -6,12 +6,11 @@
 // Callers receive a `const FileManager&`, so a test can hand in one rooted in a temporary
 // directory or one whose operations fail on purpose.
 
-#include "platform/foundation/Error.hpp"
-#include "platform/foundation/URL.hpp"
-
 #include <sys/types.h>
+#include "platform/foundation/Error.hpp"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -25,20 +24,21 @@ public:
     virtual ~FileManager() = default;
 
     // The directory shared by every program of the app group, or, when it cannot be had, an
-    // error (`CocoaError::fileWriteNoPermission`) that says why. Looking it up creates and
+    // error (`FileError::fileWriteNoPermission`) that says why. Looking it up creates and
     // changes nothing; it may look at what is at the place, and refuses a directory that is not
     // the user's own.
-    [[nodiscard]] virtual Result<URL> containerURL(std::string_view appGroupIdentifier) const = 0;
+    [[nodiscard]] virtual Result<std::filesystem::path> containerURL(
+        std::string_view appGroupIdentifier) const = 0;
 
     // Creates the directory, and with `withIntermediateDirectories` every missing ancestor
     // (each prefix of the path as written), with default attributes. An existing directory is
     // success.
-    [[nodiscard]] virtual Result<void> createDirectory(const URL& url,
+    [[nodiscard]] virtual Result<void> createDirectory(const std::filesystem::path& path,
                                                        bool withIntermediateDirectories) const = 0;
 
     // All bytes of the file. A file of more than `maxLength` bytes fails with
-    // `CocoaError::fileReadTooLarge`, and no more than `maxLength` + 1 bytes of it are read.
-    [[nodiscard]] virtual Result<std::string> contentsOfFile(const URL& url,
+    // `FileError::fileReadTooLarge`, and no more than `maxLength` + 1 bytes of it are read.
+    [[nodiscard]] virtual Result<std::string> contentsOfFile(const std::filesystem::path& path,
                                                              std::size_t maxLength) const = 0;
 
     // Replaces the file with `bytes` in one step: a reader finds the complete previous file or
@@ -47,12 +47,12 @@ public:
     // Auxiliary files that earlier writes to the same location left behind when they were
     // killed are removed; those of writes still running are not.
     [[nodiscard]] virtual Result<void> writeAtomically(std::string_view bytes,
-                                                       const URL& url) const = 0;
+                                                       const std::filesystem::path& path) const = 0;
 
     // Sets the POSIX permission bits of the file at the location; a symbolic link is not
     // followed.
-    [[nodiscard]] virtual Result<void> setPosixPermissions(mode_t permissions,
-                                                           const URL& url) const = 0;
+    [[nodiscard]] virtual Result<void> setPosixPermissions(
+        mode_t permissions, const std::filesystem::path& path) const = 0;
 };
 
 }  // namespace oru::platform

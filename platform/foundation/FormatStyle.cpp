@@ -192,7 +192,7 @@ std::string DateFormatStyle::format(Date date) const {
     formatter->adoptTimeZone(timeZoneNamed(timeZone.identifier).release());
 
     icu::UnicodeString text;
-    formatter->format(date.timeIntervalSince1970 * 1000.0, text, nullptr, status);
+    formatter->format(date.time_since_epoch().count() * 1000.0, text, nullptr, status);
     if (U_FAILURE(status)) return fallback;
     return utf8(text);
 }

@@ -140,13 +140,13 @@ std::optional<Date> ISO8601DateFormatter::date(std::string_view text) const {
     // give the very same Date.
     double seconds = static_cast<double>(utc.time_since_epoch().count());
     if (!f.fraction.empty()) seconds += fractionValue(f.fraction);
-    return Date{seconds};
+    return Date{Seconds{seconds}};
 }
 
 std::string ISO8601DateFormatter::string(Date date) const {
     // Rounding goes through a 64-bit count of milliseconds. The bound keeps that count far from
     // overflowing and still lies beyond the calendar's last year (about 1.03e12 seconds away).
-    const double seconds = date.timeIntervalSince1970;
+    const double seconds = date.time_since_epoch().count();
     if (!std::isfinite(seconds) || std::abs(seconds) > 1e13) return {};
     const chrono::sys_time<chrono::milliseconds> moment{
         chrono::round<chrono::milliseconds>(chrono::duration<double>{seconds})};

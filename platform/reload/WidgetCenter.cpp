@@ -1,7 +1,7 @@
 #include "platform/reload/WidgetCenter.hpp"
 
+#include "platform/foundation/PathComponent.hpp"
 #include "platform/foundation/PrivateFolder.hpp"
-#include "platform/foundation/URL.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -20,7 +20,7 @@ std::optional<Date> TimelineSchedule::reloadDate() const {
             due = entryDates.empty() ? receivedAt : entryDates.back();
             break;
     }
-    return std::max(due, receivedAt.addingTimeInterval(minimumReloadInterval));
+    return std::max(due, receivedAt + minimumReloadInterval);
 }
 
 std::optional<Date> TimelineSchedule::nextMoment(Date now) const {

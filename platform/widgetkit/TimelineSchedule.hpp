@@ -17,7 +17,7 @@ struct TimelineSchedule {
     // The shortest time, in seconds, between receiving a timeline and asking again because its
     // policy says so: a policy whose moment has already passed, or a timeline that ends at once,
     // must not make the service ask without pause. A requested reload is never held back.
-    static constexpr double minimumReloadInterval = 60;
+    static constexpr Seconds minimumReloadInterval{60};
 
     std::vector<Date> entryDates;  // ascending
     TimelineReloadPolicy policy;

@@ -3,7 +3,6 @@
 #include "platform/drawing/Renderer.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/ReportProblem.hpp"
-#include "platform/foundation/URL.hpp"
 #include "service/outputs/OutputDirectoryLock.hpp"
 
 #include <sysexits.h>
@@ -31,8 +30,7 @@ public:
     Delivery show(const ShownEntry& entry) override {
         if (context_.placements.empty()) return Delivery::shown;
         // The directory is made again when it went away while the service ran.
-        if (auto created = context_.fileManager.createDirectory(platform::URL{directory_}, true);
-            !created) {
+        if (auto created = context_.fileManager.createDirectory(directory_, true); !created) {
             platform::reportProblem(context_.program, platform::describe(created.error()));
             return Delivery::failed;
         }
@@ -106,8 +104,7 @@ std::expected<std::unique_ptr<Output>, OutputFailure> PictureKind::open(
             EX_CANTCREAT,
             "no directory for the pictures: give --output, or set XDG_RUNTIME_DIR or HOME"});
     }
-    if (auto created = context.fileManager.createDirectory(platform::URL{*directory}, true);
-        !created) {
+    if (auto created = context.fileManager.createDirectory(*directory, true); !created) {
         return std::unexpected(OutputFailure{EX_CANTCREAT, platform::describe(created.error())});
     }
     auto lock = OutputDirectoryLock::acquire(*directory, context.program);

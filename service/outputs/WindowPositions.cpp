@@ -57,11 +57,10 @@ WindowPositions readWindowPositions(const std::filesystem::path& file) {
 
 Result<void> writeWindowPositions(const FileManager& fileManager, const std::filesystem::path& file,
                                   const WindowPositions& positions) {
-    if (auto created = fileManager.createDirectory(platform::URL{file.parent_path()}, true);
-        !created) {
+    if (auto created = fileManager.createDirectory(file.parent_path(), true); !created) {
         return created;
     }
-    return fileManager.writeAtomically(formatWindowPositions(positions), platform::URL{file});
+    return fileManager.writeAtomically(formatWindowPositions(positions), file);
 }
 
 }  // namespace oru::service

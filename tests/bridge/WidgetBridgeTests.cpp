@@ -30,29 +30,30 @@ public:
         return platform::Error{"Injected", 99, "injected failure"};
     }
 
-    platform::Result<platform::URL> containerURL(std::string_view group) const override {
+    platform::Result<std::filesystem::path> containerURL(std::string_view group) const override {
         if (failing_ == Step::containerLookup) {
             return platform::DefaultFileManager(platform::UserDirectories{}).containerURL(group);
         }
         return real_.containerURL(group);
     }
-    platform::Result<void> createDirectory(const platform::URL& url, bool all) const override {
+    platform::Result<void> createDirectory(const std::filesystem::path& path,
+                                           bool all) const override {
         if (failing_ == Step::createDirectory) return std::unexpected(injected());
-        return real_.createDirectory(url, all);
+        return real_.createDirectory(path, all);
     }
-    platform::Result<std::string> contentsOfFile(const platform::URL& url,
+    platform::Result<std::string> contentsOfFile(const std::filesystem::path& path,
                                                  std::size_t limit) const override {
-        return real_.contentsOfFile(url, limit);
+        return real_.contentsOfFile(path, limit);
     }
     platform::Result<void> writeAtomically(std::string_view bytes,
-                                           const platform::URL& url) const override {
+                                           const std::filesystem::path& path) const override {
         if (failing_ == Step::write) return std::unexpected(injected());
-        return real_.writeAtomically(bytes, url);
+        return real_.writeAtomically(bytes, path);
     }
     platform::Result<void> setPosixPermissions(mode_t mode,
-                                               const platform::URL& url) const override {
+                                               const std::filesystem::path& path) const override {
         if (failing_ == Step::setPermissions) return std::unexpected(injected());
-        return real_.setPosixPermissions(mode, url);
+        return real_.setPosixPermissions(mode, path);
     }
 
 private:
@@ -150,7 +151,7 @@ TEST_F(WidgetBridgeTest, AcceptsAnInputOfExactlyTheBound) {
 
 TEST(WidgetBridgeErrors, NameTheirDomainAndCode) {
     const BridgeError tooLarge =
-        platform::CocoaError::make(platform::CocoaError::fileReadTooLarge, "too large");
+        platform::FileError::make(platform::FileError::fileReadTooLarge, "too large");
     EXPECT_EQ(describe(tooLarge), "too large (NSCocoaErrorDomain error 263)");
     const BridgeError rejected = SnapshotRejection{RejectionKind::missingKey, "hostCount"};
     EXPECT_EQ(describe(rejected), "not a snapshot document: missing key at hostCount");

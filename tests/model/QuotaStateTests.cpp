@@ -14,11 +14,12 @@ namespace oru {
 namespace {
 
 using platform::Date;
+using platform::Seconds;
 using testing::newYear2026;
 
 constexpr double published = 1'767'225'600'000;  // newYear2026, in milliseconds
-const Date fresh{newYear2026 + 60};
-const Date expired{newYear2026 + 300};  // exactly 300 seconds after publication
+const Date fresh{Seconds{newYear2026 + 60}};
+const Date expired{Seconds{newYear2026 + 300}};  // exactly 300 seconds after publication
 
 const QuotaWindow fiveHours{.id = "5h", .label = "5h", .remainingPct = 60};
 const QuotaBalance credit{.id = "c", .label = "Credit", .remaining = 5, .unit = "usd"};
@@ -57,7 +58,7 @@ TEST(QuotaState, OneStateInOrderStaleUnavailableWindowsBalanceNoQuota) {
         {"a status with a trailing space", report({fiveHours}, {}, "available "), fresh,
          QuotaState::unavailable},
         {"stale exactly at the expiry", report({fiveHours}), expired, QuotaState::stale},
-        {"fresh a millisecond before it", report({fiveHours}), Date{newYear2026 + 299.999},
+        {"fresh a millisecond before it", report({fiveHours}), Date{Seconds{newYear2026 + 299.999}},
          QuotaState::windows},
         {"stale wins over unavailable", report({fiveHours}, {}, "error"), expired,
          QuotaState::stale},

@@ -19,7 +19,7 @@ protected:
         writeFile(directory / "de.lproj" / "Localizable.strings",
                   R"("title" = "Kontingent"; "sourceAmount" = "%1$@: noch %2$@";)");
         writeFile(directory / "fr.lproj" / "Localizable.strings", R"("title" = "Quota FR";)");
-        resources = platform::Bundle::open(platform::URL{directory.path()});
+        resources = platform::Bundle::open(directory.path());
     }
 
     QuotaWidgetStrings strings(std::optional<std::string> language,
@@ -69,7 +69,7 @@ TEST_F(QuotaWidgetStringsTest, ChoosesTheTableAndTheLocale) {
 TEST_F(QuotaWidgetStringsTest, WithoutLocalizationsTheResourcesOwnTableSpeaks) {
     testing::TemporaryDirectory bare;
     writeFile(bare / "Localizable.strings", R"("title" = "Base";)");
-    const auto resourcesWithoutFolders = platform::Bundle::open(platform::URL{bare.path()});
+    const auto resourcesWithoutFolders = platform::Bundle::open(bare.path());
 
     const QuotaWidgetStrings unnamed(std::nullopt, resourcesWithoutFolders, {"de"});
     EXPECT_EQ(unnamed.locale.identifier, "en");

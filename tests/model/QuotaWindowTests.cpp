@@ -19,18 +19,19 @@ namespace chrono = std::chrono;
 using namespace std::chrono_literals;
 
 using platform::Date;
+using platform::Seconds;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // A moment in UTC, taken from the standard library's calendar.
 Date utc(chrono::year_month_day day, chrono::seconds time = {}) {
-    return Date{static_cast<double>((chrono::sys_days{day} + time).time_since_epoch().count())};
+    return Date{chrono::sys_days{day} + time};
 }
 
 std::optional<double> seconds(std::optional<Date> date) {
     if (!date) return std::nullopt;
-    return date->timeIntervalSince1970;
+    return date->time_since_epoch().count();
 }
 
 TEST(QuotaWindow, RemainingShareComesFromTheFiguresWithinZeroToHundred) {
@@ -64,14 +65,14 @@ TEST(QuotaWindow, RemainingShareComesFromTheFiguresWithinZeroToHundred) {
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
         const QuotaWindow unbounded{"w", "W", given.usedPct, given.remainingPct, std::nullopt};
-        for (const Date at : {Date{-1e9}, Date{0}, reset, Date{1e12}}) {
-            SCOPED_TRACE(::testing::Message() << "without reset at " << at.timeIntervalSince1970);
+        for (const Date at : {Date{Seconds{-1e9}}, Date{Seconds{0}}, reset, Date{Seconds{1e12}}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "without reset at " << at.time_since_epoch().count());
             EXPECT_EQ(unbounded.remaining(at), given.share);
         }
         const QuotaWindow renewed{"w", "W", given.usedPct, given.remainingPct,
                                   "2026-01-01T03:00:00Z"};
-        EXPECT_EQ(renewed.remaining(reset.addingTimeInterval(-1)), given.share)
-            << "before the reset";
+        EXPECT_EQ(renewed.remaining(reset + Seconds{-1}), given.share) << "before the reset";
     }
 }
 
@@ -85,12 +86,12 @@ TEST(QuotaWindow, RemainingShareEndsAtTheReset) {
         Date at;
         std::optional<double> share;
     } cases[] = {
-        {"long before", whole, Date{0}, 60},
-        {"a millisecond before", whole, reset.addingTimeInterval(-0.001), 60},
+        {"long before", whole, Date{Seconds{0}}, 60},
+        {"a millisecond before", whole, reset + Seconds{-0.001}, 60},
         {"exactly at", whole, reset, std::nullopt},
-        {"after", whole, reset.addingTimeInterval(1), std::nullopt},
-        {"before a fractional reset", fractional, reset.addingTimeInterval(0.249), 60},
-        {"exactly at a fractional reset", fractional, reset.addingTimeInterval(0.25), std::nullopt},
+        {"after", whole, reset + Seconds{1}, std::nullopt},
+        {"before a fractional reset", fractional, reset + Seconds{0.249}, 60},
+        {"exactly at a fractional reset", fractional, reset + Seconds{0.25}, std::nullopt},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
@@ -99,7 +100,7 @@ TEST(QuotaWindow, RemainingShareEndsAtTheReset) {
 }
 
 TEST(QuotaWindow, ResetDateReadsEitherFormOfInternetDateTime) {
-    const double three = utc(2026y / chrono::January / 1, 3h).timeIntervalSince1970;
+    const double three = utc(2026y / chrono::January / 1, 3h).time_since_epoch().count();
     const struct {
         const char* name;
         std::optional<std::string> resetsAt;
@@ -110,7 +111,7 @@ TEST(QuotaWindow, ResetDateReadsEitherFormOfInternetDateTime) {
         {"zero fraction, the same moment", "2026-01-01T03:00:00.000Z", three},
         {"fraction", "2026-01-01T03:00:00.5Z", three + 0.5},
         {"offset applied", "2026-01-05T00:00:00+08:00",
-         utc(2026y / chrono::January / 4, 16h).timeIntervalSince1970},
+         utc(2026y / chrono::January / 4, 16h).time_since_epoch().count()},
         {"date alone", "2026-01-01", std::nullopt},
         {"no zone", "2026-01-01T03:00:00", std::nullopt},
         {"space for T", "2026-01-01 03:00:00Z", std::nullopt},
@@ -143,9 +144,9 @@ TEST(QuotaWindow, WorkedExampleThroughTheSnapshotReader) {
     const QuotaWindow week = window("week");
 
     EXPECT_EQ(seconds(fiveHours.resetDate()),
-              utc(2026y / chrono::January / 1, 3h).timeIntervalSince1970);
+              utc(2026y / chrono::January / 1, 3h).time_since_epoch().count());
     EXPECT_EQ(seconds(week.resetDate()),
-              utc(2026y / chrono::January / 4, 16h).timeIntervalSince1970);
+              utc(2026y / chrono::January / 4, 16h).time_since_epoch().count());
 
     const Date minuteAfterMidnight = utc(2026y / chrono::January / 1, 1min);
     EXPECT_EQ(fiveHours.remaining(minuteAfterMidnight), 60);

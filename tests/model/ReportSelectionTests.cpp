@@ -10,6 +10,7 @@ namespace oru {
 namespace {
 
 using platform::Date;
+using platform::Seconds;
 using testing::newYear2026;
 
 QuotaReport report(std::string id, std::string status, std::string hostName = "h") {
@@ -116,7 +117,7 @@ TEST(ReportSelection, ExpiryIsThreeHundredSecondsAfterTheEarlierOfPublicationAnd
         SCOPED_TRACE(given.name);
         QuotaReport observed = report("r", "available");
         observed.observedAt = given.observedAt;
-        EXPECT_EQ(snapshot.expiry(observed), Date{given.expected});
+        EXPECT_EQ(snapshot.expiry(observed), Date{Seconds{given.expected}});
     }
     // The same moment, to the last bit, as the snapshot's own staleness moment.
     EXPECT_EQ(snapshot.expiry(report("r", "available")), staleFrom(snapshot.updatedAt));
@@ -124,8 +125,8 @@ TEST(ReportSelection, ExpiryIsThreeHundredSecondsAfterTheEarlierOfPublicationAnd
 
 TEST(ReportSelection, EmptyMessageByPinAgeAndNotice) {
     const double published = 1'767'225'600'000;
-    const Date fresh{newYear2026 + 299.999};
-    const Date stale{newYear2026 + 300};
+    const Date fresh{Seconds{newYear2026 + 299.999}};
+    const Date stale{Seconds{newYear2026 + 300}};
     const struct {
         const char* name;
         double updatedAt;
@@ -140,8 +141,8 @@ TEST(ReportSelection, EmptyMessageByPinAgeAndNotice) {
         {"pin, one millisecond younger, with notice", published, "p", "notice", fresh, "notice"},
         {"pin, one millisecond younger, no notice", published, "p", std::nullopt, fresh,
          "unavailable"},
-        {"pin, never published, far later", 0, "p", "100% gone", Date{4e9}, "100% gone"},
-        {"pin, negative publication", -5, "p", std::nullopt, Date{4e9}, "unavailable"},
+        {"pin, never published, far later", 0, "p", "100% gone", Date{Seconds{4e9}}, "100% gone"},
+        {"pin, negative publication", -5, "p", std::nullopt, Date{Seconds{4e9}}, "unavailable"},
         {"empty notice returned as it is", published, "p", "", fresh, ""},
         // Where the age in milliseconds rounds below 300000 at the staleness moment.
         {"pin, at the staleness moment of an awkward publication", 2198142970615, "p", std::nullopt,
@@ -155,7 +156,7 @@ TEST(ReportSelection, EmptyMessageByPinAgeAndNotice) {
     }
     for (double at : {0.0, newYear2026, 4e9}) {
         SCOPED_TRACE(::testing::Message() << "at " << at);
-        EXPECT_EQ(QuotaSnapshot::empty().emptyMessage(Date{at}), "openQuota");
+        EXPECT_EQ(QuotaSnapshot::empty().emptyMessage(Date{Seconds{at}}), "openQuota");
     }
 }
 
@@ -166,14 +167,14 @@ TEST(ReportSelection, WorkedExample) {
 
     EXPECT_EQ(shown(snapshot),
               (std::vector<std::string>{"studio/beta@studio", "studio/alpha@studio"}));
-    EXPECT_EQ(snapshot.expiry(snapshot.reports[0]), Date{newYear2026 + 240});
-    EXPECT_EQ(snapshot.expiry(snapshot.reports[1]), Date{newYear2026 + 300});
+    EXPECT_EQ(snapshot.expiry(snapshot.reports[0]), Date{Seconds{newYear2026 + 240}});
+    EXPECT_EQ(snapshot.expiry(snapshot.reports[1]), Date{Seconds{newYear2026 + 300}});
 
     QuotaSnapshot unknownPin = snapshot;
     unknownPin.pinnedId = "nobody";
     EXPECT_TRUE(unknownPin.selectedReports().empty());
-    EXPECT_EQ(unknownPin.emptyMessage(Date{newYear2026 + 60}), "unavailable");
-    EXPECT_EQ(unknownPin.emptyMessage(Date{newYear2026 + 300}), "stale");
+    EXPECT_EQ(unknownPin.emptyMessage(Date{Seconds{newYear2026 + 60}}), "unavailable");
+    EXPECT_EQ(unknownPin.emptyMessage(Date{Seconds{newYear2026 + 300}}), "stale");
 
     QuotaSnapshot noPin = snapshot;
     noPin.pinnedId.reset();

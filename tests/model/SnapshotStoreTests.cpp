@@ -30,8 +30,8 @@ protected:
 TEST_F(SnapshotStore, FileLivesDirectlyInTheAppGroupContainer) {
     auto location = QuotaSnapshot::fileURL(files);
     ASSERT_TRUE(location.has_value());
-    EXPECT_EQ(location->path, snapshotPath);
-    EXPECT_EQ(location->deletingLastPathComponent(), files.containerURL(WidgetConfig::appGroup));
+    EXPECT_EQ(*location, snapshotPath);
+    EXPECT_EQ(location->parent_path(), files.containerURL(WidgetConfig::appGroup));
 }
 
 TEST_F(SnapshotStore, LoadsWhatTheFileHolds) {

@@ -36,7 +36,7 @@ TEST(WallClockTimer, FiresOnceTheMomentOfTheWallClockHasCome) {
     ASSERT_TRUE(timer.has_value()) << timer.error().description;
     EXPECT_EQ(timer->take(), WallClockTimer::Event::none);
 
-    const Date moment = clock.now().addingTimeInterval(0.2);
+    const Date moment = clock.now() + Seconds{0.2};
     ASSERT_TRUE(timer->wakeAt(moment).has_value());
     ASSERT_TRUE(readableWithin(*timer, 10'000));
     EXPECT_GE(clock.now(), moment) << "woke before the moment";
@@ -51,11 +51,11 @@ TEST(WallClockTimer, PassedMomentsFireAtOnceAndNoMomentNever) {
         std::optional<Date> moment;
         bool fires;
     } cases[] = {
-        {"a second ago", clock.now().addingTimeInterval(-1), true},
-        {"before 1970", Date{-1e9}, true},
+        {"a second ago", clock.now() + Seconds{-1}, true},
+        {"before 1970", Date{Seconds{-1e9}}, true},
         {"no moment", std::nullopt, false},
-        {"not a number", Date{std::numeric_limits<double>::quiet_NaN()}, false},
-        {"beyond any calendar", Date{1e300}, false},
+        {"not a number", Date{Seconds{std::numeric_limits<double>::quiet_NaN()}}, false},
+        {"beyond any calendar", Date{Seconds{1e300}}, false},
     };
     auto timer = WallClockTimer::create();
     ASSERT_TRUE(timer.has_value());
@@ -76,7 +76,8 @@ TEST(WallClockTimer, PassedMomentsFireAtOnceAndNoMomentNever) {
 TEST(WallClockTimer, IsArmedToEndItsWaitWhenTheClockIsSet) {
     auto timer = WallClockTimer::create();
     ASSERT_TRUE(timer.has_value());
-    for (const std::optional<Date> moment : {std::optional<Date>{}, std::optional(Date{4e9})}) {
+    for (const std::optional<Date> moment :
+         {std::optional<Date>{}, std::optional(Date{Seconds{4e9}})}) {
         SCOPED_TRACE(moment ? "a moment to wake at" : "no moment");
         const bool armed = timer->wakeAt(moment).has_value();
         EXPECT_TRUE(armed);

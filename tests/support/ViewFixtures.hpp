@@ -23,7 +23,7 @@ public:
                      "sourceAmount" = "sourceAmount(%@, %@)";
                      "tokens" = "tok";)table");
         writeFile(directory_ / "ar.lproj" / "Localizable.strings", R"("title" = "arabic title";)");
-        bundle_ = platform::Bundle::open(platform::URL{directory_.path()});
+        bundle_ = platform::Bundle::open(directory_.path());
     }
 
     [[nodiscard]] const std::shared_ptr<const platform::Bundle>& bundle() const { return bundle_; }

@@ -43,8 +43,8 @@ TEST(OruQuotaWidget, ContentKeepsItsOwnInsetWithNoMarginFromTheService) {
         .mainBundle = resources.bundle(),
         .preferredLanguages = {"en"},
     };
-    const auto content =
-        configuration.content(QuotaEntry{platform::Date{0}, QuotaSnapshot::empty()}, environment);
+    const auto content = configuration.content(
+        QuotaEntry{platform::Date{platform::Seconds{0}}, QuotaSnapshot::empty()}, environment);
     const auto size = platform::displaySize(platform::WidgetFamily::systemSmall);
 
     const auto asDeclared =

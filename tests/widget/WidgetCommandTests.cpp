@@ -78,7 +78,7 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         EXPECT_EQ(invocation->command, given.command);
         EXPECT_EQ(invocation->now.has_value(), given.now.has_value());
         if (given.now) {
-            EXPECT_EQ(invocation->now->timeIntervalSince1970, *given.now);
+            EXPECT_EQ(invocation->now->time_since_epoch().count(), *given.now);
         }
     }
 

@@ -16,6 +16,7 @@ namespace {
 
 namespace views = oru::platform::views;
 using platform::Date;
+using platform::Seconds;
 
 constexpr double now = 1767225660;  // 2026-01-01T00:01:00Z
 constexpr double scale = 2;
@@ -40,15 +41,16 @@ Drawn draw(const QuotaSnapshot& snapshot, views::ColorScheme scheme,
     const platform::WidgetRenderingEnvironment environment{
         .widgetFamily = family,
         .colorScheme = scheme,
-        .mainBundle = platform::Bundle::open(platform::URL{ORU_WIDGET_RESOURCES_DIR}),
+        .mainBundle = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR),
         .preferredLanguages = {"en"},
         .timeZone = platform::TimeZone{"UTC"},
     };
     static const auto fonts = views::FontSet::load(views::FontSet::preferredFiles(), "en");
     EXPECT_TRUE(fonts.has_value());
     const views::PangoTextMeasurer measurer(*fonts);
-    auto tree = views::layout(QuotaWidgetView{QuotaEntry{Date{now}, snapshot}}.body(environment),
-                              platform::displaySize(environment.widgetFamily), measurer);
+    auto tree =
+        views::layout(QuotaWidgetView{QuotaEntry{Date{Seconds{now}}, snapshot}}.body(environment),
+                      platform::displaySize(environment.widgetFamily), measurer);
     auto image = views::renderImage(tree, scale, *fonts);
     EXPECT_TRUE(image.has_value());
     return Drawn{std::move(tree), std::move(*image)};

@@ -449,7 +449,7 @@ TEST_F(WidgetService, DatesFollowTheSystemsTimeZoneWhileItRuns) {
     const long long now = testing::millisecondsNow();
     std::string document = testing::oneReportDocument(now, 40);
     const std::string resetsAt = platform::ISO8601DateFormatter{}.string(
-        platform::Date{static_cast<double>(now) / 1000 + 3 * 3600});
+        platform::Date{platform::Seconds{static_cast<double>(now) / 1000 + 3 * 3600}});
     document.insert(document.find(R"("usedPct")"), R"("resetsAt":")" + resetsAt + R"(",)");
     publish(document);
 

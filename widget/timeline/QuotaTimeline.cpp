@@ -51,7 +51,7 @@ platform::Timeline<QuotaEntry> QuotaTimeline::timeline(QuotaSnapshot loaded, pla
     result.entries.reserve(moments.size());
     for (platform::Date moment : moments) result.entries.push_back(QuotaEntry{moment, shared});
     result.policy =
-        platform::TimelineReloadPolicy::after(now.addingTimeInterval(reloadDelaySeconds));
+        platform::TimelineReloadPolicy::after(now + platform::Seconds{reloadDelaySeconds});
     return result;
 }
 

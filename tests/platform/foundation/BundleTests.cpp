@@ -27,20 +27,20 @@ TEST_F(BundleTest, ListsItsLocalizationFoldersAndFindsResources) {
     std::filesystem::create_directory(directory / "lproj");
     std::filesystem::create_directory(directory / ".lproj");
 
-    const auto bundle = Bundle::open(URL{directory.path()});
+    const auto bundle = Bundle::open(directory.path());
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->localizations(), (std::vector<std::string>{"de", "en", "zh-Hans"}));
-    EXPECT_EQ(bundle->url("en", "lproj"), URL{directory / "en.lproj"});
+    EXPECT_EQ(bundle->url("en", "lproj"), directory / "en.lproj");
     EXPECT_EQ(bundle->url("it", "lproj"), std::nullopt);
     EXPECT_EQ(bundle->url("../en", "lproj"), std::nullopt);
 
-    EXPECT_EQ(Bundle::open(URL{directory / "missing"}), nullptr);
-    EXPECT_EQ(Bundle::open(URL{directory / "fr.lproj"}), nullptr);
+    EXPECT_EQ(Bundle::open(directory / "missing"), nullptr);
+    EXPECT_EQ(Bundle::open(directory / "fr.lproj"), nullptr);
 }
 
 TEST_F(BundleTest, LooksUpKeysInItsDefaultTable) {
     writeFile(directory / "Localizable.strings", "\"title\" = \"Quota\"; \"100%\" = \"all\";");
-    const auto bundle = Bundle::open(URL{directory.path()});
+    const auto bundle = Bundle::open(directory.path());
     EXPECT_EQ(bundle->localizedString("title"), "Quota");
     EXPECT_EQ(bundle->localizedString("100%"), "all");
     EXPECT_EQ(bundle->localizedString("Title"), "Title");
@@ -49,12 +49,12 @@ TEST_F(BundleTest, LooksUpKeysInItsDefaultTable) {
 }
 
 TEST_F(BundleTest, MissingOrBrokenTablesGiveTheKeys) {
-    const auto withoutTable = Bundle::open(URL{directory.path()});
+    const auto withoutTable = Bundle::open(directory.path());
     EXPECT_EQ(withoutTable->localizedString("title"), "title");
 
     // One good entry before the fault does not make the table usable.
     writeFile(directory / "Localizable.strings", "\"title\" = \"Quota\";\n\"broken\" = ");
-    const auto broken = Bundle::open(URL{directory.path()});
+    const auto broken = Bundle::open(directory.path());
     EXPECT_EQ(broken->localizedString("title"), "title");
 }
 
@@ -95,7 +95,7 @@ TEST_F(BundleTest, TablesThatAreNoSmallRegularFilesGiveTheKeys) {
         SCOPED_TRACE(given.name);
         oru::testing::TemporaryDirectory resources;
         given.make(resources / "Localizable.strings");
-        const auto bundle = Bundle::open(URL{resources.path()});
+        const auto bundle = Bundle::open(resources.path());
         EXPECT_NE(bundle, nullptr);
         if (bundle == nullptr) continue;
         EXPECT_EQ(bundle->localizedString("title"), given.title);
@@ -108,7 +108,7 @@ TEST_F(BundleTest, LocalizationFoldersThatAreNoFoldersAreLeftOut) {
     std::filesystem::create_symlink("/dev/zero", directory / "fr.lproj");
     writeFile(directory / "en.lproj" / "Localizable.strings", "\"title\" = \"Quota\";");
 
-    const auto bundle = Bundle::open(URL{directory.path()});
+    const auto bundle = Bundle::open(directory.path());
     EXPECT_EQ(bundle->localizations(), std::vector<std::string>{"en"});
     EXPECT_EQ(bundle->localizationBundle("de"), nullptr);
     EXPECT_EQ(bundle->localizationBundle("fr"), nullptr);
@@ -121,12 +121,12 @@ TEST_F(BundleTest, MainBundleLiesBesideTheExecutableOrInItsInstalledPlace) {
                   "Localizable.strings",
               "");
     EXPECT_EQ(Bundle::mainForExecutable(installed)->bundleURL(),
-              URL{directory / "prefix" / "share" / "widget" / "resources"});
+              directory / "prefix" / "share" / "widget" / "resources");
 
     // A build tree keeps the resources beside the executable, which wins.
     writeFile(directory / "prefix" / "bin" / "resources" / "Localizable.strings", "");
     EXPECT_EQ(Bundle::mainForExecutable(installed)->bundleURL(),
-              URL{directory / "prefix" / "bin" / "resources"});
+              directory / "prefix" / "bin" / "resources");
 
     const auto nowhere = Bundle::mainForExecutable(directory / "elsewhere" / "widget");
     EXPECT_TRUE(nowhere->localizations().empty());

@@ -53,13 +53,13 @@ private:
 constexpr uid_t anotherUser = 65534;
 
 TEST_F(DefaultFileManagerTest, ContainerIsTheGroupDirectoryInsideTheDataHome) {
-    EXPECT_EQ(files.containerURL("TEAM.org.example"), URL{directory / "TEAM.org.example"});
+    EXPECT_EQ(files.containerURL("TEAM.org.example"), directory / "TEAM.org.example");
     for (const char* name : {"", ".", "..", "../escape", "a/b"}) {
         SCOPED_TRACE(::testing::Message() << '"' << name << '"');
         auto container = files.containerURL(name);
         EXPECT_FALSE(container.has_value());
         if (container) continue;
-        EXPECT_EQ(container.error().code, CocoaError::fileWriteNoPermission);
+        EXPECT_EQ(container.error().code, FileError::fileWriteNoPermission);
     }
     DefaultFileManager homeless{UserDirectories{}};
     EXPECT_FALSE(homeless.containerURL("TEAM.org.example").has_value());
@@ -130,26 +130,26 @@ TEST_F(DefaultFileManagerTest, ContainerMustBeTheUsersOwnFolder) {
         given.plant();
         auto found = files.containerURL("TEAM.org.example");
         if (given.refusal == nullptr) {
-            EXPECT_EQ(found, URL{container});
+            EXPECT_EQ(found, container);
             continue;
         }
         EXPECT_FALSE(found.has_value());
         if (found) continue;
-        EXPECT_EQ(found.error().domain, CocoaError::domain);
-        EXPECT_EQ(found.error().code, CocoaError::fileWriteNoPermission);
+        EXPECT_EQ(found.error().domain, FileError::domain);
+        EXPECT_EQ(found.error().code, FileError::fileWriteNoPermission);
         EXPECT_NE(found.error().description.find(given.refusal), std::string::npos)
             << found.error().description;
     }
 }
 
 TEST_F(DefaultFileManagerTest, CreatesMissingAncestorsAndAcceptsExistingDirectories) {
-    URL nested{directory / "a" / "b" / "c"};
+    const std::filesystem::path nested = directory / "a" / "b" / "c";
     ASSERT_TRUE(files.createDirectory(nested, true).has_value());
-    EXPECT_TRUE(std::filesystem::is_directory(nested.path));
+    EXPECT_TRUE(std::filesystem::is_directory(nested));
     EXPECT_TRUE(files.createDirectory(nested, true).has_value());
     EXPECT_TRUE(files.createDirectory(nested, false).has_value());
 
-    EXPECT_FALSE(files.createDirectory(URL{directory / "x" / "y"}, false).has_value());
+    EXPECT_FALSE(files.createDirectory(directory / "x" / "y", false).has_value());
 }
 
 TEST_F(DefaultFileManagerTest, CreatedDirectoriesAreTheOwnersWhateverTheMask) {
@@ -157,7 +157,7 @@ TEST_F(DefaultFileManagerTest, CreatedDirectoriesAreTheOwnersWhateverTheMask) {
         SCOPED_TRACE(mask);
         Umask masked(mask);
         std::filesystem::remove_all(directory / "a");
-        const bool made = files.createDirectory(URL{directory / "a" / "b"}, true).has_value();
+        const bool made = files.createDirectory(directory / "a" / "b", true).has_value();
         EXPECT_TRUE(made);
         if (!made) continue;
         EXPECT_EQ(permissionsOf(directory / "a"), 0700U);
@@ -178,11 +178,11 @@ TEST_F(DefaultFileManagerTest, CreatesDirectoriesWhereTheKernelResolvesThePath) 
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.given);
-        const bool made = files.createDirectory(URL{given.given}, true).has_value();
+        const bool made = files.createDirectory(given.given, true).has_value();
         EXPECT_TRUE(made);
         if (!made) continue;
         EXPECT_TRUE(std::filesystem::is_directory(given.resolved));
-        EXPECT_TRUE(files.writeAtomically("x", URL{given.given / "quota.json"}).has_value());
+        EXPECT_TRUE(files.writeAtomically("x", given.given / "quota.json").has_value());
         EXPECT_EQ(readFile(given.resolved / "quota.json"), "x");
     }
 }
@@ -205,7 +205,7 @@ TEST_F(DefaultFileManagerTest, FailedCreationsReportTheirCause) {
     for (const auto& given : cases) {
         SCOPED_TRACE(given.path);
         if (given.needsPermissionChecks && ::geteuid() == 0) continue;  // root passes them all
-        auto made = files.createDirectory(URL{given.path}, true);
+        auto made = files.createDirectory(given.path, true);
         EXPECT_FALSE(made.has_value());
         if (made) continue;
         EXPECT_EQ(made.error().domain, posixErrorDomain);
@@ -216,48 +216,48 @@ TEST_F(DefaultFileManagerTest, FailedCreationsReportTheirCause) {
 
 TEST_F(DefaultFileManagerTest, ReadsWholeFilesUpToTheLimit) {
     writeFile(directory / "ten", "0123456789");
-    EXPECT_EQ(files.contentsOfFile(URL{directory / "ten"}, 10), "0123456789");
+    EXPECT_EQ(files.contentsOfFile(directory / "ten", 10), "0123456789");
 
-    auto tooLarge = files.contentsOfFile(URL{directory / "ten"}, 9);
+    auto tooLarge = files.contentsOfFile(directory / "ten", 9);
     ASSERT_FALSE(tooLarge.has_value());
-    EXPECT_EQ(tooLarge.error().domain, CocoaError::domain);
-    EXPECT_EQ(tooLarge.error().code, CocoaError::fileReadTooLarge);
+    EXPECT_EQ(tooLarge.error().domain, FileError::domain);
+    EXPECT_EQ(tooLarge.error().code, FileError::fileReadTooLarge);
 
-    auto missing = files.contentsOfFile(URL{directory / "missing"}, 10);
+    auto missing = files.contentsOfFile(directory / "missing", 10);
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().code, ENOENT);
 
-    EXPECT_FALSE(files.contentsOfFile(URL{directory.path()}, 10).has_value());
+    EXPECT_FALSE(files.contentsOfFile(directory.path(), 10).has_value());
 }
 
 TEST_F(DefaultFileManagerTest, DoesNotWaitOnAFifo) {
     ASSERT_EQ(::mkfifo((directory / "fifo").c_str(), 0600), 0);
-    EXPECT_FALSE(files.contentsOfFile(URL{directory / "fifo"}, 10).has_value());
+    EXPECT_FALSE(files.contentsOfFile(directory / "fifo", 10).has_value());
 }
 
 TEST_F(DefaultFileManagerTest, AtomicWriteCreatesAnOwnerOnlyFileWhateverTheMask) {
     Umask permissive(0);
-    URL target{directory / "quota.json"};
+    const std::filesystem::path target = directory / "quota.json";
     ASSERT_TRUE(files.writeAtomically("new", target).has_value());
-    EXPECT_EQ(readFile(target.path), "new");
-    EXPECT_EQ(permissionsOf(target.path), 0600U);
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(permissionsOf(target), 0600U);
     EXPECT_EQ(entries(), std::vector<std::string>{"quota.json"});
 }
 
 TEST_F(DefaultFileManagerTest, AtomicWriteReplacesAnOlderFileWithANewOne) {
-    URL target{directory / "quota.json"};
-    writeFile(target.path, "old contents that are longer");
-    ::chmod(target.path.c_str(), 0644);
+    const std::filesystem::path target = directory / "quota.json";
+    writeFile(target, "old contents that are longer");
+    ::chmod(target.c_str(), 0644);
     ASSERT_TRUE(files.writeAtomically("new", target).has_value());
-    EXPECT_EQ(readFile(target.path), "new");
-    EXPECT_EQ(permissionsOf(target.path), 0600U);
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(permissionsOf(target), 0600U);
     EXPECT_EQ(entries(), std::vector<std::string>{"quota.json"});
 }
 
 TEST_F(DefaultFileManagerTest, AtomicWriteReplacesASymbolicLinkInsteadOfFollowingIt) {
     writeFile(directory / "elsewhere", "untouched");
     std::filesystem::create_symlink(directory / "elsewhere", directory / "quota.json");
-    ASSERT_TRUE(files.writeAtomically("new", URL{directory / "quota.json"}).has_value());
+    ASSERT_TRUE(files.writeAtomically("new", directory / "quota.json").has_value());
     EXPECT_FALSE(std::filesystem::is_symlink(directory / "quota.json"));
     EXPECT_EQ(readFile(directory / "quota.json"), "new");
     EXPECT_EQ(readFile(directory / "elsewhere"), "untouched");
@@ -266,13 +266,13 @@ TEST_F(DefaultFileManagerTest, AtomicWriteReplacesASymbolicLinkInsteadOfFollowin
 TEST_F(DefaultFileManagerTest, FailedAtomicWriteLeavesTheTargetAndNoTemporaryFile) {
     // A non-empty directory at the target's name cannot be replaced by a file.
     writeFile(directory / "quota.json" / "inside", "kept");
-    auto written = files.writeAtomically("new", URL{directory / "quota.json"});
+    auto written = files.writeAtomically("new", directory / "quota.json");
     ASSERT_FALSE(written.has_value());
     EXPECT_EQ(written.error().domain, posixErrorDomain);
     EXPECT_EQ(readFile(directory / "quota.json" / "inside"), "kept");
     EXPECT_EQ(entries(), std::vector<std::string>{"quota.json"});
 
-    EXPECT_FALSE(files.writeAtomically("new", URL{directory / "missing" / "quota.json"}));
+    EXPECT_FALSE(files.writeAtomically("new", directory / "missing" / "quota.json"));
 }
 
 TEST_F(DefaultFileManagerTest, AReplacementLeftInTheCacheIsReplacedInOneStepAllTheSame) {
@@ -327,7 +327,7 @@ TEST_F(DefaultFileManagerTest, AtomicWriteRemovesTheTemporaryFilesOfKilledWrites
     }
     std::sort(expected.begin(), expected.end());
 
-    ASSERT_TRUE(files.writeAtomically("new", URL{directory / "quota.json"}).has_value());
+    ASSERT_TRUE(files.writeAtomically("new", directory / "quota.json").has_value());
     EXPECT_EQ(entries(), expected);
     EXPECT_EQ(readFile(directory / "quota.json"), "new");
     for (int fd : locks) ::close(fd);
@@ -336,14 +336,14 @@ TEST_F(DefaultFileManagerTest, AtomicWriteRemovesTheTemporaryFilesOfKilledWrites
 TEST_F(DefaultFileManagerTest, SetsPermissionsWithoutFollowingSymbolicLinks) {
     writeFile(directory / "file", "x");
     ::chmod((directory / "file").c_str(), 0644);
-    ASSERT_TRUE(files.setPosixPermissions(0600, URL{directory / "file"}).has_value());
+    ASSERT_TRUE(files.setPosixPermissions(0600, directory / "file").has_value());
     EXPECT_EQ(permissionsOf(directory / "file"), 0600U);
 
     std::filesystem::create_symlink(directory / "file", directory / "link");
-    EXPECT_FALSE(files.setPosixPermissions(0644, URL{directory / "link"}).has_value());
+    EXPECT_FALSE(files.setPosixPermissions(0644, directory / "link").has_value());
     EXPECT_EQ(permissionsOf(directory / "file"), 0600U);
 
-    EXPECT_FALSE(files.setPosixPermissions(0600, URL{directory / "missing"}).has_value());
+    EXPECT_FALSE(files.setPosixPermissions(0600, directory / "missing").has_value());
 }
 
 }  // namespace

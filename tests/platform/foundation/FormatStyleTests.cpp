@@ -103,7 +103,7 @@ TEST(DecimalFormatStyle, WritesBetweenTheMinimumAndMaximumFractionDigits) {
     }
 }
 
-constexpr Date newYearThreeAM{1767236400};  // 2026-01-01T03:00:00Z
+constexpr Date newYearThreeAM{Seconds{1767236400}};  // 2026-01-01T03:00:00Z
 
 TEST(DateFormatStyle, MonthDayHourMinuteInTheLocaleAndZone) {
     const struct {
@@ -171,7 +171,7 @@ TEST(DateFormatStyle, AMomentBeyondTheCalendarHasNoText) {
     for (const double seconds : {std::numeric_limits<double>::quiet_NaN(),
                                  std::numeric_limits<double>::infinity(), 1e20, -1e20}) {
         SCOPED_TRACE(seconds);
-        EXPECT_EQ(style.format(Date{seconds}), "");
+        EXPECT_EQ(style.format(Date{Seconds{seconds}}), "");
     }
 }
 

@@ -26,13 +26,13 @@ std::optional<double> read(ISO8601FormatOptions options, const std::string& text
     formatter.formatOptions = options;
     const auto date = formatter.date(text);
     if (!date) return std::nullopt;
-    return date->timeIntervalSince1970;
+    return date->time_since_epoch().count();
 }
 
 std::string write(ISO8601FormatOptions options, double seconds) {
     ISO8601DateFormatter formatter;
     formatter.formatOptions = options;
-    return formatter.string(Date{seconds});
+    return formatter.string(Date{Seconds{seconds}});
 }
 
 TEST(ISO8601DateFormatter, ReadsInternetDateTimes) {

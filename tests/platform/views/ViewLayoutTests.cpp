@@ -503,7 +503,7 @@ TEST(ViewLayout, TheEnvironmentFlowsDownAndInnerSettingsWin) {
 TEST(ViewLayout, LocalizedTextsComeFromTheBundle) {
     oru::testing::TemporaryDirectory directory;
     oru::testing::writeFile(directory / "Localizable.strings", "\"title\" = \"Quota\";");
-    const auto bundle = platform::Bundle::open(URL{directory.path()});
+    const auto bundle = platform::Bundle::open(directory.path());
     ASSERT_NE(bundle, nullptr);
 
     EXPECT_EQ(place(Text(LocalizedStringKey{"title"}).bundle(bundle), {100, 100}).text, "Quota");

@@ -24,7 +24,7 @@ void PrintTo(const Step& step, std::ostream* out) {
     if (!step.wake) {
         *out << "unchanged";
     } else if (step.wake->moment) {
-        *out << "at " << step.wake->moment->timeIntervalSince1970;
+        *out << "at " << step.wake->moment->time_since_epoch().count();
     } else {
         *out << "never";
     }
@@ -34,7 +34,7 @@ void PrintTo(const Step& step, std::ostream* out) {
 namespace {
 
 constexpr Date at(double seconds) {
-    return Date{seconds};
+    return Date{Seconds{seconds}};
 }
 
 // A clock the test sets by hand.
@@ -98,7 +98,7 @@ protected:
     int fetches = 0;
     ServiceLoop loop{kind, clock, [this] {
                          ++fetches;
-                         clock.set(clock.now().addingTimeInterval(answerTakes));
+                         clock.set(clock.now() + Seconds{answerTakes});
                          return timeline;
                      }};
 };
@@ -257,7 +257,7 @@ TEST_F(ServiceLoopTest, TheReloadPolicyCountsFromTheProvidersAnswer) {
     timeline = datedAt({at(1000)}, TimelineReloadPolicy::after(at(900)));
 
     EXPECT_EQ(loop.started(std::nullopt, utc),
-              drawing(0, 1010 + TimelineSchedule::minimumReloadInterval));
+              drawing(0, 1010 + TimelineSchedule::minimumReloadInterval.count()));
 }
 
 TEST_F(ServiceLoopTest, AReloadThatTakesTimeShowsTheEntryOfThePresentAfterIt) {

@@ -6,7 +6,7 @@ namespace oru::platform {
 namespace {
 
 constexpr Date at(double seconds) {
-    return Date{seconds};
+    return Date{Seconds{seconds}};
 }
 
 // A timeline received at 1000 with entries at 1000, 1100 and 1200.

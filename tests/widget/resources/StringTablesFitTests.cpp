@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace views = oru::platform::views;
 using platform::Date;
+using platform::Seconds;
 
 constexpr std::string_view longLabel = "Weekly (all models)";
 
@@ -55,7 +56,7 @@ TEST(StringTablesFit, OneLineTextsKeepTheirFigures) {
     static const auto fonts = views::FontSet::load();
     ASSERT_TRUE(fonts.has_value());
     const views::PangoTextMeasurer measurer(*fonts);
-    const auto resources = platform::Bundle::open(platform::URL{ORU_WIDGET_RESOURCES_DIR});
+    const auto resources = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR);
     const platform::TimeZone utc{"UTC"};
 
     for (const std::string& localization : localizations()) {
@@ -89,7 +90,7 @@ TEST(StringTablesFit, OneLineTextsKeepTheirFigures) {
                 .locale = localization};
             const std::string moment =
                 platform::DateFormatStyle::monthDayHourMinute(strings.locale, utc)
-                    .format(Date{reset});
+                    .format(Date{Seconds{reset}});
 
             for (const auto family :
                  {platform::WidgetFamily::systemSmall, platform::WidgetFamily::systemMedium}) {
@@ -101,7 +102,7 @@ TEST(StringTablesFit, OneLineTextsKeepTheirFigures) {
                     .timeZone = utc,
                 };
                 const auto tree = views::layout(
-                    QuotaWidgetView{QuotaEntry{Date{now}, snapshot}}.body(environment),
+                    QuotaWidgetView{QuotaEntry{Date{Seconds{now}}, snapshot}}.body(environment),
                     platform::displaySize(family), measurer);
                 const auto texts = testing::textsOf(tree);
                 EXPECT_TRUE(showsWhole(texts, moment)) << "no whole reset moment " << moment;

@@ -17,6 +17,7 @@ namespace oru {
 namespace {
 
 using platform::Date;
+using platform::Seconds;
 using testing::newYear2026;
 
 constexpr double now = newYear2026 + 60;  // 2026-01-01T00:01:00Z
@@ -36,7 +37,7 @@ QuotaReport available(std::string id, std::vector<QuotaWindow> windows,
 std::vector<double> datesOf(const platform::Timeline<QuotaEntry>& timeline) {
     std::vector<double> dates;
     for (const QuotaEntry& entry : timeline.entries)
-        dates.push_back(entry.date.timeIntervalSince1970);
+        dates.push_back(entry.date.time_since_epoch().count());
     return dates;
 }
 
@@ -91,9 +92,9 @@ TEST(QuotaTimeline, PlacesEntriesAtNowAndAtEveryComingChange) {
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
-        auto timeline = QuotaTimeline::timeline(given.snapshot, Date{now});
+        auto timeline = QuotaTimeline::timeline(given.snapshot, Date{Seconds{now}});
         EXPECT_EQ(datesOf(timeline), given.expected);
-        EXPECT_EQ(timeline.policy, platform::TimelineReloadPolicy::after(Date{now + 300}));
+        EXPECT_EQ(timeline.policy, platform::TimelineReloadPolicy::after(Date{Seconds{now + 300}}));
         for (const QuotaEntry& entry : timeline.entries) {
             EXPECT_EQ(entry.snapshot(), given.snapshot);
         }
@@ -105,7 +106,7 @@ TEST(QuotaTimeline, WorkedExample) {
     ASSERT_TRUE(snapshot.has_value());
     // "studio/beta" and "studio/alpha" are shown; alpha turns stale at 00:04, before its
     // windows reset, and beta with the snapshot at 00:05.
-    EXPECT_EQ(datesOf(QuotaTimeline::timeline(*snapshot, Date{now})),
+    EXPECT_EQ(datesOf(QuotaTimeline::timeline(*snapshot, Date{Seconds{now}})),
               (std::vector<double>{now, newYear2026 + 240, newYear2026 + 300}));
 }
 
@@ -118,7 +119,7 @@ TEST(QuotaTimeline, EntriesShareOneSnapshot) {
     }
     const QuotaSnapshot snapshot{.updatedAt = newYear2026 * 1000,
                                  .reports = {available("a", std::move(windows))}};
-    const auto timeline = QuotaTimeline::timeline(snapshot, Date{now});
+    const auto timeline = QuotaTimeline::timeline(snapshot, Date{Seconds{now}});
     ASSERT_EQ(timeline.entries.size(), 61U);
     for (const QuotaEntry& entry : timeline.entries) {
         EXPECT_EQ(&entry.snapshot(), &timeline.entries.front().snapshot());
@@ -136,10 +137,10 @@ TEST(QuotaTimeline, EntriesShareOneSnapshot) {
 TEST(QuotaTimeline, TheStalenessEntryShowsTheStaleMessage) {
     const auto check = [](double updatedAt) {
         const QuotaSnapshot snapshot{.updatedAt = updatedAt, .pinnedId = "nobody"};
-        const auto timeline = QuotaTimeline::timeline(snapshot, Date{updatedAt / 1000});
+        const auto timeline = QuotaTimeline::timeline(snapshot, Date{Seconds{updatedAt / 1000}});
         if (timeline.entries.size() != 2) return ::testing::AssertionFailure() << "entries";
         const Date stale = timeline.entries.back().date;
-        const Date before{std::nextafter(stale.timeIntervalSince1970, 0.0)};
+        const Date before{Seconds{std::nextafter(stale.time_since_epoch().count(), 0.0)}};
         if (snapshot.emptyMessage(stale) != "stale" ||
             snapshot.emptyMessage(before) != "unavailable") {
             return ::testing::AssertionFailure() << std::setprecision(17) << "at " << updatedAt;
@@ -158,7 +159,7 @@ class QuotaTimelineProvider : public ::testing::Test {
 protected:
     testing::TemporaryDirectory home;
     platform::DefaultFileManager files{platform::UserDirectories{.dataHome = home.path()}};
-    platform::FixedClock clock{Date{now}};
+    platform::FixedClock clock{Date{Seconds{now}}};
     QuotaTimeline provider{clock, files};
     platform::TimelineProviderContext context;
 
@@ -171,12 +172,13 @@ TEST_F(QuotaTimelineProvider, AnswersEachRequestFromTheStoredSnapshotAtTheClocks
     store(testing::workedExample);
     const QuotaSnapshot stored = *decodeSnapshot(testing::workedExample);
 
-    EXPECT_EQ(provider.placeholder(context), (QuotaEntry{Date{now}, QuotaSnapshot::empty()}));
+    EXPECT_EQ(provider.placeholder(context),
+              (QuotaEntry{Date{Seconds{now}}, QuotaSnapshot::empty()}));
 
     int calls = 0;
     provider.getSnapshot(context, [&](QuotaEntry entry) {
         ++calls;
-        EXPECT_EQ(entry, (QuotaEntry{Date{now}, stored}));
+        EXPECT_EQ(entry, (QuotaEntry{Date{Seconds{now}}, stored}));
     });
     provider.getTimeline(context, [&](platform::Timeline<QuotaEntry> timeline) {
         ++calls;
@@ -189,15 +191,15 @@ TEST_F(QuotaTimelineProvider, AnswersEachRequestFromTheStoredSnapshotAtTheClocks
 
 TEST(QuotaTimelinePlaceholder, TouchesNoFile) {
     testing::UntouchableFileManager files;
-    platform::FixedClock clock{Date{now}};
+    platform::FixedClock clock{Date{Seconds{now}}};
     EXPECT_EQ(QuotaTimeline(clock, files).placeholder({}),
-              (QuotaEntry{Date{now}, QuotaSnapshot::empty()}));
+              (QuotaEntry{Date{Seconds{now}}, QuotaSnapshot::empty()}));
 }
 
 TEST_F(QuotaTimelineProvider, WithoutAStoredSnapshotShowsTheEmptyOneAtNowOnly) {
     provider.getTimeline(context, [&](platform::Timeline<QuotaEntry> timeline) {
         ASSERT_EQ(timeline.entries.size(), 1U);
-        EXPECT_EQ(timeline.entries[0], (QuotaEntry{Date{now}, QuotaSnapshot::empty()}));
+        EXPECT_EQ(timeline.entries[0], (QuotaEntry{Date{Seconds{now}}, QuotaSnapshot::empty()}));
     });
     store("{ not json");
     provider.getSnapshot(

@@ -10,6 +10,7 @@ namespace {
 
 namespace views = oru::platform::views;
 using platform::Date;
+using platform::Seconds;
 using Texts = std::vector<std::string>;
 
 constexpr double now = 1767225660;                  // 2026-01-01T00:01:00Z
@@ -39,7 +40,7 @@ protected:
     QuotaColumn column(QuotaReport shown, bool stale = false, bool compact = false,
                        double date = now) const {
         return QuotaColumn{.report = std::move(shown),
-                           .date = Date{date},
+                           .date = Date{Seconds{date}},
                            .stale = stale,
                            .compact = compact,
                            .strings = resources.strings(),

@@ -23,6 +23,7 @@ void PrintTo(const WidgetSummary& summary, std::ostream* out) {
 namespace {
 
 using platform::Date;
+using platform::Seconds;
 using platform::WidgetSummary;
 
 constexpr double published = 1767225600000;  // 2026-01-01T00:00:00Z, in milliseconds
@@ -63,7 +64,7 @@ QuotaSnapshot withPinNotice(QuotaSnapshot snapshot, std::string notice) {
 platform::WidgetRenderingEnvironment environment() {
     return platform::WidgetRenderingEnvironment{
         .widgetFamily = platform::WidgetFamily::systemSmall,
-        .mainBundle = platform::Bundle::open(platform::URL{ORU_WIDGET_RESOURCES_DIR}),
+        .mainBundle = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR),
         .preferredLanguages = {"en"},
         .timeZone = platform::TimeZone{"UTC"},
     };
@@ -166,7 +167,7 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
-        const QuotaSummary summary{QuotaEntry{Date{given.date}, given.snapshot}};
+        const QuotaSummary summary{QuotaEntry{Date{Seconds{given.date}}, given.snapshot}};
         EXPECT_EQ(summary.body(environment()), given.expected);
     }
 }
@@ -174,7 +175,7 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
 TEST(QuotaSummary, TheWidgetOffersIt) {
     const auto configuration = OruQuotaWidget().body();
     ASSERT_TRUE(configuration.summary);
-    const QuotaEntry entry{Date{now}, snapshotOf({report("Alpha", {share(60)})})};
+    const QuotaEntry entry{Date{Seconds{now}}, snapshotOf({report("Alpha", {share(60)})})};
     EXPECT_EQ(configuration.summary(entry, environment()), QuotaSummary{entry}.body(environment()));
 }
 

@@ -13,6 +13,7 @@ namespace {
 
 namespace views = oru::platform::views;
 using platform::Date;
+using platform::Seconds;
 using platform::WidgetFamily;
 
 constexpr double now = 1767225660;  // 2026-01-01T00:01:00Z, a minute after publication
@@ -44,8 +45,9 @@ protected:
             .preferredLanguages = {"en"},
             .timeZone = platform::TimeZone{"UTC"},
         };
-        return testing::laidOut(QuotaWidgetView{QuotaEntry{Date{date}, snapshot}}.body(environment),
-                                platform::displaySize(family));
+        return testing::laidOut(
+            QuotaWidgetView{QuotaEntry{Date{Seconds{date}}, snapshot}}.body(environment),
+            platform::displaySize(family));
     }
 };
 
@@ -207,13 +209,13 @@ TEST(QuotaWidgetViewShipped, EachLanguageDrawsInItsDirectionWithItsOwnTexts) {
         snapshot.locale = given.locale;
         const platform::WidgetRenderingEnvironment environment{
             .widgetFamily = WidgetFamily::systemMedium,
-            .mainBundle = platform::Bundle::open(platform::URL{ORU_WIDGET_RESOURCES_DIR}),
+            .mainBundle = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR),
             .preferredLanguages = {"en"},
             .timeZone = platform::TimeZone{"UTC"},
         };
-        const auto drawn =
-            testing::laidOut(QuotaWidgetView{QuotaEntry{Date{now}, snapshot}}.body(environment),
-                             platform::displaySize(WidgetFamily::systemMedium));
+        const auto drawn = testing::laidOut(
+            QuotaWidgetView{QuotaEntry{Date{Seconds{now}}, snapshot}}.body(environment),
+            platform::displaySize(WidgetFamily::systemMedium));
 
         const auto* title = testing::textNode(drawn, given.title);
         const auto* figure = testing::textNode(drawn, given.figure);
