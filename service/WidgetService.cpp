@@ -235,7 +235,6 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
         .fileManager = fileManager,
         .environment = context.environment,
         .windowModuleLocations = context.windowModuleLocations,
-        .once = options.once,
         .standardOutputFree = std::ranges::none_of(
             options.outputs, [](const auto& kind) { return kind->takesStandardOutput(); }),
     };

@@ -35,8 +35,6 @@ struct OutputContext {
     const platform::EnvironmentValues& environment;
     // Where the window module is looked for, in order.
     std::vector<std::filesystem::path> windowModuleLocations;
-    // Whether the service draws once and ends.
-    bool once = false;
     // Whether standard output is free for what the service has to say: not when it is a bar's
     // input.
     bool standardOutputFree = true;

@@ -42,11 +42,6 @@ public:
                const DrawingResources& resources);
 
     [[nodiscard]] const platform::ServedWidget& widget() const { return widget_; }
-    [[nodiscard]] const DrawingResources& resources() const { return resources_; }
-    // The scheme the desktop prefers; none: it states no preference.
-    [[nodiscard]] std::optional<platform::views::ColorScheme> preferredScheme() const {
-        return preferredScheme_;
-    }
 
     // What the widget's view is given when it draws the entry in a size and a scheme.
     [[nodiscard]] platform::WidgetRenderingEnvironment environment(
