@@ -29,6 +29,11 @@ namespace {
 
 using platform::TimeZone;
 
+// How soon an output that failed to show an entry is tried again, and how long the wait grows
+// to as it goes on failing: a full disk or a missing folder may come back at any time.
+constexpr std::chrono::milliseconds firstRetryDelay{1000};
+constexpr std::chrono::milliseconds lastRetryDelay{30000};
+
 struct MainLoopRelease {
     void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
 };
@@ -147,10 +152,15 @@ private:
         return appearance_ ? appearance_->preferredColorScheme() : std::nullopt;
     }
 
-    // Shows what the loop asked for, then sets the timer as it said. The service ends once an
-    // output's reader has gone.
+    // Shows what the loop asked for, or again to the outputs that failed to show what it asked
+    // for last, then sets the timer as it said. The service ends once an output's reader has
+    // gone.
     void carryOut(const platform::Step& step) {
-        if (step.draw) show(*step.draw);
+        if (step.draw) {
+            show(*step.draw);
+        } else if (!failed_.empty()) {
+            retry();
+        }
         if (ended_) {
             if (loop_) g_main_loop_quit(loop_.get());
             return;
@@ -163,22 +173,54 @@ private:
 
     // Hands the entry to every output, in their order; whether it reached the user everywhere.
     bool show(const platform::DrawRequest& request) {
-        const ShownEntry entry(widget_, serviceLoop_.timeline(), request.entry, request.timeZone,
-                               request.preferredScheme, resources_);
-        bool reached = true;
-        for (auto& output : outputs_) {
-            switch (output->show(entry)) {
+        shown_ = Shown{.timeline = serviceLoop_.timeline(), .request = request};
+        failed_.clear();
+        for (std::size_t index = 0; index < outputs_.size(); ++index) failed_.push_back(index);
+        retryDelay_ = firstRetryDelay;
+        return deliver();
+    }
+
+    // Hands the entry shown to the outputs that failed to show it; whether all of them did now.
+    // Those that fail again are tried once more later, each time a little later, until they
+    // succeed or another entry is shown.
+    bool deliver() {
+        const ShownEntry entry(widget_, shown_->timeline, shown_->request.entry,
+                               shown_->request.timeZone, shown_->request.preferredScheme,
+                               resources_);
+        std::vector<std::size_t> stillFailing;
+        for (std::size_t index : failed_) {
+            switch (outputs_[index]->show(entry)) {
                 case Delivery::shown: break;
-                case Delivery::failed: reached = false; break;
+                case Delivery::failed: stillFailing.push_back(index); break;
                 case Delivery::closed: ended_ = true; break;
             }
         }
-        return reached;
+        failed_ = std::move(stillFailing);
+        if (!failed_.empty() && loop_ && retrySource_ == 0) {
+            retrySource_ = g_timeout_add(static_cast<guint>(retryDelay_.count()),
+                                         &WidgetService::onRetry, this);
+        }
+        return failed_.empty();
+    }
+
+    void retry() {
+        if (retrySource_ != 0) g_source_remove(std::exchange(retrySource_, 0));
+        deliver();
+        if (ended_ && loop_) g_main_loop_quit(loop_.get());
+    }
+
+    static gboolean onRetry(gpointer self) {
+        auto& service = *static_cast<WidgetService*>(self);
+        service.retrySource_ = 0;
+        service.retryDelay_ = std::min(service.retryDelay_ * 2, lastRetryDelay);
+        service.retry();
+        return G_SOURCE_REMOVE;
     }
 
     void removeSources() {
         for (guint source : sources_) g_source_remove(source);
         sources_.clear();
+        if (retrySource_ != 0) g_source_remove(std::exchange(retrySource_, 0));
     }
 
     const platform::ServedWidget& widget_;
@@ -195,6 +237,16 @@ private:
     std::optional<DesktopAppearance> appearance_;
     // Whether an output's reader has gone, which ends the service.
     bool ended_ = false;
+    // The entry the outputs were handed last, and those of them that failed to show it, by
+    // index; they are tried again after `retryDelay_`.
+    struct Shown {
+        platform::AnyTimeline timeline;
+        platform::DrawRequest request;
+    };
+    std::optional<Shown> shown_;
+    std::vector<std::size_t> failed_;
+    guint retrySource_ = 0;
+    std::chrono::milliseconds retryDelay_ = firstRetryDelay;
     platform::ServiceLoop serviceLoop_;
 };
 

@@ -342,6 +342,37 @@ TEST_F(WidgetService, MakesItsOutputDirectoryAgainWhenItWasRemoved) {
     stop(*service);
 }
 
+// A picture that could not be written is tried again until it is: on its own a moment later,
+// and at the next event, such as a publish of the same snapshot, which changes nothing else.
+TEST_F(WidgetService, DrawsAPictureThatFailedOnceItCanBeWritten) {
+    const struct {
+        const char* name;
+        bool publishAgain;
+    } cases[] = {{"on its own", false}, {"at a publish of the same snapshot", true}};
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        auto service = startService({"--family", "small", "--scheme", "light"});
+        ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service->standardError();
+
+        // A folder in the picture's place: replacing the picture fails.
+        std::filesystem::remove(picture("small-light.png"));
+        std::filesystem::create_directory(picture("small-light.png"));
+        const std::string document = testing::oneReportDocument(testing::millisecondsNow(), 40);
+        publish(document);
+        ASSERT_TRUE(testing::eventually(patience, [&] {
+            return service->standardError().find("cannot draw small-light") != std::string::npos;
+        })) << service->standardError();
+
+        std::filesystem::remove(picture("small-light.png"));
+        if (given.publishAgain) publish(document);
+        EXPECT_TRUE(testing::eventually(patience, [&] {
+            return std::filesystem::is_regular_file(picture("small-light.png"));
+        })) << service->standardError();
+        stop(*service);
+        std::filesystem::remove_all(directory / "pictures");
+    }
+}
+
 TEST_F(WidgetService, RefusesASocketDirectoryThatOthersCanWrite) {
     // The user's own folder, left open to everyone: another user could put a socket of their
     // own in the service's place.
