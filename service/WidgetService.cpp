@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -44,14 +45,30 @@ struct MainLoopRelease {
 class WidgetService {
 public:
     WidgetService(const platform::ServedWidget& widget, const ServiceContext& context,
-                  const DrawingResources& resources, std::vector<std::unique_ptr<Output>> outputs,
-                  bool followsDesktop)
+                  const DrawingResources& resources, bool followsDesktop)
         : widget_(widget),
           context_(context),
           resources_(resources),
-          outputs_(std::move(outputs)),
           followsDesktop_(followsDesktop),
           serviceLoop_(widget.kind, context.clock, [&widget] { return widget.timeline(); }) {}
+
+    // Shows the entries in `output` too, after those added before it.
+    void add(std::unique_ptr<Output> output) { outputs_.push_back(std::move(output)); }
+
+    // Calls `ready` whenever `fd` is ready for `events`, until it returns false.
+    void watch(int fd, short events, std::function<bool(short)> ready) {
+        auto* watch = new Watch{.service = this, .ready = std::move(ready), .source = 0};
+        watch->source = g_unix_fd_add_full(
+            G_PRIORITY_DEFAULT, fd, static_cast<GIOCondition>(events), &WidgetService::onWatch,
+            watch, [](gpointer data) { delete static_cast<Watch*>(data); });
+        watches_.push_back(watch->source);
+    }
+
+    // Ends the service once the event at hand is dealt with.
+    void end() {
+        ended_ = true;
+        if (loop_) g_main_loop_quit(loop_.get());
+    }
 
     WidgetService(const WidgetService&) = delete;
     WidgetService& operator=(const WidgetService&) = delete;
@@ -111,6 +128,19 @@ private:
         listener_ = std::move(*listener);
         sources_.push_back(
             g_unix_fd_add(listener_->fileDescriptor(), G_IO_IN, &WidgetService::onRequest, this));
+    }
+
+    struct Watch {
+        WidgetService* service;
+        std::function<bool(short)> ready;
+        guint source;
+    };
+
+    static gboolean onWatch(gint, GIOCondition condition, gpointer data) {
+        auto& watch = *static_cast<Watch*>(data);
+        if (watch.ready(static_cast<short>(condition))) return G_SOURCE_CONTINUE;
+        std::erase(watch.service->watches_, watch.source);
+        return G_SOURCE_REMOVE;
     }
 
     static gboolean onSignal(gpointer self) {
@@ -221,6 +251,8 @@ private:
         for (guint source : sources_) g_source_remove(source);
         sources_.clear();
         if (retrySource_ != 0) g_source_remove(std::exchange(retrySource_, 0));
+        for (guint source : watches_) g_source_remove(source);
+        watches_.clear();
     }
 
     const platform::ServedWidget& widget_;
@@ -231,6 +263,8 @@ private:
 
     std::unique_ptr<GMainLoop, MainLoopRelease> loop_;
     std::vector<guint> sources_;
+    // The outputs' waits on their descriptors.
+    std::vector<guint> watches_;
     // Wakes the service at the next moment of its timeline, on the wall clock.
     std::optional<WallClockTimer> timer_;
     std::optional<platform::ReloadRequestListener> listener_;
@@ -276,12 +310,16 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
 
     const bool drawsPlacements = std::ranges::any_of(
         options.outputs, [](const auto& kind) { return kind->drawsPlacements(); });
-    const OutputContext outputContext{
+    const auto chosen = drawsPlacements
+                            ? placements(options.families, options.appearances, widget.families)
+                            : std::vector<Placement>{};
+    // The outputs wait on their descriptors, and end the service, through the service, which
+    // is made after the context they keep and so goes before it.
+    WidgetService* running = nullptr;
+    OutputContext outputContext{
         .program = context.program,
         .widget = widget,
-        .placements = drawsPlacements
-                          ? placements(options.families, options.appearances, widget.families)
-                          : std::vector<Placement>{},
+        .placements = chosen,
         .fonts = *fonts,
         .resources = resources,
         .fileManager = fileManager,
@@ -289,19 +327,24 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
         .windowModuleLocations = context.windowModuleLocations,
         .standardOutputFree = std::ranges::none_of(
             options.outputs, [](const auto& kind) { return kind->takesStandardOutput(); }),
+        .watch = {},
+        .end = [&running] { running->end(); },
     };
-    std::vector<std::unique_ptr<Output>> outputs;
+    if (!options.once) {
+        outputContext.watch = [&running](int fd, short events, std::function<bool(short)> ready) {
+            running->watch(fd, events, std::move(ready));
+        };
+    }
+    WidgetService service(widget, context, resources, followsDesktop(chosen));
+    running = &service;
     for (const auto& kind : options.outputs) {
         auto opened = kind->open(outputContext);
         if (!opened) {
             platform::reportProblem(context.program, opened.error().message);
             return opened.error().status;
         }
-        outputs.push_back(std::move(*opened));
+        service.add(std::move(*opened));
     }
-
-    WidgetService service(widget, context, resources, std::move(outputs),
-                          followsDesktop(outputContext.placements));
     if (options.once) return service.showOnce() ? 0 : EX_IOERR;
     return service.serve();
 }

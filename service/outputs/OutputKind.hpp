@@ -13,6 +13,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ struct OutputContext {
     // Whether standard output is free for what the service has to say: not when it is a bar's
     // input.
     bool standardOutputFree = true;
+    // Calls `ready` with poll(2)'s revents whenever `fd` is ready for `events` (POLLOUT,
+    // POLLERR, POLLHUP), until it returns false; the service waits on nothing else meanwhile.
+    // Empty when the service shows one entry and ends: an output then writes as it can.
+    std::function<void(int fd, short events, std::function<bool(short revents)> ready)> watch;
+    // Ends the service: the reader the output writes for has gone for good.
+    std::function<void()> end;
 };
 
 // Why an output could not be opened: the exit status the service ends with, and its reason.

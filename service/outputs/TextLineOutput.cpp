@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sysexits.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
@@ -14,67 +15,54 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace oru::service {
 namespace {
 
 // Where the lines go: standard output, or a file they are appended to.
-class LineWriter {
-public:
-    enum class Outcome { written, closed, failed };
+struct LineTarget {
+    int descriptor = STDOUT_FILENO;
+    // The file appended to, when it is not standard output.
+    platform::FileDescriptor file;
 
-    // Standard output.
-    LineWriter() = default;
     // The file at `path`, made (readable by its owner only) when missing.
-    static std::expected<LineWriter, std::string> append(const std::filesystem::path& path) {
+    static std::expected<LineTarget, std::string> append(const std::filesystem::path& path) {
         platform::FileDescriptor file(
             ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
         if (!file) {
             return std::unexpected("cannot open \"" + path.string() +
                                    "\" for the text lines: " + std::strerror(errno));
         }
-        LineWriter writer;
-        writer.descriptor_ = file.get();
-        writer.file_ = std::move(file);
-        return writer;
+        const int descriptor = file.get();
+        return LineTarget{.descriptor = descriptor, .file = std::move(file)};
     }
-
-    // Writes `line` and a line break; `closed` when nobody reads them any more, `failed` with
-    // the reason in `problem`.
-    Outcome write(const std::string& line, std::string& problem) const {
-        const std::string whole = line + '\n';
-        std::size_t done = 0;
-        while (done < whole.size()) {
-            const ssize_t count = ::write(descriptor_, whole.data() + done, whole.size() - done);
-            if (count >= 0) {
-                done += static_cast<std::size_t>(count);
-                continue;
-            }
-            if (errno == EINTR) continue;
-            // An output shared with a reader that set it non-blocking: wait until it takes more.
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd ready{.fd = descriptor_, .events = POLLOUT, .revents = 0};
-                if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-            }
-            // The reader went away (SIGPIPE is ignored), or there never was an output.
-            if (errno == EPIPE || errno == EBADF) return Outcome::closed;
-            problem = std::strerror(errno);
-            return Outcome::failed;
-        }
-        return Outcome::written;
-    }
-
-private:
-    int descriptor_ = STDOUT_FILENO;
-    // The file appended to, when it is not standard output.
-    platform::FileDescriptor file_;
 };
+
+// Whether the descriptor leads to a reader at the other end of a pipe or a socket, such as a
+// bar, which may stop reading, or go away.
+bool leadsToAReader(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
 
 class TextLineOutput final : public Output {
 public:
-    TextLineOutput(std::string program, platform::TextFormat format, LineWriter writer)
-        : program_(std::move(program)), format_(format), writer_(std::move(writer)) {}
+    TextLineOutput(const OutputContext& context, platform::TextFormat format, LineTarget target)
+        : context_(context), format_(format), target_(std::move(target)) {
+        // A reader that stops reading must not stop the service: its lines wait, the newest
+        // alone, until it reads again. A reader that goes away ends the service at once.
+        if (!context_.watch || !leadsToAReader(target_.descriptor)) return;
+        const int flags = ::fcntl(target_.descriptor, F_GETFL);
+        if (flags < 0 || ::fcntl(target_.descriptor, F_SETFL, flags | O_NONBLOCK) != 0) return;
+        waitsForReader_ = true;
+        context_.watch(target_.descriptor, POLLERR | POLLHUP, [this](short) {
+            readerGone();
+            return false;
+        });
+    }
 
     // Writes the entry's line when it says something else than the last one written.
     Delivery show(const ShownEntry& entry) override {
@@ -88,25 +76,132 @@ public:
         // Only the waybar line has a long form: a plain line lays nothing out.
         const std::string tooltip =
             format_ == platform::TextFormat::waybar ? longForm(entry) : std::string();
-        const std::string line = platform::textLine(format_, *summary, tooltip);
-        if (line == lastLine_) return Delivery::shown;
-        std::string problem;
-        switch (writer_.write(line, problem)) {
-            case LineWriter::Outcome::written: lastLine_ = line; return Delivery::shown;
-            case LineWriter::Outcome::closed: closed_ = true; return Delivery::closed;
-            case LineWriter::Outcome::failed:
-                platform::reportProblem(program_, "cannot write the text line: " + problem);
-                return Delivery::failed;
+        std::string line = platform::textLine(format_, *summary, tooltip) + '\n';
+        if (line == (next_ ? *next_ : pending_.empty() ? lastLine_ : pending_)) {
+            return Delivery::shown;
         }
-        return Delivery::failed;
+        // A line begun is finished first; of those not begun, only the newest is kept.
+        if (written_ > 0) {
+            next_ = std::move(line);
+        } else {
+            pending_ = std::move(line);
+        }
+        return flush();
     }
 
 private:
-    std::string program_;
+    // Writes what waits, as far as the reader takes it.
+    Delivery flush() {
+        while (!pending_.empty()) {
+            const auto outcome = waitsForReader_ ? writeWithoutWaiting() : writeWhole();
+            if (outcome == Written::later) {
+                if (!waitingToWrite_) {
+                    waitingToWrite_ = true;
+                    context_.watch(target_.descriptor, POLLOUT, [this](short) {
+                        const bool more = flush() == Delivery::shown && !pending_.empty();
+                        waitingToWrite_ = more;
+                        return more;
+                    });
+                }
+                return Delivery::shown;
+            }
+            if (outcome == Written::closed) {
+                readerGone();
+                return Delivery::closed;
+            }
+            if (outcome == Written::failed) {
+                // Written again whole at the next attempt.
+                pending_.clear();
+                next_.reset();
+                written_ = 0;
+                return Delivery::failed;
+            }
+            lastLine_ = std::exchange(pending_, next_.value_or(std::string()));
+            next_.reset();
+            written_ = 0;
+        }
+        return Delivery::shown;
+    }
+
+    enum class Written { whole, later, closed, failed };
+
+    // A reader's pipe or socket, never waited on: as much of the line as it takes now.
+    Written writeWithoutWaiting() {
+        while (written_ < pending_.size()) {
+            const ssize_t count =
+                ::write(target_.descriptor, pending_.data() + written_, pending_.size() - written_);
+            if (count >= 0) {
+                written_ += static_cast<std::size_t>(count);
+            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                return Written::later;
+            } else if (errno != EINTR) {
+                return failure();
+            }
+        }
+        return Written::whole;
+    }
+
+    // A file or a terminal: the whole line, or, when it cannot be written whole, none of it: a
+    // file is cut back to where the line began, so that its reader never finds half a line.
+    Written writeWhole() {
+        struct stat before {};
+        const bool regular = ::fstat(target_.descriptor, &before) == 0 && S_ISREG(before.st_mode);
+        std::size_t done = 0;
+        while (done < pending_.size()) {
+            const ssize_t count =
+                ::write(target_.descriptor, pending_.data() + done, pending_.size() - done);
+            if (count >= 0) {
+                done += static_cast<std::size_t>(count);
+                continue;
+            }
+            if (errno == EINTR) continue;
+            // An output shared with a reader that set it non-blocking: wait until it takes more.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{.fd = target_.descriptor, .events = POLLOUT, .revents = 0};
+                if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            }
+            const Written failed = failure();
+            if (regular && done > 0) {
+                const int cause = errno;
+                if (::ftruncate(target_.descriptor, before.st_size) != 0) {
+                    platform::reportProblem(context_.program,
+                                            "cannot remove the part of a line written: " +
+                                                std::string(std::strerror(errno)));
+                }
+                errno = cause;
+            }
+            return failed;
+        }
+        return Written::whole;
+    }
+
+    // What a failed write means: the reader went away (SIGPIPE is ignored) or there never was
+    // an output, or a failure said on standard error.
+    Written failure() const {
+        if (errno == EPIPE || errno == EBADF) return Written::closed;
+        platform::reportProblem(context_.program,
+                                "cannot write the text line: " + std::string(std::strerror(errno)));
+        return Written::failed;
+    }
+
+    void readerGone() {
+        if (closed_) return;
+        closed_ = true;
+        if (context_.end) context_.end();
+    }
+
+    const OutputContext& context_;
     platform::TextFormat format_;
-    LineWriter writer_;
-    // The line written last, and whether its reader has gone.
+    LineTarget target_;
+    // Whether the lines go to a reader that is never waited on.
+    bool waitsForReader_ = false;
+    bool waitingToWrite_ = false;
+    // The line written last; the line being written, and how much of it is; the newest line
+    // after it.
     std::string lastLine_;
+    std::string pending_;
+    std::size_t written_ = 0;
+    std::optional<std::string> next_;
     bool closed_ = false;
 };
 
@@ -144,12 +239,11 @@ std::expected<std::unique_ptr<Output>, OutputFailure> TextLineKind::open(
     if (!context.widget.textSummary) {
         return std::unexpected(OutputFailure{EX_USAGE, "--text: this widget offers no text form"});
     }
-    if (!options_.file) {
-        return std::make_unique<TextLineOutput>(context.program, options_.format, LineWriter());
-    }
-    auto opened = LineWriter::append(*options_.file);
+    if (!options_.file)
+        return std::make_unique<TextLineOutput>(context, options_.format, LineTarget());
+    auto opened = LineTarget::append(*options_.file);
     if (!opened) return std::unexpected(OutputFailure{EX_CANTCREAT, opened.error()});
-    return std::make_unique<TextLineOutput>(context.program, options_.format, std::move(*opened));
+    return std::make_unique<TextLineOutput>(context, options_.format, std::move(*opened));
 }
 
 std::string longForm(const ShownEntry& entry) {

@@ -689,6 +689,115 @@ TEST_F(WidgetService, EndsCleanlyWhenNobodyReadsItsLinesAnyMore) {
     EXPECT_EQ(closed.exitStatus, 0) << closed.standardError;
 }
 
+// A bar that goes away ends its service at once, before any other line comes.
+TEST_F(WidgetService, EndsAsSoonAsItsBarGoesAway) {
+    const auto fifo = directory / "lines";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const pid_t service =
+        testing::spawnProgram(ORU_WIDGET_EXECUTABLE, {"--text", "waybar"}, environment(),
+                              std::filesystem::path("/dev/null"), fifo, directory / "errors");
+    ASSERT_GT(service, 0);
+    std::string read;
+    EXPECT_TRUE(testing::eventually(patience, [&] {
+        char buffer[4096];
+        const ssize_t count = ::read(reader, buffer, sizeof buffer);
+        if (count > 0) read.append(buffer, static_cast<std::size_t>(count));
+        return read.find('\n') != std::string::npos;
+    })) << testing::readFile(directory / "errors");
+    ::close(reader);
+
+    int status = -1;
+    const bool ended = testing::eventually(
+        patience, [&] { return ::waitpid(service, &status, WNOHANG) == service; });
+    if (!ended) {
+        ::kill(service, SIGKILL);
+        ::waitpid(service, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "the service outlives its bar";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(testing::readFile(directory / "errors"), "");
+    EXPECT_EQ(sockets(), 0U) << "the service left its socket behind";
+}
+
+// A bar that stops reading holds nothing up: the pictures go on changing, a signal still ends
+// the service, and once the bar reads again it finds whole lines, the newest last.
+TEST_F(WidgetService, ABarThatStopsReadingHoldsNothingUp) {
+    const auto fifo = directory / "lines";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    // The smallest pipe there is, so that a few lines fill it.
+    ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    testing::BackgroundProcess service(
+        "/bin/sh",
+        {"-c", R"(exec "$@" >"$0")", fifo.string(), ORU_WIDGET_EXECUTABLE, "--text", "waybar",
+         "--family", "small", "--scheme", "light", "--output", (directory / "pictures").string()},
+        environment());
+    ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service.standardError();
+
+    // Nobody reads while 30 snapshots, some 300 bytes of line each, come and are drawn.
+    int used = 0;
+    for (used = 1; used <= 30; ++used) {
+        const auto before = current({"small-light.png"});
+        publish(testing::oneReportDocument(testing::millisecondsNow(), used));
+        ASSERT_TRUE(changed(before)) << "publish " << used << ": " << service.standardError();
+    }
+    const std::string newest = "\"percentage\":" + std::to_string(100 - (used - 1)) + ",";
+
+    std::string read;
+    EXPECT_TRUE(testing::eventually(patience, [&] {
+        char buffer[4096];
+        ssize_t count = 0;
+        while ((count = ::read(reader, buffer, sizeof buffer)) > 0) {
+            read.append(buffer, static_cast<std::size_t>(count));
+        }
+        const auto last = lines(read);
+        return !last.empty() && last.back().find(newest) != std::string::npos;
+    })) << "the newest line never came";
+    for (const std::string& line : lines(read)) {
+        EXPECT_TRUE(line.starts_with("{\"text\":") && line.ends_with("}")) << line;
+    }
+    EXPECT_TRUE(read.ends_with("\n"));
+    stop(service);
+    ::close(reader);
+}
+
+// A file of lines on a full disk never holds half a line: a line that cannot be written whole is
+// taken back, and said on standard error. The disk fills at 1,024 bytes here.
+TEST_F(WidgetService, AFileOfLinesNeverHoldsHalfALine) {
+    const auto file = directory / "lines.txt";
+    testing::BackgroundProcess service(
+        "/usr/bin/prlimit",
+        {"--fsize=1024", "/usr/bin/env", "--ignore-signal=XFSZ", ORU_WIDGET_EXECUTABLE, "--text",
+         "waybar", "--text-output", file.string()},
+        environment());
+    ASSERT_TRUE(testing::eventually(patience, [&] {
+        return std::filesystem::exists(file) && testing::readFile(file).ends_with("\n");
+    })) << service.standardError();
+    for (int used = 1; used <= 8; ++used) {
+        publish(testing::oneReportDocument(testing::millisecondsNow(), used));
+        const std::string said = "\"percentage\":" + std::to_string(100 - used) + ",";
+        testing::eventually(patience, [&] {
+            return testing::readFile(file).find(said) != std::string::npos ||
+                   service.standardError().find("File too large") != std::string::npos;
+        });
+    }
+    ASSERT_TRUE(testing::eventually(
+        patience,
+        [&] {
+            return service.standardError().find("cannot write the text line") != std::string::npos;
+        }))
+        << "the disk never filled: " << testing::readFile(file).size() << " bytes";
+    const std::string written = testing::readFile(file);
+    EXPECT_TRUE(written.ends_with("\n")) << written;
+    for (const std::string& line : lines(written)) {
+        EXPECT_TRUE(line.starts_with("{\"text\":") && line.ends_with("}")) << line;
+    }
+    stop(service);
+}
+
 TEST_F(WidgetService, LinesOnceBesideThePicturesOrInAFile) {
     publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
     const std::string line = firstLine("plain");
