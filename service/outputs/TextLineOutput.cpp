@@ -27,14 +27,25 @@ struct LineTarget {
     // The file appended to, when it is not standard output.
     platform::FileDescriptor file;
 
-    // The file at `path`, made (readable by its owner only) when missing.
+    // The file at `path`, made (readable by its owner only) when missing. A link is followed
+    // only when it is the user's own: another user's link, planted where a shared folder lets
+    // anyone make names, would send the lines wherever it points. A FIFO is opened without
+    // waiting for a reader, which it must have.
     static std::expected<LineTarget, std::string> append(const std::filesystem::path& path) {
-        platform::FileDescriptor file(
-            ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
-        if (!file) {
+        const auto refused = [&](const std::string& why) {
             return std::unexpected("cannot open \"" + path.string() +
-                                   "\" for the text lines: " + std::strerror(errno));
+                                   "\" for the text lines: " + why);
+        };
+        constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        platform::FileDescriptor file(::open(path.c_str(), flags | O_NOFOLLOW, 0600));
+        if (!file && errno == ELOOP) {
+            struct stat link {};
+            if (::lstat(path.c_str(), &link) != 0) return refused(std::strerror(errno));
+            if (link.st_uid != ::geteuid()) return refused("it is another user's link");
+            file = platform::FileDescriptor(::open(path.c_str(), flags, 0600));
         }
+        if (!file && errno == ENXIO) return refused("it is a FIFO that nobody reads");
+        if (!file) return refused(std::strerror(errno));
         const int descriptor = file.get();
         return LineTarget{.descriptor = descriptor, .file = std::move(file)};
     }

@@ -23,12 +23,14 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -796,6 +798,48 @@ TEST_F(WidgetService, AFileOfLinesNeverHoldsHalfALine) {
         EXPECT_TRUE(line.starts_with("{\"text\":") && line.ends_with("}")) << line;
     }
     stop(service);
+}
+
+// The file of lines is not another user's link, nor a FIFO that would keep the service waiting
+// for a reader: both are refused at once. The user's own link is followed.
+TEST_F(WidgetService, TheFileOfLinesIsNoTrap) {
+    const auto path = directory / "lines";
+    const auto target = directory / "target";
+    const struct {
+        const char* name;
+        bool needsRoot;
+        std::function<void()> plant;
+        int exitStatus;
+        const char* said;  // on standard error
+        std::size_t targetLines;
+    } cases[] = {
+        {"a FIFO nobody reads", false, [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         EX_CANTCREAT, "it is a FIFO that nobody reads", 0},
+        {"another user's link", true,
+         [&] {
+             std::filesystem::create_symlink(target, path);
+             ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+         },
+         EX_CANTCREAT, "it is another user's link", 0},
+        {"the user's own link", false, [&] { std::filesystem::create_symlink(target, path); }, 0,
+         "", 1},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        if (given.needsRoot && ::geteuid() != 0) continue;
+        std::filesystem::remove(path);
+        testing::writeFile(target, "");
+        given.plant();
+        testing::BackgroundProcess once(
+            ORU_WIDGET_EXECUTABLE, {"--once", "--text", "plain", "--text-output", path.string()},
+            environment());
+        const auto finished = once.waitForExit(patience);
+        ASSERT_TRUE(finished.has_value()) << "the service waits on the file of lines";
+        EXPECT_EQ(finished->exitStatus, given.exitStatus) << finished->standardError;
+        EXPECT_NE(finished->standardError.find(given.said), std::string::npos)
+            << finished->standardError;
+        EXPECT_EQ(lines(testing::readFile(target)).size(), given.targetLines);
+    }
 }
 
 TEST_F(WidgetService, LinesOnceBesideThePicturesOrInAFile) {
