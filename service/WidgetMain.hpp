@@ -86,7 +86,7 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
     auto invocation = parseCommandLine(argc, argv);
     if (!invocation) {
         platform::reportProblem(program, invocation.error());
-        std::fputs(usage(program).c_str(), stderr);
+        platform::reportProblem(program, "run '" + program + " --help' for the usage");
         return EX_USAGE;
     }
     switch (invocation->command) {

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -529,7 +530,13 @@ TEST_F(WidgetCommand, RefusesWhatItDoesNotUnderstand) {
         auto refused = run(ORU_WIDGET_EXECUTABLE, arguments);
         EXPECT_EQ(refused.exitStatus, 64);
         EXPECT_EQ(refused.standardOutput, "");
-        EXPECT_NE(refused.standardError.find("usage:"), std::string::npos);
+        // Two lines: the problem, and where the usage is; not the whole usage.
+        EXPECT_TRUE(refused.standardError.starts_with("oru-quota-widget: "))
+            << refused.standardError;
+        EXPECT_TRUE(refused.standardError.ends_with(
+            "\noru-quota-widget: run 'oru-quota-widget --help' for the usage\n"))
+            << refused.standardError;
+        EXPECT_EQ(std::ranges::count(refused.standardError, '\n'), 2) << refused.standardError;
     }
 }
 
