@@ -328,13 +328,15 @@ Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& ta
     }
     lock = FileDescriptor();
 
-    // The directory is not synced after the rename. The new content reached the disk before
-    // the rename (the fsync above), and the rename itself is atomic, so a crash can at worst
-    // leave the previous complete file under the name, which the next write replaces; never a
-    // torn or empty one. Syncing the directory as well made the rename durable at once, but it
-    // cost a second journal commit on every write, as much as the whole write of a small file
-    // (measured by bench/bridge_speed.py).
+    // The rename is part of the directory, which reaches the disk only when the directory is
+    // synced too: until then a crash of the system can bring back the previous file under the
+    // name. A synced write is durable once this returns, so a failure here fails the write,
+    // although the new file already has the name.
     FileDescriptor parent(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (synced && (!parent.valid() || ::fsync(parent.get()) != 0)) {
+        return std::unexpected(posixError(
+            errno, "replaced " + quoted(target) + " but could not make the change durable"));
+    }
     if (parent.valid())
         removeAbandonedTemporaryFiles(parent.get(), targetName, writtenStatus.st_mtim);
     return {};
