@@ -10,11 +10,6 @@
 #include <sysexits.h>
 
 namespace oru {
-namespace {
-
-constexpr mode_t ownerReadWrite = 0600;
-
-}  // namespace
 
 std::string describe(const BridgeError& error) {
     if (const auto* rejection = std::get_if<SnapshotRejection>(&error)) {
@@ -70,11 +65,10 @@ std::expected<void, BridgeError> WidgetBridge::main(const Services& services) {
     if (auto made = files.createDirectory(location->parent_path(), true); !made) {
         return std::unexpected(std::move(made.error()));
     }
+    // The file is owner-only (0600) before it takes its name, so nothing is left to do by path
+    // once it is stored: from here on the publish has happened.
     if (auto written = files.writeAtomically(input->bytes, *location); !written) {
         return std::unexpected(std::move(written.error()));
-    }
-    if (auto set = files.setPosixPermissions(ownerReadWrite, *location); !set) {
-        return std::unexpected(std::move(set.error()));
     }
 
     services.widgetCenter.reloadTimelines(WidgetConfig::widgetKind);

@@ -326,6 +326,7 @@ TEST_F(BridgeCommand, UnusualPathsMasksAndLimits) {
         EXPECT_EQ(permissionsOf(container) & 0700U, 0700U);
         if (given.exitStatus == 0) {
             EXPECT_EQ(readFile(snapshotPath), given.input);
+            EXPECT_EQ(permissionsOf(snapshotPath), 0600U);
             EXPECT_EQ(containerEntries(), std::vector<std::string>{"quota.json"});
         } else {
             EXPECT_TRUE(std::filesystem::is_empty(container)) << "a partial file was left";
