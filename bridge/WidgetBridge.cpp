@@ -7,6 +7,8 @@
 #include "model/SnapshotStore.hpp"
 #include "model/WidgetConfig.hpp"
 
+#include "platform/foundation/DefaultFileManager.hpp"
+
 #include <sysexits.h>
 
 namespace oru {
@@ -61,6 +63,10 @@ std::expected<void, BridgeError> WidgetBridge::main(const Services& services) {
             container ? platform::FileError::make(platform::FileError::fileWriteNoPermission,
                                                   "no location for the snapshot file")
                       : std::move(container.error()));
+    }
+    // A name too long to write fails before any folder is made for it.
+    if (auto named = platform::checkReplaceableName(*location); !named) {
+        return std::unexpected(std::move(named.error()));
     }
     if (auto made = files.createDirectory(location->parent_path(), true); !made) {
         return std::unexpected(std::move(made.error()));

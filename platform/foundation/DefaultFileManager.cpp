@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -274,6 +276,19 @@ Result<void> DefaultFileManager::writeAtomically(std::string_view bytes,
     return replaceFile(bytes, path, Durability::synced);
 }
 
+Result<void> checkReplaceableName(const std::filesystem::path& target) {
+    const std::filesystem::path longest =
+        target.parent_path() / temporaryName(target.filename().native(), "XXXXXX");
+    const bool tooLong = longest.native().size() >= PATH_MAX ||
+                         std::ranges::any_of(longest, [](const std::filesystem::path& name) {
+                             return name.native().size() > NAME_MAX;
+                         });
+    if (tooLong) {
+        return std::unexpected(posixError(ENAMETOOLONG, "could not write " + quoted(target)));
+    }
+    return {};
+}
+
 Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& target,
                          Durability durability) {
     const bool synced = durability == Durability::synced;
@@ -282,6 +297,7 @@ Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& ta
     auto writeError = [&](int error) {
         return std::unexpected(posixError(error, "could not write " + quoted(target)));
     };
+    if (auto named = checkReplaceableName(target); !named) return named;
 
     // mkostemps creates the file exclusively and with mode 0600 at most, so no other user can
     // open it at any moment; the random part keeps concurrent writers apart. The file is

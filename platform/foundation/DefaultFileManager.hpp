@@ -30,6 +30,12 @@ enum class Durability { synced, cached };
 [[nodiscard]] Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& path,
                                        Durability durability);
 
+// Whether replaceFile can name the files it makes for `target`: the longest path it hands the
+// system (its temporary file's) within PATH_MAX, and every name in it within NAME_MAX.
+// Otherwise it fails with ENAMETOOLONG, as the write would; checked before the target's folders
+// are created, it keeps a write that cannot succeed from leaving new folders behind.
+[[nodiscard]] Result<void> checkReplaceableName(const std::filesystem::path& target);
+
 class DefaultFileManager final : public FileManager {
 public:
     explicit DefaultFileManager(UserDirectories directories);

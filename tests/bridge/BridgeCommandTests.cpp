@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -171,6 +172,38 @@ TEST_F(BridgeCommand, ReportsAContainerThatCannotBeCreated) {
     EXPECT_EQ(run.exitStatus, 74);
     EXPECT_NE(run.standardError.find("NSPOSIXErrorDomain"), std::string::npos) << run.standardError;
     EXPECT_EQ(readFile(directory / "home" / "data"), "a file where a directory belongs");
+}
+
+// A data home whose names are too long for the snapshot file fails before any folder is made
+// for it, so nothing of the failed publish stays behind.
+TEST_F(BridgeCommand, ANameTooLongCreatesNoFolders) {
+    const std::filesystem::path made = directory / "long";  // the first folder a run would make
+    // Twenty nested folders, the container's path just short of PATH_MAX: the folders could be
+    // made, but not the file in them.
+    const std::size_t dataHomeLength = PATH_MAX - 10 - 1 - WidgetConfig::appGroup.size();
+    std::filesystem::path longPath = made;
+    while (longPath.native().size() < dataHomeLength) {
+        const std::size_t room = dataHomeLength - longPath.native().size() - 1;
+        longPath /= std::string(std::clamp<std::size_t>(room, 1, 200), 'd');
+    }
+    const struct {
+        const char* name;
+        std::filesystem::path dataHome;
+    } cases[] = {
+        {"the whole path", longPath},
+        {"one folder's name", made / std::string(NAME_MAX + 1, 'n')},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        dataHome = given.dataHome;
+        auto run = bridge(document);
+        EXPECT_EQ(run.exitStatus, 74);
+        EXPECT_NE(run.standardError.find("File name too long"), std::string::npos)
+            << run.standardError;
+        EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1);
+        EXPECT_FALSE(std::filesystem::exists(made));
+        std::filesystem::remove_all(made);
+    }
 }
 
 // Ignores SIGPIPE while it exists, so that writing to a program that has gone fails instead of
