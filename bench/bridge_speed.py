@@ -1,12 +1,15 @@
-"""The bridge as a fresh process, publishing snapshots of three sizes, beside `dd conv=fsync`
-writing the same bytes into a file on the same file system.
+"""The bridge as a fresh process, publishing snapshots of three sizes, beside the least a
+program must do to replace a file with the same bytes durably (bench/DurableReplacePeer.cpp:
+read the input whole, write and sync a temporary file, rename it over the target, sync the
+directory), on the same file system.
 
 The documents are valid snapshots built here from a fixed seed, in the shape of
 bench/SnapshotDecodeBench.cpp's: reports with two windows and one balance each, then spaces
 after the top-level object up to the exact size. They live in a temporary directory, which is
 also where the bridge's environment puts its data home (and so its container) and its runtime
-folder, so the bridge's file and dd's file are on the same file system. dd copies standard input
-in blocks of 64 KiB, the size the bridge reads its input in.
+folder, and where the peer replaces a file of its own, so both files are on the same file
+system. The peer reads standard input in blocks of 64 KiB, the size the bridge reads its input
+in.
 """
 
 from __future__ import annotations
@@ -104,12 +107,17 @@ SIZES = [
 ]
 
 
+PEER = "durable replace of the same bytes"
+
+
 def rows(build: Path, before: Optional[Path], runs: int) -> list[timing.Row]:
     result: list[timing.Row] = []
     with tempfile.TemporaryDirectory(prefix="oru-bridge-speed.") as scratch:
         directory = Path(scratch)
         environment = timing.user_environment(directory)
-        dd_out = directory / "dd-out"
+        peer_folder = directory / "peer"
+        peer_folder.mkdir()
+        peer = build / "bench" / "oru_durable_replace_peer"
 
         commands: dict[str, timing.Command] = {}
         for measurement, size, reports, _ in SIZES:
@@ -121,21 +129,20 @@ def rows(build: Path, before: Optional[Path], runs: int) -> list[timing.Row]:
                 commands[f"before {size}"] = timing.Command(
                     [str(before / "bridge" / "oru-widget-bridge")], stdin=document,
                     env=environment)
-            commands[f"dd {size}"] = timing.Command(
-                ["/bin/dd", f"of={dd_out}", "bs=64K", "conv=fsync", "status=none"],
-                stdin=document, env=environment)
+            commands[f"peer {size}"] = timing.Command(
+                [str(peer), str(peer_folder / "quota.json")], stdin=document, env=environment)
 
         summaries = timing.alternate(commands, runs)
 
         for measurement, size, _, goal in SIZES:
             result.append(timing.Row(
                 measurement, summaries[f"now {size}"].wall_ms,
-                "dd conv=fsync of the same bytes", summaries[f"dd {size}"].wall_ms,
+                PEER, summaries[f"peer {size}"].wall_ms,
                 before=summaries[f"before {size}"].wall_ms if before is not None else None,
                 goal=goal))
         largest = SIZES[0][1]
         result.append(timing.Row(
             "bridge, 2,000,000-byte snapshot: page faults", summaries[f"now {largest}"].faults,
-            "dd conv=fsync of the same bytes", summaries[f"dd {largest}"].faults, unit="faults",
+            PEER, summaries[f"peer {largest}"].faults, unit="faults",
             before=summaries[f"before {largest}"].faults if before is not None else None))
     return result

@@ -1,11 +1,12 @@
 """Prints the speed table: every measurement module's rows, each figure beside its peer.
 
-Usage: python3 bench/table.py BUILD [--before BUILD_BEFORE] [--runs N]
+Usage: python3 bench/table.py BUILD [--before BUILD_BEFORE] [--runs N] [--only MODULE]...
 
 BUILD is a Release build directory of this tree with the benchmarks (bench/run.sh makes
 build-bench). With --before, the same executables of another build (of an earlier commit, say)
 are measured in the same run, for the table's "Before" column. Each module named in MODULES
-defines rows(build, before, runs) -> list[timing.Row].
+defines rows(build, before, runs) -> list[timing.Row]; --only (repeatable) measures only the
+modules it names, bridge_speed say.
 """
 
 from __future__ import annotations
@@ -28,10 +29,11 @@ def main() -> int:
     parser.add_argument("build", type=Path)
     parser.add_argument("--before", type=Path)
     parser.add_argument("--runs", type=int, default=30)
+    parser.add_argument("--only", action="append", choices=MODULES)
     arguments = parser.parse_args()
 
     rows: list[timing.Row] = []
-    for name in MODULES:
+    for name in arguments.only or MODULES:
         if importlib.util.find_spec(name) is None:
             continue
         module = importlib.import_module(name)

@@ -7,14 +7,11 @@
 #include "model/SnapshotStore.hpp"
 #include "model/WidgetConfig.hpp"
 
+#include "platform/foundation/DefaultFileManager.hpp"
+
 #include <sysexits.h>
 
 namespace oru {
-namespace {
-
-constexpr mode_t ownerReadWrite = 0600;
-
-}  // namespace
 
 std::string describe(const BridgeError& error) {
     if (const auto* rejection = std::get_if<SnapshotRejection>(&error)) {
@@ -67,14 +64,17 @@ std::expected<void, BridgeError> WidgetBridge::main(const Services& services) {
                                                   "no location for the snapshot file")
                       : std::move(container.error()));
     }
+    // A name too long to write fails before any folder is made for it.
+    if (auto named = platform::checkReplaceableName(*location); !named) {
+        return std::unexpected(std::move(named.error()));
+    }
     if (auto made = files.createDirectory(location->parent_path(), true); !made) {
         return std::unexpected(std::move(made.error()));
     }
+    // The file is owner-only (0600) before it takes its name, so nothing is left to do by path
+    // once it is stored: from here on the publish has happened.
     if (auto written = files.writeAtomically(input->bytes, *location); !written) {
         return std::unexpected(std::move(written.error()));
-    }
-    if (auto set = files.setPosixPermissions(ownerReadWrite, *location); !set) {
-        return std::unexpected(std::move(set.error()));
     }
 
     services.widgetCenter.reloadTimelines(WidgetConfig::widgetKind);

@@ -13,6 +13,7 @@ packages=(
   libgtk-3-dev libgtk-layer-shell-dev libx11-dev libwayland-dev xvfb xdotool sway grim
   fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-quicksand fonts-dejavu-core
   clang-16 libclang-rt-16-dev clang-format-14
+  strace
 )
 
 missing=()

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -274,6 +276,19 @@ Result<void> DefaultFileManager::writeAtomically(std::string_view bytes,
     return replaceFile(bytes, path, Durability::synced);
 }
 
+Result<void> checkReplaceableName(const std::filesystem::path& target) {
+    const std::filesystem::path longest =
+        target.parent_path() / temporaryName(target.filename().native(), "XXXXXX");
+    const bool tooLong = longest.native().size() >= PATH_MAX ||
+                         std::ranges::any_of(longest, [](const std::filesystem::path& name) {
+                             return name.native().size() > NAME_MAX;
+                         });
+    if (tooLong) {
+        return std::unexpected(posixError(ENAMETOOLONG, "could not write " + quoted(target)));
+    }
+    return {};
+}
+
 Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& target,
                          Durability durability) {
     const bool synced = durability == Durability::synced;
@@ -282,6 +297,7 @@ Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& ta
     auto writeError = [&](int error) {
         return std::unexpected(posixError(error, "could not write " + quoted(target)));
     };
+    if (auto named = checkReplaceableName(target); !named) return named;
 
     // mkostemps creates the file exclusively and with mode 0600 at most, so no other user can
     // open it at any moment; the random part keeps concurrent writers apart. The file is
@@ -328,13 +344,15 @@ Result<void> replaceFile(std::string_view bytes, const std::filesystem::path& ta
     }
     lock = FileDescriptor();
 
-    // The directory is not synced after the rename. The new content reached the disk before
-    // the rename (the fsync above), and the rename itself is atomic, so a crash can at worst
-    // leave the previous complete file under the name, which the next write replaces; never a
-    // torn or empty one. Syncing the directory as well made the rename durable at once, but it
-    // cost a second journal commit on every write, as much as the whole write of a small file
-    // (measured by bench/bridge_speed.py).
+    // The rename is part of the directory, which reaches the disk only when the directory is
+    // synced too: until then a crash of the system can bring back the previous file under the
+    // name. A synced write is durable once this returns, so a failure here fails the write,
+    // although the new file already has the name.
     FileDescriptor parent(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (synced && (!parent.valid() || ::fsync(parent.get()) != 0)) {
+        return std::unexpected(posixError(
+            errno, "replaced " + quoted(target) + " but could not make the change durable"));
+    }
     if (parent.valid())
         removeAbandonedTemporaryFiles(parent.get(), targetName, writtenStatus.st_mtim);
     return {};

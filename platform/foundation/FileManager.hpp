@@ -42,10 +42,13 @@ public:
                                                              std::size_t maxLength) const = 0;
 
     // Replaces the file with `bytes` in one step: a reader finds the complete previous file or
-    // the complete new one, and a failure leaves the previous file untouched. A symbolic link
-    // at the location is replaced, not followed. The new file is readable by its owner only.
-    // Auxiliary files that earlier writes to the same location left behind when they were
-    // killed are removed; those of writes still running are not.
+    // the complete new one. Success means the new file is on the disk under its name and
+    // survives a crash of the system; a failure leaves the previous file untouched, except when
+    // only making the replacement durable failed, which the error says. A symbolic link at the
+    // location is replaced, not followed. The new file is readable by its owner only (mode
+    // 0600, whatever the file-creation mask) from before it takes the name. Auxiliary files
+    // that earlier writes to the same location left behind when they were killed are removed;
+    // those of writes still running are not.
     [[nodiscard]] virtual Result<void> writeAtomically(std::string_view bytes,
                                                        const std::filesystem::path& path) const = 0;
 

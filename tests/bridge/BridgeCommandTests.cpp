@@ -18,6 +18,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 namespace oru {
@@ -168,6 +172,38 @@ TEST_F(BridgeCommand, ReportsAContainerThatCannotBeCreated) {
     EXPECT_EQ(run.exitStatus, 74);
     EXPECT_NE(run.standardError.find("NSPOSIXErrorDomain"), std::string::npos) << run.standardError;
     EXPECT_EQ(readFile(directory / "home" / "data"), "a file where a directory belongs");
+}
+
+// A data home whose names are too long for the snapshot file fails before any folder is made
+// for it, so nothing of the failed publish stays behind.
+TEST_F(BridgeCommand, ANameTooLongCreatesNoFolders) {
+    const std::filesystem::path made = directory / "long";  // the first folder a run would make
+    // Twenty nested folders, the container's path just short of PATH_MAX: the folders could be
+    // made, but not the file in them.
+    const std::size_t dataHomeLength = PATH_MAX - 10 - 1 - WidgetConfig::appGroup.size();
+    std::filesystem::path longPath = made;
+    while (longPath.native().size() < dataHomeLength) {
+        const std::size_t room = dataHomeLength - longPath.native().size() - 1;
+        longPath /= std::string(std::clamp<std::size_t>(room, 1, 200), 'd');
+    }
+    const struct {
+        const char* name;
+        std::filesystem::path dataHome;
+    } cases[] = {
+        {"the whole path", longPath},
+        {"one folder's name", made / std::string(NAME_MAX + 1, 'n')},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        dataHome = given.dataHome;
+        auto run = bridge(document);
+        EXPECT_EQ(run.exitStatus, 74);
+        EXPECT_NE(run.standardError.find("File name too long"), std::string::npos)
+            << run.standardError;
+        EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1);
+        EXPECT_FALSE(std::filesystem::exists(made));
+        std::filesystem::remove_all(made);
+    }
 }
 
 // Ignores SIGPIPE while it exists, so that writing to a program that has gone fails instead of
@@ -323,11 +359,86 @@ TEST_F(BridgeCommand, UnusualPathsMasksAndLimits) {
         EXPECT_EQ(permissionsOf(container) & 0700U, 0700U);
         if (given.exitStatus == 0) {
             EXPECT_EQ(readFile(snapshotPath), given.input);
+            EXPECT_EQ(permissionsOf(snapshotPath), 0600U);
             EXPECT_EQ(containerEntries(), std::vector<std::string>{"quota.json"});
         } else {
             EXPECT_TRUE(std::filesystem::is_empty(container)) << "a partial file was left";
         }
     }
+}
+
+// The program's calls that make a publish durable, as strace saw them, in order: the renames
+// and the syncs.
+struct TracedCall {
+    enum class Kind { renamed, synced } kind;
+    std::string path;  // renamed: the new name; synced: what the descriptor was opened as
+};
+
+std::vector<TracedCall> tracedCalls(const std::string& trace) {
+    static const std::regex opened(R"re(openat\(AT_FDCWD, "([^"]*)", [^)]*\)\s+= (\d+))re");
+    static const std::regex renamed(
+        R"re(rename(?:at2?)?\((?:AT_FDCWD, )?"[^"]*", (?:AT_FDCWD, )?"([^"]*)"[^)]*\)\s+= 0)re");
+    static const std::regex synced(R"re(f(?:data)?sync\((\d+)\)\s+= 0)re");
+    std::map<std::string, std::string> descriptors;  // descriptor number -> path
+    std::vector<TracedCall> calls;
+    std::istringstream lines(trace);
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, match, opened)) {
+            descriptors[match[2]] = match[1];
+        } else if (std::regex_search(line, match, renamed)) {
+            calls.push_back({TracedCall::Kind::renamed, match[1]});
+        } else if (std::regex_search(line, match, synced)) {
+            calls.push_back({TracedCall::Kind::synced, descriptors[match[1]]});
+        }
+    }
+    return calls;
+}
+
+// Exit status 0 means the snapshot survives a crash of the system: its content is synced before
+// the rename, and the container directory, which holds the rename, after it.
+TEST_F(BridgeCommand, SyncsTheFileBeforeAndTheContainerAfterTheRename) {
+    std::string strace;
+    for (const char* candidate : {"/usr/bin/strace", "/bin/strace"}) {
+        if (::access(candidate, X_OK) == 0) strace = candidate;
+    }
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    const std::filesystem::path trace = directory / "trace";
+    const std::vector<std::string> traced = {
+        "-f", "-qq",          "-s", "4096",
+        "-o", trace.string(), "-e", "trace=fsync,fdatasync,rename,renameat,renameat2,openat",
+    };
+    auto probe = traced;
+    probe.emplace_back("/bin/true");
+    if (testing::runProgram(strace, probe, environment(), "").exitStatus != 0) {
+        GTEST_SKIP() << "strace may not trace here (no ptrace)";
+    }
+
+    auto arguments = traced;
+    arguments.emplace_back(ORU_BRIDGE_EXECUTABLE);
+    auto run = testing::runProgram(strace, arguments, environment(), document);
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(readFile(snapshotPath), document);
+
+    const std::string container = snapshotPath.parent_path().string();
+    const auto calls = tracedCalls(readFile(trace));
+    const auto renamed = std::ranges::find_if(calls, [&](const TracedCall& call) {
+        return call.kind == TracedCall::Kind::renamed && call.path == snapshotPath.string();
+    });
+    ASSERT_NE(renamed, calls.end()) << readFile(trace);
+    const auto isSyncOf = [](auto which) {
+        return [which](const TracedCall& call) {
+            return call.kind == TracedCall::Kind::synced && which(call.path);
+        };
+    };
+    const bool fileSyncedBefore =
+        std::any_of(calls.begin(), renamed, isSyncOf([&](const std::string& path) {
+                        return path.starts_with(container + "/.quota.json.");
+                    }));
+    EXPECT_TRUE(fileSyncedBefore) << readFile(trace);
+    const bool containerSyncedAfter = std::any_of(
+        renamed, calls.end(), isSyncOf([&](const std::string& path) { return path == container; }));
+    EXPECT_TRUE(containerSyncedAfter) << readFile(trace);
 }
 
 TEST_F(BridgeCommand, AsksEveryWidgetServiceToReload) {

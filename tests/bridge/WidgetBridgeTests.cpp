@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace oru {
@@ -115,9 +116,6 @@ TEST_F(WidgetBridgeTest, EachFailureEndsTheRunWithItsErrorAndLeavesTheFileAsItWa
         {"directory not created", next, Step::createDirectory, FailingFileManager::injected(),
          previous, 74},
         {"write failed", next, Step::write, FailingFileManager::injected(), previous, 74},
-        // The write has happened; only the permissions are not set.
-        {"permissions not set", next, Step::setPermissions, FailingFileManager::injected(), next,
-         74},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
@@ -141,6 +139,19 @@ TEST_F(WidgetBridgeTest, EachFailureEndsTheRunWithItsErrorAndLeavesTheFileAsItWa
         EXPECT_EQ(readFile(snapshotPath), given.fileAfterwards);
         EXPECT_TRUE(widgetCenter.kinds.empty());
     }
+}
+
+// The stored file is owner-only from the write itself: nothing is set by path after the
+// rename, where a failure would report a stored snapshot as not stored and send no reload.
+TEST_F(WidgetBridgeTest, NeedsNoStepAfterTheWriteToMakeTheFileOwnerOnly) {
+    const std::string document = R"({"updatedAt":2,"reports":[],"hostCount":0})";
+    writeFile(snapshotPath, "old");
+    ASSERT_EQ(::chmod(snapshotPath.c_str(), 0644), 0);
+    const auto outcome = run(document, Step::setPermissions);
+    ASSERT_TRUE(outcome.has_value()) << describe(outcome.error());
+    EXPECT_EQ(readFile(snapshotPath), document);
+    EXPECT_EQ(testing::permissionsOf(snapshotPath), 0600U);
+    EXPECT_EQ(widgetCenter.kinds, std::vector<std::string>{"OruQuota"});
 }
 
 TEST_F(WidgetBridgeTest, AcceptsAnInputOfExactlyTheBound) {
