@@ -416,7 +416,10 @@ TEST_F(BridgeCommand, SyncsTheFileBeforeAndTheContainerAfterTheRename) {
 
     auto arguments = traced;
     arguments.emplace_back(ORU_BRIDGE_EXECUTABLE);
-    auto run = testing::runProgram(strace, arguments, environment(), document);
+    // A sanitizer build's leak check cannot run under ptrace; the other checks can.
+    auto tracedEnvironment = environment();
+    tracedEnvironment["ASAN_OPTIONS"] = "abort_on_error=1:detect_leaks=0";
+    auto run = testing::runProgram(strace, arguments, tracedEnvironment, document);
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(readFile(snapshotPath), document);
 

@@ -650,38 +650,46 @@ TEST_F(WidgetService, WritesALineWhenTheDataTurnStaleWithoutAnyPublish) {
     stop(*service);
 }
 
+// Its standard output is a pipe (a FIFO here) whose reader, the bar, reads the first line and
+// goes away: the service ends at once, whether or not another line comes.
 TEST_F(WidgetService, EndsCleanlyWhenNobodyReadsItsLinesAnyMore) {
-    // Its standard output is a pipe (a FIFO here) whose reader, the bar, reads the first line
-    // and goes away; the next line finds nobody.
-    const auto fifo = directory / "lines";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    const pid_t service =
-        testing::spawnProgram(ORU_WIDGET_EXECUTABLE, {"--text", "waybar"}, environment(),
-                              std::filesystem::path("/dev/null"), fifo, directory / "errors");
-    ASSERT_GT(service, 0);
-    std::string read;
-    EXPECT_TRUE(testing::eventually(patience, [&] {
-        char buffer[4096];
-        const ssize_t count = ::read(reader, buffer, sizeof buffer);
-        if (count > 0) read.append(buffer, static_cast<std::size_t>(count));
-        return read.find('\n') != std::string::npos;
-    })) << testing::readFile(directory / "errors");
-    ::close(reader);
+    const struct {
+        const char* name;
+        bool publishAfter;
+    } cases[] = {{"before any other line", false}, {"with a line after it", true}};
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        const auto fifo = directory / "lines";
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        const pid_t service =
+            testing::spawnProgram(ORU_WIDGET_EXECUTABLE, {"--text", "waybar"}, environment(),
+                                  std::filesystem::path("/dev/null"), fifo, directory / "errors");
+        ASSERT_GT(service, 0);
+        std::string read;
+        EXPECT_TRUE(testing::eventually(patience, [&] {
+            char buffer[4096];
+            const ssize_t count = ::read(reader, buffer, sizeof buffer);
+            if (count > 0) read.append(buffer, static_cast<std::size_t>(count));
+            return read.find('\n') != std::string::npos;
+        })) << testing::readFile(directory / "errors");
+        ::close(reader);
 
-    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
-    int status = -1;
-    const bool ended = testing::eventually(
-        patience, [&] { return ::waitpid(service, &status, WNOHANG) == service; });
-    if (!ended) {
-        ::kill(service, SIGKILL);
-        ::waitpid(service, nullptr, 0);
+        if (given.publishAfter) publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
+        int status = -1;
+        const bool ended = testing::eventually(
+            patience, [&] { return ::waitpid(service, &status, WNOHANG) == service; });
+        if (!ended) {
+            ::kill(service, SIGKILL);
+            ::waitpid(service, nullptr, 0);
+        }
+        ASSERT_TRUE(ended) << "the service outlives its bar";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(testing::readFile(directory / "errors"), "");
+        EXPECT_EQ(sockets(), 0U) << "the service left its socket behind";
     }
-    ASSERT_TRUE(ended) << "the service goes on without a reader";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(testing::readFile(directory / "errors"), "");
-    EXPECT_EQ(sockets(), 0U) << "the service left its socket behind";
 
     // Nor is a standard output that was never open an error.
     const auto closed = testing::runProgram(
@@ -689,38 +697,6 @@ TEST_F(WidgetService, EndsCleanlyWhenNobodyReadsItsLinesAnyMore) {
         {"-c", R"(exec "$@" >&-)", "sh", ORU_WIDGET_EXECUTABLE, "--once", "--text", "plain"},
         environment(), "");
     EXPECT_EQ(closed.exitStatus, 0) << closed.standardError;
-}
-
-// A bar that goes away ends its service at once, before any other line comes.
-TEST_F(WidgetService, EndsAsSoonAsItsBarGoesAway) {
-    const auto fifo = directory / "lines";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    const pid_t service =
-        testing::spawnProgram(ORU_WIDGET_EXECUTABLE, {"--text", "waybar"}, environment(),
-                              std::filesystem::path("/dev/null"), fifo, directory / "errors");
-    ASSERT_GT(service, 0);
-    std::string read;
-    EXPECT_TRUE(testing::eventually(patience, [&] {
-        char buffer[4096];
-        const ssize_t count = ::read(reader, buffer, sizeof buffer);
-        if (count > 0) read.append(buffer, static_cast<std::size_t>(count));
-        return read.find('\n') != std::string::npos;
-    })) << testing::readFile(directory / "errors");
-    ::close(reader);
-
-    int status = -1;
-    const bool ended = testing::eventually(
-        patience, [&] { return ::waitpid(service, &status, WNOHANG) == service; });
-    if (!ended) {
-        ::kill(service, SIGKILL);
-        ::waitpid(service, nullptr, 0);
-    }
-    ASSERT_TRUE(ended) << "the service outlives its bar";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(testing::readFile(directory / "errors"), "");
-    EXPECT_EQ(sockets(), 0U) << "the service left its socket behind";
 }
 
 // A bar that stops reading holds nothing up: the pictures go on changing, a signal still ends
