@@ -900,6 +900,8 @@ TEST_F(WidgetService, SaysEachStateInOneLine) {
         return R"({"id":"w","label":")" + label + R"(","usedPct":)" + std::to_string(usedPct) + "}";
     };
     const std::string header = R"(ORU Quota\n)";
+    // A value as the short text sets it among the words.
+    const auto isolated = [](const std::string& value) { return "\u2068" + value + "\u2069"; };
     const struct {
         const char* name;
         std::optional<std::string> document;  // none: nothing published
@@ -914,60 +916,70 @@ TEST_F(WidgetService, SaysEachStateInOneLine) {
         {"a fresh share",
          snapshot(now,
                   R"("reports":[)" + report("Alpha", "available", window("5 hours", 40)) + "]"),
-         R"({"text":"Alpha 60%","tooltip":")" + header +
+         R"({"text":")" + isolated("Alpha") + " " + isolated("60%") + R"(","tooltip":")" + header +
              R"(Alpha\nstudio\n60%\n5 hours quota left\n5 hours quota left, 60%\n)"
              R"(Waiting for reset","class":["normal"],"percentage":60,"alt":"normal"})",
-         "Alpha 60%"},
+         isolated("Alpha") + " " + isolated("60%")},
         {"a low share",
          snapshot(now,
                   R"("reports":[)" + report("Alpha", "available", window("5 hours", 90)) + "]"),
-         R"({"text":"Alpha 10%","tooltip":")" + header +
+         R"({"text":")" + isolated("Alpha") + " " + isolated("10%") + R"(","tooltip":")" + header +
              R"(Alpha\nstudio\n10%\n5 hours quota left\n5 hours quota left, 10%\n)"
              R"(Waiting for reset","class":["low"],"percentage":10,"alt":"low"})",
-         "Alpha 10%"},
+         isolated("Alpha") + " " + isolated("10%")},
         {"stale data",
          snapshot(now - 600'000,
                   R"("reports":[)" + report("Alpha", "available", window("5 hours", 40)) + "]"),
-         R"({"text":"Alpha: Data out of date","tooltip":")" + header +
+         R"({"text":")" + isolated("Alpha") + ": Data out of date" + R"(","tooltip":")" + header +
              R"(Alpha\nstudio\n—\nData out of date","class":["stale"],"alt":"stale"})",
-         "Alpha: Data out of date"},
+         isolated("Alpha") + ": Data out of date"},
         {"an unavailable report, pinned",
          snapshot(now,
                   R"("pinnedId":"studio/Alpha","reports":[)" + report("Alpha", "error", "") + "]"),
-         R"({"text":"Alpha: Unavailable","tooltip":")" + header +
+         R"({"text":")" + isolated("Alpha") + ": Unavailable" + R"(","tooltip":")" + header +
              R"(Alpha\nstudio\nUnavailable","class":["unavailable"],"alt":"unavailable"})",
-         "Alpha: Unavailable"},
+         isolated("Alpha") + ": Unavailable"},
         {"no quota", snapshot(now, R"("reports":[)" + report("Alpha", "available", "") + "]"),
-         R"({"text":"Alpha: No quota","tooltip":")" + header +
+         R"({"text":")" + isolated("Alpha") + ": No quota" + R"(","tooltip":")" + header +
              R"(Alpha\nstudio\nNo quota","class":["empty"],"alt":"noquota"})",
-         "Alpha: No quota"},
+         isolated("Alpha") + ": No quota"},
         {"a balance only",
          snapshot(now, R"("reports":[)" +
                            report("Beta", "available", "",
                                   R"({"id":"credit","label":"Credit","remaining":12.5,)"
                                   R"("unit":"usd"})") +
                            "]"),
-         R"({"text":"Beta 12.5 USD","tooltip":")" + header +
-             R"(Beta\nstudio\nCredit\n12.5\nUSD","class":["normal"],"alt":"balance"})",
-         "Beta 12.5 USD"},
+         R"({"text":")" + isolated("Beta") + " " + isolated("12.5 USD") + R"(","tooltip":")" +
+             header + R"(Beta\nstudio\nCredit\n12.5\nUSD","class":["normal"],"alt":"balance"})",
+         isolated("Beta") + " " + isolated("12.5 USD")},
         {"the pinned report first, its markup escaped",
          snapshot(now, R"("pinnedId":"studio/R&D <2>","reports":[)" +
                            report("Alpha", "available", window("5 hours", 40)) + "," +
                            report("R&D <2>", "available", window(R"(Week \"1\")", 25)) + "]"),
-         R"({"text":"R&amp;D &lt;2&gt; 75%","tooltip":")" + header +
+         R"({"text":")" + isolated("R&amp;D &lt;2&gt;") + " " + isolated("75%") +
+             R"(","tooltip":")" + header +
              R"(R&amp;D &lt;2&gt;\nstudio\n75%\nWeek &quot;1&quot; quota left\n)"
              R"(Week &quot;1&quot; quota left, 75%\nWaiting for reset\n)"
              R"(Alpha\nstudio\n60%\n5 hours quota left\n5 hours quota left, 60%\n)"
              R"(Waiting for reset","class":["normal"],"percentage":75,"alt":"normal"})",
-         R"(R&D <2> 75%)"},
+         isolated("R&D <2>") + " " + isolated("75%")},
+        {"a direction control in a name turns no figure around",
+         snapshot(now, R"("reports":[)" +
+                           report(R"(Alpha\u202E)", "available", window("5 hours", 19)) + "]"),
+         R"({"text":")" + isolated("Alpha\u202E") + " " + isolated("81%") + R"(","tooltip":")" +
+             header + "Alpha\u202E" +
+             R"(\nstudio\n81%\n5 hours quota left\n5 hours quota left, 81%\n)"
+             R"(Waiting for reset","class":["normal"],"percentage":81,"alt":"normal"})",
+         isolated("Alpha\u202E") + " " + isolated("81%")},
         // The percent sign is followed by the Arabic letter mark (U+061C).
         {"a right-to-left language",
          snapshot(now, R"("locale":"ar","reports":[)" +
                            report("ألفا", "available", window("٥ ساعات", 40)) + "]"),
-         "{\"text\":\"ألفا ٦٠٪\u061C\",\"tooltip\":\"ORU الحصة\\nألفا\\nstudio\\n"
-         "٦٠٪\u061C\\nالمتبقي (٥ ساعات)\\nالمتبقي (٥ ساعات), ٦٠٪\u061C\\n"
-         "بانتظار إعادة التعيين\",\"class\":[\"normal\"],\"percentage\":60,\"alt\":\"normal\"}",
-         "ألفا ٦٠٪\u061C"},
+         "{\"text\":\"" + isolated("ألفا") + " " + isolated("٦٠٪\u061C") +
+             "\",\"tooltip\":\"ORU الحصة\\nألفا\\nstudio\\n"
+             "٦٠٪\u061C\\nالمتبقي (٥ ساعات)\\nالمتبقي (٥ ساعات), ٦٠٪\u061C\\n"
+             "بانتظار إعادة التعيين\",\"class\":[\"normal\"],\"percentage\":60,\"alt\":\"normal\"}",
+         isolated("ألفا") + " " + isolated("٦٠٪\u061C")},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);

@@ -1,6 +1,7 @@
 #include "widget/views/QuotaSummary.hpp"
 
 #include "model/QuotaState.hpp"
+#include "platform/foundation/IsolatedText.hpp"
 #include "platform/foundation/OneLineText.hpp"
 #include "widget/views/QuotaColumn.hpp"
 #include "widget/views/QuotaWidgetView.hpp"
@@ -33,12 +34,14 @@ platform::WidgetSummary QuotaSummary::body(
     }
 
     const QuotaReport& report = shown.front();
-    const std::string& provider = report.providerName;
+    // Every value stands isolated in the line, so that no direction control in a name reaches
+    // the words or the figure beside it.
+    const std::string provider = platform::isolatedText(report.providerName);
     const auto state = [&](std::string_view key) {
         return strings.text("summaryState", provider, strings.text(key));
     };
     const auto share = [&](const std::string& figure) {
-        return strings.text("summaryShare", provider, figure);
+        return strings.text("summaryShare", provider, platform::isolatedText(figure));
     };
 
     switch (quotaState(entry.snapshot(), report, entry.date)) {

@@ -25,7 +25,9 @@ struct QuotaSummary {
     //                      "balanceUnknown"), class "normal", alt "balance"
     //   neither            "summaryState" with "noQuota", class "empty", alt "noquota"
     // With no report shown: the small widget's own empty message, class and alt "empty".
-    // The provider's name is the first argument of both keys. The text is made one line
+    // The provider's name is the first argument of both keys. Each value (the name, the figure)
+    // stands isolated among the words (IsolatedText.hpp), so that no direction control in a
+    // name turns the words or the figure around. The text is made one line
     // (OneLineText.hpp), as a one-line text of the widget shows it.
     [[nodiscard]] platform::WidgetSummary body(
         const platform::WidgetRenderingEnvironment& environment) const;

@@ -1,0 +1,47 @@
+#include "platform/foundation/IsolatedText.hpp"
+
+namespace oru::platform {
+namespace {
+
+// U+2066 to U+2069 in UTF-8: E2 81 A6 to E2 81 A9.
+constexpr std::string_view openIsolate = "\u2068";
+constexpr std::string_view closeIsolate = "\u2069";
+
+// 0xA6 to 0xA8 for the isolates that open (LRI, RLI, FSI), 0xA9 for the one that closes, or 0
+// when no isolate control starts at `at`.
+unsigned char isolateControlAt(std::string_view text, std::size_t at) {
+    if (at + 3 > text.size() || text[at] != '\xE2' || text[at + 1] != '\x81') return 0;
+    const auto last = static_cast<unsigned char>(text[at + 2]);
+    return last >= 0xA6 && last <= 0xA9 ? last : 0;
+}
+
+}  // namespace
+
+std::string isolatedText(std::string_view value) {
+    std::string isolated;
+    isolated.reserve(value.size() + 2 * openIsolate.size());
+    isolated += openIsolate;
+    std::size_t open = 0;
+    for (std::size_t at = 0; at < value.size();) {
+        const unsigned char control = isolateControlAt(value, at);
+        if (control == 0) {
+            isolated += value[at++];
+            continue;
+        }
+        if (control != 0xA9) {
+            ++open;
+        } else if (open == 0) {
+            at += 3;  // it would close ours
+            continue;
+        } else {
+            --open;
+        }
+        isolated += value.substr(at, 3);
+        at += 3;
+    }
+    for (; open > 0; --open) isolated += closeIsolate;
+    isolated += closeIsolate;
+    return isolated;
+}
+
+}  // namespace oru::platform

@@ -1,0 +1,19 @@
+#pragma once
+
+// A value set inside a text as a unit of its own for the bidirectional algorithm: between
+// FIRST STRONG ISOLATE (U+2068) and POP DIRECTIONAL ISOLATE (U+2069). The value takes its
+// direction from its own first strong letter, and nothing in it reaches the text around it:
+// the closing U+2069 ends every embedding and override the value opens (U+202A to U+202E).
+//
+// A value's own isolates are kept balanced so that the closing U+2069 is ours: a U+2069 in the
+// value without an isolate of the value's to close is left out, and isolates the value leaves
+// open (U+2066 to U+2068) are closed at its end. Everything else stays as it is.
+
+#include <string>
+#include <string_view>
+
+namespace oru::platform {
+
+[[nodiscard]] std::string isolatedText(std::string_view value);
+
+}  // namespace oru::platform
