@@ -111,6 +111,10 @@ public:
     }
 
 private:
+    // Listens for reload requests. A folder that cannot be listened in yet (the runtime
+    // directory not made yet at login, a folder with the wrong owner or mode) is tried again,
+    // later each time; the service says so once, and reloads once it listens, in case a publish
+    // went unheard meanwhile.
     void listen() {
         if (!context_.reloadFolder) {
             platform::reportProblem(
@@ -121,13 +125,35 @@ private:
         }
         auto listener = platform::ReloadRequestListener::bind(*context_.reloadFolder);
         if (!listener) {
-            platform::reportProblem(context_.program, "reload requests cannot reach the service: " +
-                                                          platform::describe(listener.error()));
+            if (!listenFailed_) {
+                platform::reportProblem(context_.program,
+                                        "reload requests cannot reach the service: " +
+                                            platform::describe(listener.error()) +
+                                            "; trying again until they can");
+                listenFailed_ = true;
+            }
+            listenSource_ = g_timeout_add(static_cast<guint>(listenDelay_.count()),
+                                          &WidgetService::onListenAgain, this);
+            listenDelay_ = std::min(listenDelay_ * 2, lastRetryDelay);
             return;
         }
         listener_ = std::move(*listener);
         sources_.push_back(
             g_unix_fd_add(listener_->fileDescriptor(), G_IO_IN, &WidgetService::onRequest, this));
+        if (listenFailed_) {
+            platform::reportProblem(
+                context_.program,
+                "reload requests reach the service now, at \"" + listener_->path().string() + "\"");
+            const std::vector<std::string> kinds{widget_.kind};
+            carryOut(serviceLoop_.reloadRequested(kinds, TimeZone::current()));
+        }
+    }
+
+    static gboolean onListenAgain(gpointer self) {
+        auto& service = *static_cast<WidgetService*>(self);
+        service.listenSource_ = 0;
+        service.listen();
+        return G_SOURCE_REMOVE;
     }
 
     struct Watch {
@@ -251,6 +277,7 @@ private:
         for (guint source : sources_) g_source_remove(source);
         sources_.clear();
         if (retrySource_ != 0) g_source_remove(std::exchange(retrySource_, 0));
+        if (listenSource_ != 0) g_source_remove(std::exchange(listenSource_, 0));
         for (guint source : watches_) g_source_remove(source);
         watches_.clear();
     }
@@ -268,6 +295,10 @@ private:
     // Wakes the service at the next moment of its timeline, on the wall clock.
     std::optional<WallClockTimer> timer_;
     std::optional<platform::ReloadRequestListener> listener_;
+    // Whether listening failed, and when it is tried again.
+    bool listenFailed_ = false;
+    guint listenSource_ = 0;
+    std::chrono::milliseconds listenDelay_ = firstRetryDelay;
     std::optional<DesktopAppearance> appearance_;
     // Whether an output's reader has gone, which ends the service.
     bool ended_ = false;

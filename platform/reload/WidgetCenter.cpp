@@ -31,11 +31,18 @@ constexpr std::size_t maximumKindLength = 256;
 // when a file of a killed service happens to hold the name.
 constexpr int bindAttempts = 8;
 
-std::optional<sockaddr_un> socketAddress(const std::filesystem::path& path) {
+// The address of the socket `name` in the folder at `folderPath`, open as `folder`: its path
+// when that fits in an address, or else the same file reached through the process's own
+// descriptor of the folder (/proc/self/fd/N/name), which is short whatever the folder's path.
+std::optional<sockaddr_un> socketAddress(int folder, const std::filesystem::path& folderPath,
+                                         std::string_view name) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string& text = path.native();
-    if (text.empty() || text.size() >= sizeof(address.sun_path)) return std::nullopt;
+    std::string text = (folderPath / name).native();
+    if (text.size() >= sizeof(address.sun_path)) {
+        text = "/proc/self/fd/" + std::to_string(folder) + "/" + std::string(name);
+    }
+    if (name.empty() || text.size() >= sizeof(address.sun_path)) return std::nullopt;
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     return address;
 }
@@ -122,7 +129,7 @@ void SocketWidgetCenter::reloadTimelines(std::string_view kind) const {
             !S_ISSOCK(tried.st_mode)) {
             continue;
         }
-        const auto address = socketAddress(*socketFolder_ / name);
+        const auto address = socketAddress(folder, *socketFolder_, name);
         if (!address) continue;
         if (::sendto(sender.get(), kind.data(), kind.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
                      asSocketAddress(*address), sizeof(*address)) >= 0) {
@@ -192,6 +199,9 @@ Result<ReloadRequestListener> ReloadRequestListener::bind(
         return failure(EPERM, refusalOf(checked.error()), folder);
     }
 
+    const FileDescriptor folder(
+        ::open(socketFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) return failure(errno, "cannot open", socketFolder);
     FileDescriptor listening(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!listening) return failure(errno, "cannot create a socket in", socketFolder);
     int on = 1;
@@ -199,22 +209,22 @@ Result<ReloadRequestListener> ReloadRequestListener::bind(
         return failure(errno, "cannot ask for sender credentials in", socketFolder);
     }
     // A name in use is never taken over: its file may still be a running service's.
-    std::filesystem::path socketPath;
+    std::string name;
     for (int attempt = 0; attempt < bindAttempts; ++attempt) {
-        socketPath = socketFolder / newSocketName();
-        auto address = socketAddress(socketPath);
-        if (!address) return failure(ENAMETOOLONG, "cannot listen on", socketPath);
+        name = newSocketName();
+        auto address = socketAddress(folder.get(), socketFolder, name);
+        if (!address) return failure(ENAMETOOLONG, "cannot listen on", socketFolder / name);
         if (::bind(listening.get(), asSocketAddress(*address), sizeof(*address)) == 0) {
             struct stat status {};
-            if (::lstat(socketPath.c_str(), &status) != 0) {
-                return failure(errno, "cannot listen on", socketPath);
+            if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                return failure(errno, "cannot listen on", socketFolder / name);
             }
-            return ReloadRequestListener(std::move(listening), socketPath,
+            return ReloadRequestListener(std::move(listening), socketFolder / name,
                                          SocketFile{status.st_dev, status.st_ino});
         }
         if (errno != EADDRINUSE) break;
     }
-    return failure(errno, "cannot listen on", socketPath);
+    return failure(errno, "cannot listen on", socketFolder / name);
 }
 
 std::optional<std::string> ReloadRequestListener::receive(std::chrono::milliseconds timeout) const {

@@ -54,15 +54,17 @@ constexpr std::uint32_t darkBackground = 0xFF26272B;
 class WidgetService : public ::testing::Test {
 protected:
     testing::TemporaryDirectory directory;
+    // The runtime directory of the services and bridges the test starts.
+    std::filesystem::path runtime = directory / "runtime";
 
     void SetUp() override {
-        std::filesystem::create_directories(directory / "runtime");
-        std::filesystem::permissions(directory / "runtime", std::filesystem::perms::owner_all);
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     }
 
     [[nodiscard]] std::map<std::string, std::string> environment() const {
         return {{"XDG_DATA_HOME", (directory / "data").string()},
-                {"XDG_RUNTIME_DIR", (directory / "runtime").string()},
+                {"XDG_RUNTIME_DIR", runtime.string()},
                 {"HOME", (directory / "home").string()},
                 {"LANG", "C.UTF-8"},
                 {"TZ", "UTC"}};
@@ -70,7 +72,7 @@ protected:
 
     [[nodiscard]] std::filesystem::path reloadFolder() const {
         return *platform::reloadSocketFolder(
-            platform::UserDirectories::from({.xdgRuntimeDir = (directory / "runtime").string()}),
+            platform::UserDirectories::from({.xdgRuntimeDir = runtime.string()}),
             WidgetConfig::appGroup);
     }
 
@@ -375,20 +377,75 @@ TEST_F(WidgetService, DrawsAPictureThatFailedOnceItCanBeWritten) {
     }
 }
 
-TEST_F(WidgetService, RefusesASocketDirectoryThatOthersCanWrite) {
-    // The user's own folder, left open to everyone: another user could put a socket of their
-    // own in the service's place.
-    const auto folder = reloadFolder();
-    std::filesystem::create_directories(folder);
-    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+// A socket folder it cannot listen in yet does not leave the service deaf: it says so once,
+// tries again, and reloads once it listens.
+TEST_F(WidgetService, ListensOnceItsSocketFolderLetsIt) {
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        const char* said;
+    } cases[] = {
+        // The user's own folder, left open to everyone: another user could put a socket of
+        // their own in the service's place.
+        {"a folder others can write to",
+         [&] {
+             std::filesystem::create_directories(reloadFolder());
+             ASSERT_EQ(::chmod(reloadFolder().c_str(), 0777), 0);
+         },
+         [&] { ASSERT_EQ(::chmod(reloadFolder().c_str(), 0700), 0); },
+         "refusing a directory that others can write to"},
+        // Started at login before the session has made its runtime directory.
+        {"no runtime directory yet", [&] { std::filesystem::remove_all(runtime); },
+         [&] {
+             std::filesystem::create_directory(runtime);
+             std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+         },
+         "cannot create the folder"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        given.spoil();
+        auto service = startService({"--family", "small", "--scheme", "light"});
+        ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service->standardError();
+        EXPECT_EQ(sockets(), 0U);
+        // Tried again at least once before the folder is mended.
+        std::this_thread::sleep_for(1500ms);
+        given.mend();
+        ASSERT_TRUE(testing::eventually(patience, [&] { return sockets() == 1; }))
+            << service->standardError();
+
+        const auto before = current({"small-light.png"});
+        publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
+        EXPECT_TRUE(changed(before)) << service->standardError();
+        const std::string said = service->standardError();
+        EXPECT_EQ(lines(said).size(), 2U) << said;
+        EXPECT_NE(said.find(std::string("reload requests cannot reach the service: ") + given.said),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("reload requests reach the service now"), std::string::npos) << said;
+        stop(*service);
+        std::filesystem::remove_all(directory / "pictures");
+        std::filesystem::remove_all(directory / "data");
+    }
+}
+
+// A runtime directory deep enough that the socket's path does not fit in a socket address
+// (108 bytes): the service listens, and the bridge reaches it, all the same.
+TEST_F(WidgetService, ReloadsThroughASocketPathLongerThanAnAddress) {
+    runtime = directory / std::string(100, 'r');
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    ASSERT_GT((reloadFolder() / "1234-00000000.socket").native().size(), 108U);
 
     auto service = startService({"--family", "small", "--scheme", "light"});
     ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service->standardError();
-    EXPECT_EQ(sockets(), 0U);
-    EXPECT_NE(service->standardError().find("reload requests cannot reach the service: refusing "
-                                            "a directory that others can write to"),
-              std::string::npos)
+    ASSERT_TRUE(testing::eventually(patience, [&] { return sockets() == 1; }))
         << service->standardError();
+    const auto before = current({"small-light.png"});
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
+    EXPECT_TRUE(changed(before)) << service->standardError();
+    EXPECT_EQ(service->standardError(), "");
     stop(*service);
 }
 
