@@ -13,6 +13,7 @@
 #include "service/DesktopAppearance.hpp"
 #include "service/WallClockTimer.hpp"
 #include "service/outputs/Output.hpp"
+#include "service/outputs/WindowOutput.hpp"
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -177,9 +178,18 @@ private:
     static gboolean onRequest(gint, GIOCondition, gpointer self) {
         auto& service = *static_cast<WidgetService*>(self);
         std::vector<std::string> kinds;
-        while (auto kind = service.listener_->receive(std::chrono::milliseconds(0))) {
-            kinds.push_back(std::move(*kind));
+        bool showAgain = false;
+        while (auto request = service.listener_->receive(std::chrono::milliseconds(0))) {
+            if (*request == platform::showWindowsRequest) {
+                showAgain = true;
+            } else {
+                kinds.push_back(std::move(*request));
+            }
         }
+        if (showAgain) {
+            for (auto& output : service.outputs_) output->showAgain();
+        }
+        if (kinds.empty()) return G_SOURCE_CONTINUE;
         service.carryOut(service.serviceLoop_.reloadRequested(kinds, TimeZone::current()));
         return G_SOURCE_CONTINUE;
     }
@@ -370,6 +380,15 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
     running = &service;
     for (const auto& kind : options.outputs) {
         auto opened = kind->open(outputContext);
+        if (!opened && opened.error().shownBy && options.output<WindowKind>() &&
+            platform::requestShowWindows(context.reloadFolder, *opened.error().shownBy)) {
+            // Started again from the desktop's menu while it runs: the running service shows
+            // its windows again, as an application brings its window forward.
+            platform::reportProblem(context.program, "the widget runs already (process " +
+                                                         std::to_string(*opened.error().shownBy) +
+                                                         "): its windows are shown again");
+            return 0;
+        }
         if (!opened) {
             platform::reportProblem(context.program, opened.error().message);
             return opened.error().status;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -89,6 +90,57 @@ struct DirectoryRelease {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
+// Sends `payload` to each socket in the folder whose name `chosen` accepts, and only where the
+// listeners would bind them; how many took it. A socket that nobody listens on any more (its
+// service was killed) is removed, unless it was replaced since.
+std::size_t sendToSockets(const std::optional<std::filesystem::path>& socketFolder,
+                          std::string_view payload,
+                          const std::function<bool(std::string_view)>& chosen) {
+    if (!socketFolder || !trustedFolders(*socketFolder)) return 0;
+    FileDescriptor opened(
+        ::open(socketFolder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened) return 0;
+    const std::unique_ptr<DIR, DirectoryRelease> listing(::fdopendir(opened.get()));
+    if (!listing) return 0;
+    const int folder = opened.release();  // the listing closes it
+    const FileDescriptor sender(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!sender) return 0;
+
+    std::size_t taken = 0;
+    std::size_t looked = 0;
+    for (const dirent* entry = ::readdir(listing.get());
+         entry != nullptr && looked < maximumReloadFolderEntries;
+         entry = ::readdir(listing.get()), ++looked) {
+        const std::string_view name = entry->d_name;
+        if (!name.ends_with(socketSuffix) || !chosen(name) ||
+            (entry->d_type != DT_SOCK && entry->d_type != DT_UNKNOWN)) {
+            continue;
+        }
+        struct stat tried {};
+        if (::fstatat(folder, entry->d_name, &tried, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISSOCK(tried.st_mode)) {
+            continue;
+        }
+        const auto address = socketAddress(folder, *socketFolder, name);
+        if (!address) continue;
+        if (::sendto(sender.get(), payload.data(), payload.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                     asSocketAddress(*address), sizeof(*address)) >= 0) {
+            ++taken;
+            continue;
+        }
+        // A full queue (EAGAIN, ENOBUFS) means the listener has requests waiting: it reloads.
+        if (errno == EAGAIN || errno == ENOBUFS) ++taken;
+        if (errno == ECONNREFUSED) {
+            struct stat now {};
+            if (::fstatat(folder, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISSOCK(now.st_mode) && sameFile(now, tried)) {
+                ::unlinkat(folder, entry->d_name, 0);
+            }
+        }
+    }
+    return taken;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> reloadSocketFolder(const UserDirectories& directories,
@@ -99,52 +151,18 @@ std::optional<std::filesystem::path> reloadSocketFolder(const UserDirectories& d
     return *directories.runtimeDir / appGroupIdentifier / folderName;
 }
 
+bool requestShowWindows(const std::optional<std::filesystem::path>& socketFolder, pid_t service) {
+    const std::string prefix = std::to_string(service) + "-";
+    return sendToSockets(socketFolder, showWindowsRequest,
+                         [&](std::string_view name) { return name.starts_with(prefix); }) > 0;
+}
+
 SocketWidgetCenter::SocketWidgetCenter(std::optional<std::filesystem::path> socketFolder)
     : socketFolder_(std::move(socketFolder)) {}
 
+// The request has no result: a listener that cannot be reached is not the sender's concern.
 void SocketWidgetCenter::reloadTimelines(std::string_view kind) const {
-    // A request goes only into folders that the listeners would accept as well.
-    if (!socketFolder_ || !trustedFolders(*socketFolder_)) return;
-    FileDescriptor opened(
-        ::open(socketFolder_->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!opened) return;
-    const std::unique_ptr<DIR, DirectoryRelease> listing(::fdopendir(opened.get()));
-    if (!listing) return;
-    const int folder = opened.release();  // the listing closes it
-    const FileDescriptor sender(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!sender) return;
-
-    // The request has no result: a listener that cannot be reached is not the sender's concern.
-    std::size_t looked = 0;
-    for (const dirent* entry = ::readdir(listing.get());
-         entry != nullptr && looked < maximumReloadFolderEntries;
-         entry = ::readdir(listing.get()), ++looked) {
-        const std::string_view name = entry->d_name;
-        if (!name.ends_with(socketSuffix) ||
-            (entry->d_type != DT_SOCK && entry->d_type != DT_UNKNOWN)) {
-            continue;
-        }
-        struct stat tried {};
-        if (::fstatat(folder, entry->d_name, &tried, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISSOCK(tried.st_mode)) {
-            continue;
-        }
-        const auto address = socketAddress(folder, *socketFolder_, name);
-        if (!address) continue;
-        if (::sendto(sender.get(), kind.data(), kind.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                     asSocketAddress(*address), sizeof(*address)) >= 0) {
-            continue;
-        }
-        // Nobody listens on it: its service was killed. It goes, unless it was replaced since.
-        // A full queue (EAGAIN, ENOBUFS) means the listener has requests waiting: it reloads.
-        if (errno == ECONNREFUSED) {
-            struct stat now {};
-            if (::fstatat(folder, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISSOCK(now.st_mode) && sameFile(now, tried)) {
-                ::unlinkat(folder, entry->d_name, 0);
-            }
-        }
-    }
+    sendToSockets(socketFolder_, kind, [](std::string_view) { return true; });
 }
 
 ReloadRequestListener::ReloadRequestListener(FileDescriptor fd, std::filesystem::path path,

@@ -29,6 +29,15 @@ namespace oru::platform {
 std::optional<std::filesystem::path> reloadSocketFolder(const UserDirectories& directories,
                                                         std::string_view appGroupIdentifier);
 
+// The datagram that asks one service to show its windows again, as a second start of the
+// service on the desktop does. It is no widget kind (its first byte is NUL), so a service that
+// does not know it takes it for a request of another kind's, and does nothing.
+inline constexpr std::string_view showWindowsRequest{"\0show-windows", 13};
+
+// Sends `showWindowsRequest` to the sockets of the service of process `service` in the folder
+// (named after it, see `ReloadRequestListener`); whether one of them took it.
+bool requestShowWindows(const std::optional<std::filesystem::path>& socketFolder, pid_t service);
+
 // At most this many entries of the folder are looked at for one request, so that a folder
 // filled by mistake cannot hold the sender up.
 inline constexpr std::size_t maximumReloadFolderEntries = 256;
@@ -75,8 +84,9 @@ public:
     ReloadRequestListener& operator=(const ReloadRequestListener&) = delete;
     ~ReloadRequestListener();
 
-    // Waits up to `timeout` for one request and returns the kind it names; none when the time
-    // ran out or the datagram was not an acceptable request.
+    // Waits up to `timeout` for one request and returns it: the widget kind to reload, or
+    // `showWindowsRequest`; none when the time ran out or the datagram was not an acceptable
+    // request.
     [[nodiscard]] std::optional<std::string> receive(std::chrono::milliseconds timeout) const;
 
     // The descriptor to wait on alongside others.

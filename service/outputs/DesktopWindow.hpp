@@ -102,8 +102,11 @@ public:
     // Shows `content` from now on. A click on the window opens its URL, when it has one.
     virtual void show(WindowContent content) = 0;
 
-    // Calls `closed` once the user (or the window manager) has closed the window; the window
-    // then stays hidden.
+    // Shows the window again after it was closed, where it was.
+    virtual void present() = 0;
+
+    // Calls `closed` whenever the user (or the window manager) closes the window; the window
+    // then stays hidden until `present`.
     virtual void observeClose(std::function<void()> closed) = 0;
     // Calls `changed` with the new scale when the window moves to an output of another one.
     virtual void observeScale(std::function<void(int)> changed) = 0;
@@ -114,7 +117,7 @@ public:
 // What the module exports, under the name `desktopWindowModuleSymbol`, as a function of no
 // arguments returning a pointer to this. Both sides are built together; the version guards
 // against a module left over from another build.
-inline constexpr int desktopWindowInterfaceVersion = 1;
+inline constexpr int desktopWindowInterfaceVersion = 2;
 inline constexpr const char* desktopWindowModuleSymbol = "oru_desktop_window_module";
 struct DesktopWindowModuleEntry {
     int interfaceVersion = 0;

@@ -29,6 +29,10 @@ public:
     // Shows `entry` from now on.
     [[nodiscard]] virtual Delivery show(const ShownEntry& entry) = 0;
 
+    // The user asked for the service once more (started it again from the desktop's menu):
+    // the output shows again what they closed of it.
+    virtual void showAgain() {}
+
     // The service stops: the output lets go of what it shows on the desktop. Nothing is shown
     // after it.
     virtual void stop() {}

@@ -11,10 +11,13 @@
 #include "service/outputs/Placement.hpp"
 #include "service/outputs/ShownEntry.hpp"
 
+#include <sys/types.h>
+
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,8 @@ struct OutputContext {
 struct OutputFailure {
     int status = 0;
     std::string message;
+    // The process of the service that already shows this output, when that is why it failed.
+    std::optional<pid_t> shownBy;
 };
 
 class OutputKind {

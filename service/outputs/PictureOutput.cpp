@@ -110,7 +110,9 @@ std::expected<std::unique_ptr<Output>, OutputFailure> PictureKind::open(
     auto lock = OutputDirectoryLock::acquire(*directory, context.program);
     if (!lock) {
         const auto* inUse = std::get_if<OutputDirectoryInUse>(&lock.error());
-        if (inUse) return std::unexpected(OutputFailure{EX_TEMPFAIL, describe(*inUse)});
+        if (inUse) {
+            return std::unexpected(OutputFailure{EX_TEMPFAIL, describe(*inUse), inUse->holder});
+        }
         return std::unexpected(OutputFailure{
             EX_CANTCREAT, platform::describe(std::get<platform::Error>(lock.error()))});
     }

@@ -58,10 +58,7 @@ public:
             };
             auto window = module.open(request);
             if (!window) return std::unexpected(platform::describe(window.error()));
-            (*window)->observeClose([this, index] {
-                windows_[index].closed = true;
-                windows_[index].tree.reset();
-            });
+            (*window)->observeClose([this, index] { windows_[index].closed = true; });
             (*window)->observeScale([this, index](int) { draw(index); });
             (*window)->observeMove(
                 [this, key](WindowPosition position) { keepPosition(key, position); });
@@ -70,13 +67,22 @@ public:
         return {};
     }
 
+    // A closed window keeps the tree it would show, for when it is shown again.
     Delivery show(const ShownEntry& entry) override {
         for (std::size_t index = 0; index < windows_.size(); ++index) {
-            if (windows_[index].closed) continue;
             windows_[index].tree = entry.laidOut(context_.placements[index]);
             draw(index);
         }
         return Delivery::shown;
+    }
+
+    void showAgain() override {
+        for (std::size_t index = 0; index < windows_.size(); ++index) {
+            if (!windows_[index].closed) continue;
+            windows_[index].closed = false;
+            draw(index);
+            windows_[index].window->present();
+        }
     }
 
     void stop() override { windows_.clear(); }

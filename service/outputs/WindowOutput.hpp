@@ -2,7 +2,8 @@
 
 // Each placement in a window of its own on the desktop (see `DesktopWindow`), drawn at the
 // scale of the screen the window is on, and drawn again when it moves to a screen of another
-// scale. A window the user closes goes alone: the other windows, and the other outputs, go on.
+// scale. A window the user closes goes alone: the other windows, and the other outputs, go on,
+// and the closed ones come back when the user starts the same service again (`showAgain`).
 // Where the user drags a window is kept for the next start (see `WindowPositions`).
 //
 //   --window                  a window per placement

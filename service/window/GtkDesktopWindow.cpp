@@ -160,6 +160,13 @@ public:
         gtk_widget_queue_draw(area_);
     }
 
+    void present() override {
+        if (gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+        if (kind_ == Kind::x11) askForStates();
+        if (hiddenAt_) gtk_window_move(window_, hiddenAt_->x, hiddenAt_->y);
+        gtk_widget_show_all(GTK_WIDGET(window_));
+    }
+
     void observeClose(std::function<void()> closed) override { closed_ = std::move(closed); }
     void observeScale(std::function<void(int)> changed) override {
         scaleChanged_ = std::move(changed);
@@ -177,10 +184,9 @@ private:
     // rather than tiling them, as a widget wants.
     void placeOnX11() {
         gtk_window_set_type_hint(window_, GDK_WINDOW_TYPE_HINT_UTILITY);
-        gtk_window_set_keep_below(window_, TRUE);
-        gtk_window_stick(window_);
         gtk_window_set_skip_taskbar_hint(window_, TRUE);
         gtk_window_set_skip_pager_hint(window_, TRUE);
+        askForStates();
 
         WindowPosition position{};
         if (request_.position && onSomeMonitor(*request_.position)) {
@@ -200,6 +206,13 @@ private:
                              : area.y + area.height - request_.margin - request_.height;
         }
         gtk_window_move(window_, position.x, position.y);
+    }
+
+    // Below other windows, on every workspace: states a window manager forgets once the window
+    // is hidden, so they are asked for again at each showing.
+    void askForStates() {
+        gtk_window_set_keep_below(window_, TRUE);
+        gtk_window_stick(window_);
     }
 
     // Whether the middle of the window at `position` is on a monitor: a place kept from a
@@ -314,11 +327,17 @@ private:
         return TRUE;
     }
 
-    // The window stays (hidden) until its owner lets it go; its owner hears of the close once.
+    // The window stays (hidden) until it is presented again or its owner lets it go.
     static gboolean deleted(GtkWidget* window, GdkEvent*, gpointer data) {
         auto* self = static_cast<GtkDesktopWindow*>(data);
+        if (!gtk_widget_get_visible(window)) return TRUE;
+        if (self->kind_ == Kind::x11) {
+            WindowPosition position{};
+            gtk_window_get_position(self->window_, &position.x, &position.y);
+            self->hiddenAt_ = position;
+        }
         gtk_widget_hide(window);
-        if (auto closed = std::exchange(self->closed_, nullptr)) closed();
+        if (self->closed_) self->closed_();
         return TRUE;
     }
 
@@ -341,6 +360,8 @@ private:
     WindowContent content_;
     cairo_surface_t* surface_ = nullptr;  // over content_'s pixels
     std::optional<Press> press_;
+    // Where the window was when it was closed, on X11, to show it there again.
+    std::optional<WindowPosition> hiddenAt_;
     std::function<void()> closed_;
     std::function<void(int)> scaleChanged_;
     std::function<void(WindowPosition)> moved_;

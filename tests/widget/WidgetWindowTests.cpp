@@ -94,10 +94,15 @@ protected:
         display_.reset();
     }
 
-    // Starts the widget with these options besides its output directory, and waits for
-    // `windows` windows of it.
-    void start(std::vector<std::string> options, std::size_t windows = 1,
-               const std::map<std::string, std::string>& extraEnvironment = {}) {
+    // The widget's command line in window mode: these options, and its output directory.
+    std::vector<std::string> windowMode(std::vector<std::string> options) const {
+        options.insert(options.end(), {"--window", "--output", (home_ / "output").string()});
+        return options;
+    }
+
+    // What the widget runs in: the test's display, folders and nothing of the machine's.
+    std::map<std::string, std::string> environment(
+        const std::map<std::string, std::string>& extraEnvironment = {}) const {
         std::map<std::string, std::string> environment{
             {"HOME", home_.path().string()},
             {"PATH", "/usr/bin:/bin"},
@@ -115,8 +120,15 @@ protected:
             {"XDG_CONFIG_DIRS", (home_ / "system-config").string()},
         };
         for (const auto& [name, value] : extraEnvironment) environment[name] = value;
-        options.insert(options.end(), {"--window", "--output", (home_ / "output").string()});
-        widget_ = std::make_unique<BackgroundProcess>(ORU_WIDGET_EXECUTABLE, options, environment);
+        return environment;
+    }
+
+    // Starts the widget with these options besides its output directory, and waits for
+    // `windows` windows of it.
+    void start(const std::vector<std::string>& options, std::size_t windows = 1,
+               const std::map<std::string, std::string>& extraEnvironment = {}) {
+        widget_ = std::make_unique<BackgroundProcess>(ORU_WIDGET_EXECUTABLE, windowMode(options),
+                                                      environment(extraEnvironment));
         ASSERT_TRUE(eventually(limit, [&] { return shown().size() == windows; }))
             << shown().size() << " windows of class " << widgetClass << " instead of " << windows
             << "; the widget wrote:\n"
@@ -321,6 +333,40 @@ TEST_F(WidgetWindowTest, ClosingOneWindowLeavesTheServiceAndTheOtherWindow) {
     EXPECT_EQ(shown().front().title, "Oru Quota (medium dark)");
     drawnWindow(shown().front().area);
     EXPECT_TRUE(std::filesystem::exists(home_ / "output/medium-dark.png"));
+}
+
+// With every window closed the service goes on (its pictures too); starting it again, as from
+// the desktop's menu, brings its windows back rather than refusing, and ends at once.
+TEST_F(WidgetWindowTest, ASecondStartShowsTheClosedWindowsAgain) {
+    const std::vector<std::string> options{"--family", "small",    "--family",
+                                           "medium",   "--scheme", "dark"};
+    start(options, 2);
+    // Where each window is, by title: it comes back there.
+    const auto places = [&] {
+        std::map<std::string, std::pair<int, int>> found;
+        for (const TopLevel& window : shown()) found[window.title] = {window.area.x, window.area.y};
+        return found;
+    };
+    const auto before = places();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        for (const TopLevel& window : shown()) display_->requestClose(window.id);
+        ASSERT_TRUE(eventually(limit, [&] { return shown().empty(); }))
+            << "the windows did not close; the widget wrote:\n"
+            << widget_->standardError();
+
+        const Finished again =
+            runProgram(ORU_WIDGET_EXECUTABLE, windowMode(options), environment(), "");
+        EXPECT_EQ(again.exitStatus, 0) << again.standardError;
+        EXPECT_NE(again.standardError.find("its windows are shown again"), std::string::npos)
+            << again.standardError;
+        ASSERT_TRUE(eventually(limit, [&] { return shown().size() == 2; }))
+            << "the windows did not come back; the widget wrote:\n"
+            << widget_->standardError();
+        for (const TopLevel& window : shown()) drawnWindow(window.area);
+        EXPECT_EQ(places(), before);
+    }
+    EXPECT_FALSE(widget_->waitForExit(0ms)) << "the first service ended";
 }
 
 // Only the window mode loads the toolkit: the executable does not link it, and the picture
