@@ -72,6 +72,26 @@ TEST_F(ReloadRequests, EveryListenerReceivesTheKindsSent) {
     }
 }
 
+// The request to show the windows again goes to one process's sockets alone.
+TEST_F(ReloadRequests, AWindowsRequestReachesOnlyTheNamedProcess) {
+    auto ours = ReloadRequestListener::bind(folder);
+    ASSERT_TRUE(ours.has_value()) << ours.error().description;
+    // Another process's socket, which a request for this process must pass by.
+    const std::filesystem::path others = folder / "1-00000000.socket";
+    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+    others.native().copy(address.sun_path, sizeof(address.sun_path) - 1);
+    const int other = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+    EXPECT_TRUE(requestShowWindows(folder, ::getpid()));
+    EXPECT_EQ(ours->receive(1s), std::string(showWindowsRequest));
+    char received[64];
+    EXPECT_EQ(::recv(other, received, sizeof(received), 0), -1) << "the other process was asked";
+    EXPECT_FALSE(requestShowWindows(folder, 2)) << "no socket of process 2 is there";
+    EXPECT_FALSE(requestShowWindows(std::nullopt, ::getpid()));
+    ::close(other);
+}
+
 TEST_F(ReloadRequests, SendingWithoutAListenerOrLocationIsSilent) {
     SocketWidgetCenter(folder).reloadTimelines("OruQuota");
     SocketWidgetCenter(std::nullopt).reloadTimelines("OruQuota");
