@@ -14,6 +14,9 @@
 #include <sysexits.h>
 #include <boost/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+
 #include <cstdio>
 #include <memory>
 
@@ -33,11 +36,23 @@ using platform::WidgetRenderingEnvironment;
 using platform::widgetText;
 namespace views = platform::views;
 
-// UTC with milliseconds, such as "2026-01-01T00:01:00.000Z".
-boost::json::string writeMoment(Date moment) {
+// UTC with milliseconds, such as "2026-01-01T00:01:00.000Z". A moment outside the years 0000
+// to 9999, which an internet date-time cannot name (a snapshot may well publish one), is the
+// number of milliseconds since 1970 instead, as the snapshot's `updatedAt` gives moments.
+boost::json::value writeMoment(Date moment) {
+    const double seconds = moment.time_since_epoch().count();
     const platform::ISO8601DateFormatter formatter{
         platform::ISO8601DateFormatter::internetDateTimeWithFractionalSeconds};
-    return boost::json::string(formatter.string(moment));
+    // The formatter writes other years with a sign, and those it has no text for not at all.
+    std::string text = formatter.string(moment);
+    if (!text.empty() && text.front() != '+' && text.front() != '-') {
+        return boost::json::string(text);
+    }
+    if (!std::isfinite(seconds)) return nullptr;
+    const double milliseconds = std::round(seconds * 1000);
+    // Whole numbers as digits while they fit in 64 bits; only the farthest in exponent form.
+    if (std::abs(milliseconds) < 9e18) return static_cast<std::int64_t>(milliseconds);
+    return milliseconds;
 }
 
 void addFacts(boost::json::object& object, const EntryFacts& facts) {

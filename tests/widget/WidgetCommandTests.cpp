@@ -341,6 +341,35 @@ TEST_F(WidgetCommand, InspectsWhatTheBridgePublished) {
                                           "\n");
 }
 
+// A snapshot may publish moments that no internet date-time names: they are printed as
+// milliseconds since 1970, never as an empty or unreadable date.
+TEST_F(WidgetCommand, PrintsMomentsBeyondTheYear9999AsMilliseconds) {
+    const struct {
+        const char* updatedAt;
+        const char* staleEntry;
+    } cases[] = {
+        {"253402300499999", R"("9999-12-31T23:59:59.999Z")"},  // the last that has a date-time
+        {"253402300740000", "253402301040000"},                // stale in the year 10000
+        {"9e15", "9000000000300000"},                          // beyond any calendar year
+        {"1e300", "1E300"},                                    // beyond 64-bit milliseconds
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.updatedAt);
+        const auto published = run(
+            ORU_BRIDGE_EXECUTABLE, {},
+            std::string(R"({"updatedAt":)") + given.updatedAt + R"(,"hostCount":1,"reports":[]})");
+        ASSERT_EQ(published.exitStatus, 0) << published.standardError;
+        const auto timeline =
+            run(ORU_WIDGET_EXECUTABLE, {"timeline", "--now", "2026-01-01T00:00:00Z"});
+        EXPECT_EQ(timeline.exitStatus, 0) << timeline.standardError;
+        EXPECT_EQ(timeline.standardOutput,
+                  std::string(R"({"entries":["2026-01-01T00:00:00.000Z",)") + given.staleEntry +
+                      R"(],"reloadAfter":"2026-01-01T00:05:00.000Z",)"
+                      R"("selected":[]})"
+                      "\n");
+    }
+}
+
 TEST_F(WidgetCommand, DrawsAndDescribesTheCurrentEntry) {
     ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, testing::workedExample).exitStatus, 0);
     const std::vector<std::string> entry{"--family", "medium", "--scheme",
