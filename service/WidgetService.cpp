@@ -78,6 +78,11 @@ public:
         for (auto& output : outputs_) output->stop();
     }
 
+    // Every output is open: each says what it says at the start.
+    void begin() {
+        for (auto& output : outputs_) output->begin();
+    }
+
     // Shows the entry of now once; whether it reached the user everywhere (an output whose
     // reader has gone counts as reached).
     bool showOnce() {
@@ -395,6 +400,7 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
         }
         service.add(std::move(*opened));
     }
+    service.begin();
     if (options.once) return service.showOnce() ? 0 : EX_IOERR;
     return service.serve();
 }

@@ -26,6 +26,11 @@ public:
     Output& operator=(const Output&) = delete;
     virtual ~Output() = default;
 
+    // Every output of the service is open, and the first entry comes next: what the output has
+    // to say at the start is said now, so that nothing is said by a service that then fails
+    // to open another output.
+    virtual void begin() {}
+
     // Shows `entry` from now on.
     [[nodiscard]] virtual Delivery show(const ShownEntry& entry) = 0;
 

@@ -27,6 +27,17 @@ public:
           directory_(std::move(directory)),
           lock_(std::move(lock)) {}
 
+    // The pictures' paths, on standard output when no other output writes there.
+    void begin() override {
+        if (!context_.standardOutputFree) return;
+        for (const Placement& placement : context_.placements) {
+            const auto base = directory_ / fileBaseName(placement);
+            std::printf("%s.png\n", base.c_str());
+            if (options_.svg) std::printf("%s.svg\n", base.c_str());
+        }
+        std::fflush(stdout);
+    }
+
     Delivery show(const ShownEntry& entry) override {
         if (context_.placements.empty()) return Delivery::shown;
         // The directory is made again when it went away while the service ran.
@@ -115,14 +126,6 @@ std::expected<std::unique_ptr<Output>, OutputFailure> PictureKind::open(
         }
         return std::unexpected(OutputFailure{
             EX_CANTCREAT, platform::describe(std::get<platform::Error>(lock.error()))});
-    }
-    if (context.standardOutputFree) {
-        for (const Placement& placement : context.placements) {
-            const auto base = *directory / fileBaseName(placement);
-            std::printf("%s.png\n", base.c_str());
-            if (options_.svg) std::printf("%s.svg\n", base.c_str());
-        }
-        std::fflush(stdout);
     }
     return std::make_unique<PictureOutput>(context, options_, *directory, std::move(*lock));
 }

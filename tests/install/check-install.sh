@@ -68,12 +68,14 @@ for entry in "$application" "$autostart"; do
     if command -v desktop-file-validate >/dev/null; then
         desktop-file-validate "$entry" || fail "${entry#"$prefix/"} is no valid desktop entry"
     fi
-    # Started as the desktop starts it but without a display, the widget prints where it draws
-    # and ends (status 69); the output ends when it does.
+    # Started as the desktop starts it but without a display, the widget takes its picture
+    # directory (its lock file is made there), finds no display and ends (status 69); the
+    # output ends when it does.
     if command -v gio >/dev/null && gio help launch >/dev/null 2>&1; then
-        drawn=$(env -u DISPLAY -u WAYLAND_DISPLAY gio launch "$entry" 2>/dev/null) || true
-        [[ "$drawn" == "$XDG_RUNTIME_DIR/oru-quota-widget-desktop/small-auto.png"* ]] ||
-            fail "${entry#"$prefix/"} does not start the widget on the desktop: $drawn"
+        rm -rf "$XDG_RUNTIME_DIR/oru-quota-widget-desktop"
+        said=$(env -u DISPLAY -u WAYLAND_DISPLAY gio launch "$entry" 2>&1) || true
+        [[ -f "$XDG_RUNTIME_DIR/oru-quota-widget-desktop/.lock" && "$said" == *"no display"* ]] ||
+            fail "${entry#"$prefix/"} does not start the widget on the desktop: $said"
     fi
 done
 # Sessions that start autostart entries through systemd leave this one to the desktop unit.

@@ -592,14 +592,35 @@ TEST_F(WidgetService, OnceDrawsEveryPlacementAndEnds) {
     EXPECT_EQ(sockets(), 0U);
 }
 
-TEST_F(WidgetService, RefusesAnOutputThatIsNoDirectory) {
-    testing::writeFile(directory / "pictures", "a file");
-    const auto refused = testing::runProgram(
-        ORU_WIDGET_EXECUTABLE, {"--once", "--output", (directory / "pictures").string()},
-        environment(), "");
-    EXPECT_EQ(refused.exitStatus, 73);
-    EXPECT_NE(refused.standardError.find(directory.path().string()), std::string::npos)
-        << refused.standardError;
+// A service that cannot open one of its outputs says why and prints nothing else: no path of
+// a picture it will not draw.
+TEST_F(WidgetService, ThatCannotOpenAnOutputSaysWhyAndNothingElse) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string said;
+    } cases[] = {
+        {"an output that is no directory",
+         {"--once", "--output", (directory / "file").string()},
+         EX_CANTCREAT,
+         (directory / "file").string()},
+        // The environment has no display.
+        {"windows without a display",
+         {"--window", "--output", (directory / "pictures").string()},
+         EX_UNAVAILABLE,
+         "no display could be opened"},
+    };
+    testing::writeFile(directory / "file", "a file");
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        const auto refused =
+            testing::runProgram(ORU_WIDGET_EXECUTABLE, given.arguments, environment(), "");
+        EXPECT_EQ(refused.exitStatus, given.status);
+        EXPECT_NE(refused.standardError.find(given.said), std::string::npos)
+            << refused.standardError;
+        EXPECT_EQ(refused.standardOutput, "");
+    }
 }
 
 TEST_F(WidgetService, TextAloneWritesALineAtOnceAndAtEveryPublish) {
