@@ -11,11 +11,20 @@
 // buffer, as the bridge reads its input, and read from a copy. Every eighth length also goes through the path of large
 // documents (work buffers in huge pages), by following the input with enough white space:
 // white space after a JSON value changes no verdict.
+//
+// A snapshot that reads is then said as a bar says it, since its names are the outside input
+// that reaches a bar: the short text stays on one line with every direction isolate it opens
+// closed (no name's controls reach past its value), and each text line is one line, the
+// waybar one a JSON object.
 
 #include "model/QuotaSnapshot.hpp"
 #include "model/SnapshotDecoder.hpp"
 #include "model/SnapshotRejection.hpp"
 #include "platform/foundation/PaddedBytes.hpp"
+#include "platform/widgetkit/WidgetTextLine.hpp"
+#include "widget/views/QuotaSummary.hpp"
+
+#include <boost/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -177,6 +186,50 @@ void checkValidation(std::string_view document, const Decoded& decoded,
     }
 }
 
+[[noreturn]] void failLine(const char* what, std::string_view line) {
+    std::fprintf(stderr, "\n*** %s:\n%s\n", what, escapedText(line).c_str());
+    std::abort();
+}
+
+// Whether every isolate (U+2066 to U+2068) the text opens is closed by a U+2069, and no U+2069
+// closes what it did not open.
+bool isolatesBalanced(std::string_view text) {
+    int open = 0;
+    for (std::size_t at = 0; at + 3 <= text.size(); ++at) {
+        if (text[at] != '\xE2' || text[at + 1] != '\x81') continue;
+        const auto last = static_cast<unsigned char>(text[at + 2]);
+        if (last >= 0xA6 && last <= 0xA8) ++open;
+        if (last == 0xA9 && --open < 0) return false;
+    }
+    return open == 0;
+}
+
+void checkBarLines(const oru::QuotaSnapshot& snapshot) {
+    static const oru::platform::WidgetRenderingEnvironment environment{
+        .widgetFamily = oru::platform::WidgetFamily::systemSmall,
+        .mainBundle = oru::platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR),
+        .preferredLanguages = {"en"},
+        .timeZone = oru::platform::TimeZone{"UTC"},
+    };
+    // A minute after 2026-01-01T00:00:00Z.
+    const oru::QuotaEntry entry{oru::platform::Date{oru::platform::Seconds{1767225660}}, snapshot};
+    const oru::platform::WidgetSummary summary = oru::QuotaSummary{entry}.body(environment);
+    if (summary.text.find_first_of("\n\r") != std::string::npos) {
+        failLine("a line break in the short text", summary.text);
+    }
+    if (!isolatesBalanced(summary.text)) failLine("unbalanced isolates", summary.text);
+    const std::string plain =
+        oru::platform::textLine(oru::platform::TextFormat::plain, summary, "");
+    if (plain.find('\n') != std::string::npos) failLine("a line break in the plain line", plain);
+    const std::string waybar =
+        oru::platform::textLine(oru::platform::TextFormat::waybar, summary, "tooltip\nlines");
+    boost::system::error_code error;
+    const boost::json::value parsed = boost::json::parse(waybar, error);
+    if (error || !parsed.is_object() || waybar.find('\n') != std::string::npos) {
+        failLine("the waybar line is no one-line JSON object", waybar);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -201,6 +254,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Writing the rejection out must hold for every path the reader can produce.
         const std::string text = decoded.error().describe();
         if (text.empty()) std::abort();
+        return 0;
     }
+    checkBarLines(*decoded);
     return 0;
 }
