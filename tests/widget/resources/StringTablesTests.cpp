@@ -27,7 +27,7 @@ struct ExpectedKey {
 };
 
 // Every key the widget looks up, with the number of arguments it formats the text with.
-constexpr std::array<ExpectedKey, 24> expectedKeys{{
+constexpr std::array<ExpectedKey, 32> expectedKeys{{
     {"widgetName", 0},
     {"widgetDescription", 0},
     {"ORU", 0},
@@ -52,6 +52,14 @@ constexpr std::array<ExpectedKey, 24> expectedKeys{{
     {"jpy", 0},
     {"summaryShare", 2},
     {"summaryState", 2},
+    {"summaryWindow", 3},
+    {"usedFigure", 1},
+    {"sourceUsed", 2},
+    {"resetsIn", 1},
+    {"resetsAtIn", 2},
+    {"updatedAgo", 1},
+    {"updatedNow", 0},
+    {"detailBalance", 2},
 }};
 
 const std::set<std::string> shippedLocalizations{
