@@ -8,10 +8,10 @@
 #include "platform/foundation/FormatStyle.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/ReportProblem.hpp"
+#include "platform/foundation/WallClockTimer.hpp"
 #include "platform/reload/WidgetCenter.hpp"
 #include "platform/widgetkit/ServiceLoop.hpp"
 #include "service/DesktopAppearance.hpp"
-#include "service/WallClockTimer.hpp"
 #include "service/outputs/Output.hpp"
 #include "service/outputs/WindowOutput.hpp"
 
@@ -98,7 +98,7 @@ public:
         for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
             sources_.push_back(g_unix_signal_add(signal, &WidgetService::onSignal, this));
         }
-        auto timer = WallClockTimer::create();
+        auto timer = platform::WallClockTimer::create();
         if (!timer) {
             platform::reportProblem(context_.program, platform::describe(timer.error()));
             return EX_OSERR;
@@ -204,7 +204,7 @@ private:
         // The zone is looked up at every wake: a laptop that travels changes it while the
         // service runs.
         const TimeZone timeZone = TimeZone::current();
-        service.carryOut(service.timer_->take() == WallClockTimer::Event::clockChanged
+        service.carryOut(service.timer_->take() == platform::WallClockTimer::Event::clockChanged
                              ? service.serviceLoop_.clockSet(timeZone)
                              : service.serviceLoop_.timerFired(timeZone));
         return G_SOURCE_CONTINUE;
@@ -308,7 +308,7 @@ private:
     // The outputs' waits on their descriptors.
     std::vector<guint> watches_;
     // Wakes the service at the next moment of its timeline, on the wall clock.
-    std::optional<WallClockTimer> timer_;
+    std::optional<platform::WallClockTimer> timer_;
     std::optional<platform::ReloadRequestListener> listener_;
     // Whether listening failed, and when it is tried again.
     bool listenFailed_ = false;
@@ -370,6 +370,7 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
         .resources = resources,
         .fileManager = fileManager,
         .environment = context.environment,
+        .clock = context.clock,
         .windowModuleLocations = context.windowModuleLocations,
         .standardOutputFree = std::ranges::none_of(
             options.outputs, [](const auto& kind) { return kind->takesStandardOutput(); }),

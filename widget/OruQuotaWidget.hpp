@@ -32,8 +32,9 @@ struct OruQuotaWidget {
                 },
         }
             .textSummary([](const QuotaEntry& entry,
-                            const platform::WidgetRenderingEnvironment& environment) {
-                return QuotaSummary{entry}.body(environment);
+                            const platform::WidgetRenderingEnvironment& environment,
+                            const platform::SummaryRequest& request) {
+                return QuotaSummary{entry, request}.body(environment);
             })
             .configurationDisplayName("widgetName")
             .description("widgetDescription")

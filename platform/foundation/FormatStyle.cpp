@@ -6,9 +6,12 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/measfmt.h>
 #include <unicode/measunit.h>
+#include <unicode/measure.h>
 #include <unicode/nounit.h>
 #include <unicode/numberformatter.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -21,6 +24,8 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace oru::platform {
 namespace {
@@ -194,6 +199,79 @@ std::string DateFormatStyle::format(Date date) const {
     icu::UnicodeString text;
     formatter->format(date.time_since_epoch().count() * 1000.0, text, nullptr, status);
     if (U_FAILURE(status)) return fallback;
+    return utf8(text);
+}
+
+namespace {
+
+// A unit of time for ICU, or none when it cannot make one (it can only run out of memory).
+using UnitMaker = icu::MeasureUnit* (*)(UErrorCode&);
+
+}  // namespace
+
+std::string DurationFormatStyle::format(std::chrono::minutes span) const {
+    const long total = std::max<long>(0, static_cast<long>(span.count()));
+    const long days = total / (24 * 60);
+    const long hours = total / 60 % 24;
+    const long minutes = total % 60;
+    // The two largest units the span reaches, those that count zero left out.
+    struct Part {
+        long count;
+        UnitMaker unit;
+        const char* plain;
+    };
+    std::vector<Part> parts;
+    if (days > 0) {
+        parts = {{days, &icu::MeasureUnit::createDay, "d"},
+                 {hours, &icu::MeasureUnit::createHour, "h"}};
+    } else if (hours > 0) {
+        parts = {{hours, &icu::MeasureUnit::createHour, "h"},
+                 {minutes, &icu::MeasureUnit::createMinute, "min"}};
+    } else {
+        parts = {{minutes, &icu::MeasureUnit::createMinute, "min"}};
+    }
+    // The larger unit counts one at least; the smaller goes when it counts zero.
+    if (parts.size() == 2 && parts.back().count == 0) parts.pop_back();
+
+    // ICU's words, else plain ones: "2 h 13 min".
+    std::string plain;
+    for (const Part& part : parts) {
+        plain += (plain.empty() ? "" : " ") + std::to_string(part.count) + " " + part.plain;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::MeasureFormat formatter(formattingLocale(locale), UMEASFMT_WIDTH_SHORT, status);
+    std::vector<icu::Measure> measures;
+    for (const Part& part : parts) {
+        icu::MeasureUnit* unit = part.unit(status);
+        if (U_FAILURE(status) || unit == nullptr) return plain;
+        measures.emplace_back(icu::Formattable(static_cast<int32_t>(part.count)), unit, status);
+    }
+    icu::UnicodeString text;
+    icu::FieldPosition position;
+    formatter.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position,
+                             status);
+    if (U_FAILURE(status)) return plain;
+    return utf8(text);
+}
+
+std::string RelativeFormatStyle::formatAgo(long count, Unit unit) const {
+    const long shown = std::max<long>(0, count);
+    const auto [relative, plain] = [&]() -> std::pair<URelativeDateTimeUnit, const char*> {
+        switch (unit) {
+            case Unit::minute: return {UDAT_REL_UNIT_MINUTE, "min"};
+            case Unit::hour: return {UDAT_REL_UNIT_HOUR, "h"};
+            case Unit::day: return {UDAT_REL_UNIT_DAY, "d"};
+        }
+        return {UDAT_REL_UNIT_MINUTE, "min"};
+    }();
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::RelativeDateTimeFormatter formatter(
+        formattingLocale(locale), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString text;
+    if (U_SUCCESS(status)) {
+        formatter.formatNumeric(-static_cast<double>(shown), relative, text, status);
+    }
+    if (U_FAILURE(status)) return std::to_string(shown) + " " + plain + " ago";
     return utf8(text);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Locale.hpp"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,27 @@ struct DateFormatStyle {
     static DateFormatStyle monthDayHourMinute(Locale locale, TimeZone timeZone);
 
     [[nodiscard]] std::string format(Date date) const;
+};
+
+// A span of time in the locale's short unit words, in whole units: its days and hours from a
+// day on, its hours and minutes from an hour on, else its minutes, a unit that counts zero
+// left out (minutes only when all are zero). English gives "2 hr, 13 min", "3 days, 4 hr",
+// "2 hr" and "13 min"; German "2 Std., 13 Min.". A negative span counts as zero.
+struct DurationFormatStyle {
+    Locale locale;
+
+    [[nodiscard]] std::string format(std::chrono::minutes span) const;
+};
+
+// How long ago something happened, in the locale's short relative words, in one unit: "7 min.
+// ago", "2 hr. ago", "3 days ago" in English, "vor 7 Min." in German. A negative count counts
+// as zero.
+struct RelativeFormatStyle {
+    enum class Unit { minute, hour, day };
+
+    Locale locale;
+
+    [[nodiscard]] std::string formatAgo(long count, Unit unit) const;
 };
 
 }  // namespace oru::platform

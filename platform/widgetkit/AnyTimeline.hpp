@@ -32,7 +32,8 @@ public:
     template <class Entry>
     using Content = std::function<views::View(const Entry&, const WidgetRenderingEnvironment&)>;
     template <class Entry>
-    using Summary = std::function<WidgetSummary(const Entry&, const WidgetRenderingEnvironment&)>;
+    using Summary = std::function<WidgetSummary(const Entry&, const WidgetRenderingEnvironment&,
+                                                const SummaryRequest&)>;
 
     // No entries; asks again at once (see `TimelineSchedule`).
     AnyTimeline() = default;
@@ -57,10 +58,12 @@ public:
         return entries_ ? entries_->view(index, environment) : views::Group({});
     }
 
-    // The entry at `index` in a few words; none when the widget offers no text form.
+    // The entry at `index` in a few words, as `request` asks; none when the widget offers no
+    // text form.
     [[nodiscard]] std::optional<WidgetSummary> summary(
-        std::size_t index, const WidgetRenderingEnvironment& environment) const {
-        return entries_ ? entries_->summary(index, environment) : std::nullopt;
+        std::size_t index, const WidgetRenderingEnvironment& environment,
+        const SummaryRequest& request) const {
+        return entries_ ? entries_->summary(index, environment, request) : std::nullopt;
     }
 
     // Whether the entry at `index` shows what the entry at `otherIndex` of `other` shows, their
@@ -75,8 +78,8 @@ private:
     struct AnyEntries {
         virtual ~AnyEntries() = default;
         virtual views::View view(std::size_t, const WidgetRenderingEnvironment&) const = 0;
-        virtual std::optional<WidgetSummary> summary(std::size_t,
-                                                     const WidgetRenderingEnvironment&) const = 0;
+        virtual std::optional<WidgetSummary> summary(std::size_t, const WidgetRenderingEnvironment&,
+                                                     const SummaryRequest&) const = 0;
         virtual bool sameContent(std::size_t, const AnyEntries&, std::size_t) const = 0;
     };
 
@@ -90,10 +93,11 @@ private:
             return content ? content(entries.at(index), environment) : views::Group({});
         }
 
-        std::optional<WidgetSummary> summary(
-            std::size_t index, const WidgetRenderingEnvironment& environment) const override {
+        std::optional<WidgetSummary> summary(std::size_t index,
+                                             const WidgetRenderingEnvironment& environment,
+                                             const SummaryRequest& request) const override {
             if (!summarize) return std::nullopt;
-            return summarize(entries.at(index), environment);
+            return summarize(entries.at(index), environment, request);
         }
 
         bool sameContent(std::size_t index, const AnyEntries& other,

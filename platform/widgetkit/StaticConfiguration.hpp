@@ -36,7 +36,9 @@ struct StaticConfiguration {
     std::function<Provider(const WidgetEnvironment&)> provider;
     std::function<views::View(const Entry&, const WidgetRenderingEnvironment&)> content;
     // An entry in a few words for panels and bars; none: the widget offers no text form.
-    std::function<WidgetSummary(const Entry&, const WidgetRenderingEnvironment&)> summary;
+    std::function<WidgetSummary(const Entry&, const WidgetRenderingEnvironment&,
+                                const SummaryRequest&)>
+        summary;
 
     std::string displayNameKey;
     std::string descriptionKey;
@@ -59,8 +61,9 @@ struct StaticConfiguration {
         return changed;
     }
     [[nodiscard]] StaticConfiguration textSummary(
-        std::function<WidgetSummary(const Entry&, const WidgetRenderingEnvironment&)> summarize)
-        const {
+        std::function<WidgetSummary(const Entry&, const WidgetRenderingEnvironment&,
+                                    const SummaryRequest&)>
+            summarize) const {
         StaticConfiguration changed = *this;
         changed.summary = std::move(summarize);
         return changed;

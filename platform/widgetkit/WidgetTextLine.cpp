@@ -8,7 +8,12 @@
 namespace oru::platform {
 namespace {
 
-std::string waybarLine(const WidgetSummary& summary, std::string_view tooltip) {
+std::string waybarLine(const WidgetSummary& summary) {
+    std::string tooltip;
+    for (const std::string& line : summary.details) {
+        if (!tooltip.empty()) tooltip += '\n';
+        tooltip += line;
+    }
     boost::json::object object;
     object["text"] = pangoEscaped(summary.text);
     object["tooltip"] = pangoEscaped(tooltip);
@@ -40,9 +45,9 @@ std::string pangoEscaped(std::string_view text) {
     return escapedXmlText(text);
 }
 
-std::string textLine(TextFormat format, const WidgetSummary& summary, std::string_view tooltip) {
+std::string textLine(TextFormat format, const WidgetSummary& summary) {
     switch (format) {
-        case TextFormat::waybar: return waybarLine(summary, tooltip);
+        case TextFormat::waybar: return waybarLine(summary);
         case TextFormat::plain: return plainLine(summary);
     }
     return plainLine(summary);

@@ -4,8 +4,8 @@
 // says: a JSON object for waybar's custom modules, or the short text alone for bars that read
 // plain lines (polybar, i3blocks, scripts).
 //
-// The JSON line holds "text" (the summary's short text), "tooltip" (the long form, a text per
-// line), "class" (the summary's classes, an array), "percentage" (only when the entry shows a
+// The JSON line holds "text" (the summary's short text), "tooltip" (its details, a line
+// each), "class" (the summary's classes, an array), "percentage" (only when the entry shows a
 // share) and "alt" (the main state's name). waybar reads "text" and "tooltip" as Pango markup,
 // so both are escaped for it; the plain line is the short text as it is. Neither line ends
 // with a line break, and neither holds one: in the plain line each line break of any kind (CR
@@ -36,8 +36,7 @@ std::optional<TextFormat> textFormatNamed(std::string_view name);
 // entities, as waybar shows it literally.
 std::string pangoEscaped(std::string_view text);
 
-// The line in `format` for an entry said as `summary`, its long form `tooltip` (texts
-// separated by line breaks).
-std::string textLine(TextFormat format, const WidgetSummary& summary, std::string_view tooltip);
+// The line in `format` for an entry said as `summary`.
+std::string textLine(TextFormat format, const WidgetSummary& summary);
 
 }  // namespace oru::platform

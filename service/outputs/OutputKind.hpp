@@ -4,6 +4,7 @@
 // service's command line, and how it opens an output from what they said.
 
 #include "platform/drawing/FontSet.hpp"
+#include "platform/foundation/Clock.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/widgetkit/ServedWidget.hpp"
@@ -37,6 +38,8 @@ struct OutputContext {
     const DrawingResources& resources;
     const platform::FileManager& fileManager;
     const platform::EnvironmentValues& environment;
+    // The present on the wall clock.
+    const platform::Clock& clock;
     // Where the window module is looked for, in order.
     std::vector<std::filesystem::path> windowModuleLocations;
     // Whether standard output is free for what the service has to say: not when it is a bar's

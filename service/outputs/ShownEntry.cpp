@@ -44,8 +44,12 @@ const platform::views::LaidOutView& ShownEntry::laidOut(WidgetFamily family,
         .tree;
 }
 
-std::optional<platform::WidgetSummary> ShownEntry::summary(WidgetFamily family) const {
-    return timeline_.summary(index_, environment(family, platform::views::ColorScheme::light));
+ShownEntry::Summarize ShownEntry::summary(WidgetFamily family) const {
+    return [timeline = timeline_, index = index_,
+            environment = environment(family, platform::views::ColorScheme::light)](
+               const platform::SummaryRequest& request) {
+        return timeline.summary(index, environment, request);
+    };
 }
 
 }  // namespace oru::service

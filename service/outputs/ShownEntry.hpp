@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +56,11 @@ public:
     }
 
     // The entry in a few words, as it reads in a size; none when the widget offers no text form.
-    [[nodiscard]] std::optional<platform::WidgetSummary> summary(WidgetFamily family) const;
+    // The function stays valid once this entry is gone: a bar's words are asked for again
+    // while the entry is shown, as the clock moves on.
+    using Summarize =
+        std::function<std::optional<platform::WidgetSummary>(const platform::SummaryRequest&)>;
+    [[nodiscard]] Summarize summary(WidgetFamily family) const;
 
 private:
     struct Layout {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/ReportProblem.hpp"
+#include "platform/foundation/WallClockTimer.hpp"
 #include "service/outputs/OptionChoices.hpp"
 #include "service/outputs/WindowOutput.hpp"
 
@@ -61,8 +62,21 @@ bool leadsToAReader(int descriptor) {
 
 class TextLineOutput final : public Output {
 public:
-    TextLineOutput(const OutputContext& context, platform::TextFormat format, LineTarget target)
-        : context_(context), format_(format), target_(std::move(target)) {
+    TextLineOutput(const OutputContext& context, const TextLineOptions& options, LineTarget target,
+                   std::optional<platform::WallClockTimer> refresh)
+        : context_(context),
+          options_(options),
+          target_(std::move(target)),
+          refreshTimer_(std::move(refresh)) {
+        // Words that change with the clock (a countdown, the data's age) are said again when
+        // they change, on the wall clock: on time after the machine slept.
+        if (refreshTimer_ && context_.watch) {
+            context_.watch(refreshTimer_->fileDescriptor(), POLLIN, [this](short) {
+                refreshTimer_->take();
+                if (summarize_ && !closed_) say();
+                return true;
+            });
+        }
         // A reader that stops reading must not stop the service: its lines wait, the newest
         // alone, until it reads again. A reader that goes away ends the service at once.
         if (!context_.watch || !leadsToAReader(target_.descriptor)) return;
@@ -81,13 +95,27 @@ public:
         // The summary says what the first offered family shows, in which the timeline was
         // asked for.
         const std::vector<WidgetFamily>& offered = entry.widget().families;
-        const auto summary =
-            entry.summary(offered.empty() ? WidgetFamily::systemSmall : offered.front());
+        summarize_ = entry.summary(offered.empty() ? WidgetFamily::systemSmall : offered.front());
+        return say();
+    }
+
+private:
+    // Writes the line of the entry shown as it reads now, and sets the timer for when its
+    // words change next.
+    Delivery say() {
+        const auto summary = summarize_(platform::SummaryRequest{
+            .now = context_.clock.now(),
+            .item = options_.report,
+            .figure = options_.figure,
+            .moment = options_.reset,
+        });
         if (!summary) return Delivery::shown;
-        // Only the waybar line has a long form: a plain line lays nothing out.
-        const std::string tooltip =
-            format_ == platform::TextFormat::waybar ? longForm(entry) : std::string();
-        std::string line = platform::textLine(format_, *summary, tooltip) + '\n';
+        if (refreshTimer_) {
+            if (auto set = refreshTimer_->wakeAt(summary->refreshAt); !set) {
+                platform::reportProblem(context_.program, platform::describe(set.error()));
+            }
+        }
+        std::string line = platform::textLine(options_.format, *summary) + '\n';
         if (line == (next_ ? *next_ : pending_.empty() ? lastLine_ : pending_)) {
             return Delivery::shown;
         }
@@ -100,7 +128,6 @@ public:
         return flush();
     }
 
-private:
     // Writes what waits, as far as the reader takes it.
     Delivery flush() {
         while (!pending_.empty()) {
@@ -202,8 +229,11 @@ private:
     }
 
     const OutputContext& context_;
-    platform::TextFormat format_;
+    TextLineOptions options_;
     LineTarget target_;
+    std::optional<platform::WallClockTimer> refreshTimer_;
+    // What the entry shown says, asked again as the clock moves on.
+    ShownEntry::Summarize summarize_;
     // Whether the lines go to a reader that is never waited on.
     bool waitsForReader_ = false;
     bool waitingToWrite_ = false;
@@ -225,7 +255,34 @@ void TextLineKind::declare(CLI::App& app) {
         ->type_name(choicesOf(platform::textFormatNames, Spelling::usage));
     app.add_option("--text-output", givenFile_, "append the lines to FILE, not to standard output")
         ->type_name("FILE");
+    app.add_option("--report", givenReport_,
+                   "the line of the account whose report has this id\n"
+                   "(default: the limit that runs out first among those shown)")
+        ->type_name("ID");
+    app.add_option("--figure", givenFigure_, "the share a figure shows (default remaining)")
+        ->type_name(choicesOf(platform::summaryFigureNames, Spelling::usage));
+    app.add_option("--reset", givenReset_,
+                   "the reset in the text too, as a clock time, a countdown\n"
+                   "or both (default: in the tooltip alone, as a clock time)")
+        ->type_name(choicesOf(platform::summaryMomentNames, Spelling::usage));
 }
+
+namespace {
+
+// The value of a named option that goes with --text, if given.
+template <class Value, std::size_t count>
+std::expected<std::optional<Value>, std::string> namedValue(
+    const CLI::App& app, bool asked, const char* option, const std::string& given,
+    const platform::ValueName<Value> (&table)[count]) {
+    if (app.count(option) == 0) return std::nullopt;
+    if (!asked) return std::unexpected(std::string(option) + " goes with --text");
+    const auto value = platform::valueNamed(table, given);
+    if (!value)
+        return std::unexpected(std::string(option) + " is " + choicesOf(table, Spelling::message));
+    return value;
+}
+
+}  // namespace
 
 std::expected<bool, std::string> TextLineKind::read(const CLI::App& app) {
     const bool asked = app.count("--text") > 0;
@@ -242,6 +299,18 @@ std::expected<bool, std::string> TextLineKind::read(const CLI::App& app) {
         if (givenFile_.empty()) return std::unexpected("--text-output names a file");
         options_.file = std::filesystem::path(givenFile_);
     }
+    if (app.count("--report") > 0) {
+        if (!asked) return std::unexpected("--report goes with --text");
+        if (givenReport_.empty()) return std::unexpected("--report names a report's id");
+        options_.report = givenReport_;
+    }
+    const auto figure =
+        namedValue(app, asked, "--figure", givenFigure_, platform::summaryFigureNames);
+    if (!figure) return std::unexpected(figure.error());
+    if (*figure) options_.figure = **figure;
+    const auto reset = namedValue(app, asked, "--reset", givenReset_, platform::summaryMomentNames);
+    if (!reset) return std::unexpected(reset.error());
+    options_.reset = *reset;
     return asked;
 }
 
@@ -250,19 +319,24 @@ std::expected<std::unique_ptr<Output>, OutputFailure> TextLineKind::open(
     if (!context.widget.textSummary) {
         return std::unexpected(OutputFailure{EX_USAGE, "--text: this widget offers no text form"});
     }
-    if (!options_.file)
-        return std::make_unique<TextLineOutput>(context, options_.format, LineTarget());
-    auto opened = LineTarget::append(*options_.file);
-    if (!opened) return std::unexpected(OutputFailure{EX_CANTCREAT, opened.error()});
-    return std::make_unique<TextLineOutput>(context, options_.format, std::move(*opened));
-}
-
-std::string longForm(const ShownEntry& entry) {
-    const std::vector<WidgetFamily>& offered = entry.widget().families;
-    const bool medium =
-        offered.empty() || std::ranges::find(offered, WidgetFamily::systemMedium) != offered.end();
-    return windowDescription(entry.laidOut(medium ? WidgetFamily::systemMedium : offered.back(),
-                                           platform::views::ColorScheme::light));
+    // A service that ends after one line needs no timer.
+    std::optional<platform::WallClockTimer> refresh;
+    if (context.watch) {
+        auto timer = platform::WallClockTimer::create();
+        if (!timer) {
+            return std::unexpected(
+                OutputFailure{EX_OSERR, platform::describe(timer.error()), std::nullopt});
+        }
+        refresh = std::move(*timer);
+    }
+    LineTarget target;
+    if (options_.file) {
+        auto opened = LineTarget::append(*options_.file);
+        if (!opened) return std::unexpected(OutputFailure{EX_CANTCREAT, opened.error()});
+        target = std::move(*opened);
+    }
+    return std::make_unique<TextLineOutput>(context, options_, std::move(target),
+                                            std::move(refresh));
 }
 
 }  // namespace oru::service

@@ -7,6 +7,10 @@
 //
 //   --text waybar|plain   the format of the lines
 //   --text-output FILE    append them to FILE (made, readable by its owner only, when missing)
+//   --report ID           one account's line; by default the limit that runs out first among
+//                         the reports the widget shows
+//   --figure remaining|used   the share a figure shows
+//   --reset clock|countdown|both   the reset in the short text too, said so
 
 #include "platform/widgetkit/WidgetTextLine.hpp"
 #include "service/outputs/OutputKind.hpp"
@@ -21,6 +25,11 @@ struct TextLineOptions {
     platform::TextFormat format = platform::TextFormat::waybar;
     // Where the lines are appended; none: standard output.
     std::optional<std::filesystem::path> file;
+    // One account's line, by its report's id; none: what binds among those the widget shows.
+    std::optional<std::string> report;
+    platform::SummaryFigure figure = platform::SummaryFigure::remaining;
+    // The reset in the short text too, said so; none: in the tooltip alone, as a clock time.
+    std::optional<platform::SummaryMoment> reset;
 };
 
 class TextLineKind final : public OutputKind {
@@ -41,10 +50,9 @@ private:
     TextLineOptions options_;
     std::string givenFormat_;
     std::string givenFile_;
+    std::string givenReport_;
+    std::string givenFigure_;
+    std::string givenReset_;
 };
-
-// The long form of an entry, for a tooltip: what the medium widget shows (or the last family
-// offered), one text a line.
-std::string longForm(const ShownEntry& entry);
 
 }  // namespace oru::service

@@ -18,6 +18,7 @@
 #include "support/TemporaryDirectory.hpp"
 
 #include <gtest/gtest.h>
+#include <boost/json.hpp>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -963,6 +964,8 @@ TEST_F(WidgetService, LinesOnceBesideThePicturesOrInAFile) {
 // What a bar shows of each state of the shown report, through the real executable: the JSON
 // line (markup escaped in the text and the tooltip, a percentage only with a share) and the
 // plain line. The snapshots are dated now, so that only the stale one is stale.
+// The lines of a service started now, for snapshots in each state, read back: each of the
+// waybar line's fields, and the plain line.
 TEST_F(WidgetService, SaysEachStateInOneLine) {
     const long long now = testing::millisecondsNow();
     auto snapshot = [](long long updatedAt, const std::string& rest) {
@@ -977,92 +980,152 @@ TEST_F(WidgetService, SaysEachStateInOneLine) {
     auto window = [](const std::string& label, int usedPct) {
         return R"({"id":"w","label":")" + label + R"(","usedPct":)" + std::to_string(usedPct) + "}";
     };
-    const std::string header = R"(ORU Quota\n)";
-    // A value as the short text sets it among the words.
-    const auto isolated = [](const std::string& value) { return "\u2068" + value + "\u2069"; };
+    // A value as the texts set it among the words.
+    const auto i = [](const std::string& value) { return "\u2068" + value + "\u2069"; };
+    const std::string dot = " \u00B7 ";
+    struct Line {
+        std::string text;
+        std::vector<std::string> tooltip;
+        std::string className;
+        std::optional<int> percentage;
+        std::string alt;
+    };
     const struct {
         const char* name;
         std::optional<std::string> document;  // none: nothing published
-        std::string waybar;
+        Line waybar;
         std::string plain;
     } cases[] = {
-        {"nothing published", std::nullopt,
-         R"({"text":"No quota to show","tooltip":")" + header +
-             R"(No quota to show\nOpen Oru to choose what to show.","class":["empty"],)"
-             R"("alt":"empty"})",
+        {"nothing published",
+         std::nullopt,
+         {"No quota to show",
+          {"Oru Quota", "No quota to show", "Open Oru to choose what to show."},
+          "empty",
+          std::nullopt,
+          "empty"},
          "No quota to show"},
         {"a fresh share",
          snapshot(now,
                   R"("reports":[)" + report("Alpha", "available", window("5 hours", 40)) + "]"),
-         R"({"text":")" + isolated("Alpha") + " " + isolated("60%") + R"(","tooltip":")" + header +
-             R"(Alpha\nstudio\n60%\n5 hours quota left\n5 hours quota left, 60%\n)"
-             R"(Waiting for reset","class":["normal"],"percentage":60,"alt":"normal"})",
-         isolated("Alpha") + " " + isolated("60%")},
+         {i("Alpha") + " " + i("60%"),
+          {"Oru Quota", i("Alpha") + dot + i("studio"),
+           "  " + i("60%") + " left (" + i("5 hours") + ")" + dot + "Waiting for reset",
+           "Updated just now"},
+          "normal",
+          60,
+          "normal"},
+         i("Alpha") + " " + i("60%")},
         {"a low share",
          snapshot(now,
                   R"("reports":[)" + report("Alpha", "available", window("5 hours", 90)) + "]"),
-         R"({"text":")" + isolated("Alpha") + " " + isolated("10%") + R"(","tooltip":")" + header +
-             R"(Alpha\nstudio\n10%\n5 hours quota left\n5 hours quota left, 10%\n)"
-             R"(Waiting for reset","class":["low"],"percentage":10,"alt":"low"})",
-         isolated("Alpha") + " " + isolated("10%")},
-        {"stale data",
+         {i("Alpha") + " " + i("10%"),
+          {"Oru Quota", i("Alpha") + dot + i("studio"),
+           "  " + i("10%") + " left (" + i("5 hours") + ")" + dot + "Waiting for reset",
+           "Updated just now"},
+          "low",
+          10,
+          "low"},
+         i("Alpha") + " " + i("10%")},
+        {"stale data: the age says how stale",
          snapshot(now - 600'000,
                   R"("reports":[)" + report("Alpha", "available", window("5 hours", 40)) + "]"),
-         R"({"text":")" + isolated("Alpha") + ": Data out of date" + R"(","tooltip":")" + header +
-             R"(Alpha\nstudio\n—\nData out of date","class":["stale"],"alt":"stale"})",
-         isolated("Alpha") + ": Data out of date"},
+         {i("Alpha") + ": Data out of date",
+          {"Oru Quota", i("Alpha") + dot + i("studio"), "  Data out of date",
+           "Updated 10 min. ago"},
+          "stale",
+          std::nullopt,
+          "stale"},
+         i("Alpha") + ": Data out of date"},
         {"an unavailable report, pinned",
          snapshot(now,
                   R"("pinnedId":"studio/Alpha","reports":[)" + report("Alpha", "error", "") + "]"),
-         R"({"text":")" + isolated("Alpha") + ": Unavailable" + R"(","tooltip":")" + header +
-             R"(Alpha\nstudio\nUnavailable","class":["unavailable"],"alt":"unavailable"})",
-         isolated("Alpha") + ": Unavailable"},
-        {"no quota", snapshot(now, R"("reports":[)" + report("Alpha", "available", "") + "]"),
-         R"({"text":")" + isolated("Alpha") + ": No quota" + R"(","tooltip":")" + header +
-             R"(Alpha\nstudio\nNo quota","class":["empty"],"alt":"noquota"})",
-         isolated("Alpha") + ": No quota"},
-        {"a balance only",
+         {i("Alpha") + ": Unavailable",
+          {"Oru Quota", i("Alpha") + dot + i("studio"), "  Unavailable", "Updated just now"},
+          "unavailable",
+          std::nullopt,
+          "unavailable"},
+         i("Alpha") + ": Unavailable"},
+        {"no quota",
+         snapshot(now, R"("reports":[)" + report("Alpha", "available", "") + "]"),
+         {i("Alpha") + ": No quota",
+          {"Oru Quota", i("Alpha") + dot + i("studio"), "  No quota", "Updated just now"},
+          "empty",
+          std::nullopt,
+          "noquota"},
+         i("Alpha") + ": No quota"},
+        {"a balance only: label and amount on one line",
          snapshot(now, R"("reports":[)" +
                            report("Beta", "available", "",
                                   R"({"id":"credit","label":"Credit","remaining":12.5,)"
                                   R"("unit":"usd"})") +
                            "]"),
-         R"({"text":")" + isolated("Beta") + " " + isolated("12.5 USD") + R"(","tooltip":")" +
-             header + R"(Beta\nstudio\nCredit\n12.5\nUSD","class":["normal"],"alt":"balance"})",
-         isolated("Beta") + " " + isolated("12.5 USD")},
-        {"the pinned report first, its markup escaped",
+         {i("Beta") + " " + i("12.5 USD"),
+          {"Oru Quota", i("Beta") + dot + i("studio"), "  " + i("Credit") + ": " + i("12.5 USD"),
+           "Updated just now"},
+          "normal",
+          std::nullopt,
+          "balance"},
+         i("Beta") + " " + i("12.5 USD")},
+        {"the least share of both binds; markup escaped",
          snapshot(now, R"("pinnedId":"studio/R&D <2>","reports":[)" +
                            report("Alpha", "available", window("5 hours", 40)) + "," +
                            report("R&D <2>", "available", window(R"(Week \"1\")", 25)) + "]"),
-         R"({"text":")" + isolated("R&amp;D &lt;2&gt;") + " " + isolated("75%") +
-             R"(","tooltip":")" + header +
-             R"(R&amp;D &lt;2&gt;\nstudio\n75%\nWeek &quot;1&quot; quota left\n)"
-             R"(Week &quot;1&quot; quota left, 75%\nWaiting for reset\n)"
-             R"(Alpha\nstudio\n60%\n5 hours quota left\n5 hours quota left, 60%\n)"
-             R"(Waiting for reset","class":["normal"],"percentage":75,"alt":"normal"})",
-         isolated("R&D <2>") + " " + isolated("75%")},
+         {i("Alpha") + " " + i("60%"),
+          {"Oru Quota", i("R&amp;D &lt;2&gt;") + dot + i("studio"),
+           "  " + i("75%") + " left (" + i("Week &quot;1&quot;") + ")" + dot + "Waiting for reset",
+           i("Alpha") + dot + i("studio"),
+           "  " + i("60%") + " left (" + i("5 hours") + ")" + dot + "Waiting for reset",
+           "Updated just now"},
+          "normal",
+          60,
+          "normal"},
+         i("Alpha") + " " + i("60%")},
         {"a direction control in a name turns no figure around",
          snapshot(now, R"("reports":[)" +
                            report(R"(Alpha\u202E)", "available", window("5 hours", 19)) + "]"),
-         R"({"text":")" + isolated("Alpha\u202E") + " " + isolated("81%") + R"(","tooltip":")" +
-             header + "Alpha\u202E" +
-             R"(\nstudio\n81%\n5 hours quota left\n5 hours quota left, 81%\n)"
-             R"(Waiting for reset","class":["normal"],"percentage":81,"alt":"normal"})",
-         isolated("Alpha\u202E") + " " + isolated("81%")},
+         {i("Alpha\u202E") + " " + i("81%"),
+          {"Oru Quota", i("Alpha\u202E") + dot + i("studio"),
+           "  " + i("81%") + " left (" + i("5 hours") + ")" + dot + "Waiting for reset",
+           "Updated just now"},
+          "normal",
+          81,
+          "normal"},
+         i("Alpha\u202E") + " " + i("81%")},
         // The percent sign is followed by the Arabic letter mark (U+061C).
         {"a right-to-left language",
          snapshot(now, R"("locale":"ar","reports":[)" +
                            report("ألفا", "available", window("٥ ساعات", 40)) + "]"),
-         "{\"text\":\"" + isolated("ألفا") + " " + isolated("٦٠٪\u061C") +
-             "\",\"tooltip\":\"ORU الحصة\\nألفا\\nstudio\\n"
-             "٦٠٪\u061C\\nالمتبقي (٥ ساعات)\\nالمتبقي (٥ ساعات), ٦٠٪\u061C\\n"
-             "بانتظار إعادة التعيين\",\"class\":[\"normal\"],\"percentage\":60,\"alt\":\"normal\"}",
-         isolated("ألفا") + " " + isolated("٦٠٪\u061C")},
+         {i("ألفا") + " " + i("٦٠٪\u061C"),
+          {"حصة Oru", i("ألفا") + dot + i("studio"),
+           "  المتبقي " + i("٦٠٪\u061C") + " (" + i("٥ ساعات") + ")" + dot +
+               "بانتظار إعادة التعيين",
+           "تم التحديث الآن"},
+          "normal",
+          60,
+          "normal"},
+         i("ألفا") + " " + i("٦٠٪\u061C")},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
         if (given.document) publish(*given.document);
-        EXPECT_EQ(firstLine("waybar"), given.waybar + "\n");
+        const std::string waybar = firstLine("waybar");
+        ASSERT_TRUE(waybar.ends_with("\n")) << waybar;
+        ASSERT_EQ(waybar.find('\n'), waybar.size() - 1) << waybar;
+        const boost::json::object line = boost::json::parse(waybar).as_object();
+        EXPECT_EQ(line.at("text").as_string(), given.waybar.text);
+        std::string tooltip;
+        for (const std::string& text : given.waybar.tooltip) {
+            tooltip += (tooltip.empty() ? "" : "\n") + text;
+        }
+        EXPECT_EQ(line.at("tooltip").as_string(), tooltip);
+        EXPECT_EQ(line.at("class"), boost::json::array{given.waybar.className.c_str()});
+        if (given.waybar.percentage) {
+            EXPECT_EQ(line.at("percentage"), *given.waybar.percentage);
+        } else {
+            EXPECT_FALSE(line.contains("percentage"));
+        }
+        EXPECT_EQ(line.at("alt").as_string(), given.waybar.alt);
+        EXPECT_EQ(line.size(), given.waybar.percentage ? 5U : 4U);
         EXPECT_EQ(firstLine("plain"), given.plain + "\n");
     }
 }

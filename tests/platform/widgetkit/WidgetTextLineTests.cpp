@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace oru::platform {
 namespace {
@@ -37,32 +38,34 @@ TEST(WidgetTextLine, WritesEachFormatOnOneLine) {
     const struct {
         const char* name;
         WidgetSummary summary;
-        std::string tooltip;
+        std::vector<std::string> details;  // the tooltip's lines
         std::string waybar;
         std::string plain;
     } cases[] = {
-        {"a share", share, "Alpha\n58%\n5 hours",
+        {"a share", share, {"Alpha", "58%", "5 hours"},
          R"({"text":"Alpha 58%","tooltip":"Alpha\n58%\n5 hours","class":["normal"],)"
          R"("percentage":58,"alt":"normal"})",
          "Alpha 58%"},
-        {"no share: no percentage, and every class", stale, "",
+        {"no share: no percentage, and every class", stale, {},
          R"({"text":"Beta: Stale","tooltip":"","class":["stale","low"],"alt":"stale"})",
          "Beta: Stale"},
         {"markup in the texts: escaped for Pango, then for JSON; the plain line as it is", marked,
-         "R&D\n<none>",
+         {"R&D", "<none>"},
          R"({"text":"R&amp;D &quot;5h&quot; \\ &#39;x&#39; &lt; 1",)"
          R"("tooltip":"R&amp;D\n&lt;none&gt;","class":["low"],"percentage":0,"alt":"low"})",
          R"(R&D "5h" \ 'x' < 1)"},
         {"non-ASCII as it is, control characters escaped or made spaces", foreign,
-         "Gamma\n残り\x01",
+         {"Gamma", "残り\x01"},
          "{\"text\":\"Gamma:\\n残り 42 %\\t\",\"tooltip\":\"Gamma\\n残り\\u0001\","
          "\"class\":[\"normal\"],\"percentage\":100,\"alt\":\"normal\"}",
          "Gamma: 残り 42 % "},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
-        EXPECT_EQ(textLine(TextFormat::waybar, given.summary, given.tooltip), given.waybar);
-        EXPECT_EQ(textLine(TextFormat::plain, given.summary, given.tooltip), given.plain);
+        WidgetSummary summary = given.summary;
+        summary.details = given.details;
+        EXPECT_EQ(textLine(TextFormat::waybar, summary), given.waybar);
+        EXPECT_EQ(textLine(TextFormat::plain, summary), given.plain);
     }
 }
 
@@ -80,7 +83,7 @@ TEST(WidgetTextLine, ThePlainLineHoldsNoLineBreakOfAnyKind) {
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
         const WidgetSummary summary{.text = given.text, .classes = {"normal"}, .alt = "normal"};
-        EXPECT_EQ(textLine(TextFormat::plain, summary, ""), given.plain);
+        EXPECT_EQ(textLine(TextFormat::plain, summary), given.plain);
     }
 }
 

@@ -75,6 +75,18 @@ std::string isolated(const std::string& value) {
     return "\u2068" + value + "\u2069";
 }
 
+// A bar's request at `seconds` since 1970, asking for nothing else.
+platform::SummaryRequest requestAt(double seconds) {
+    return platform::SummaryRequest{.now = Date{Seconds{seconds}}};
+}
+
+// The summary's short form alone: its text, classes, percentage and alt.
+WidgetSummary brief(WidgetSummary summary) {
+    summary.details.clear();
+    summary.refreshAt.reset();
+    return summary;
+}
+
 WidgetSummary said(std::string text, std::string className, std::string alt,
                    std::optional<int> percentage = std::nullopt) {
     return WidgetSummary{.text = std::move(text),
@@ -116,12 +128,15 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
         {"stale wins over unavailable",
          snapshotOf({report("Alpha", {share(60)}, {}, "unavailable")}, "en", "Alpha"), staleAt,
          said(isolated("Alpha") + ": Data out of date", "stale", "stale")},
-        {"a pinned unavailable report wins over an available one",
-         snapshotOf({alpha60, report("Beta", {share(90)}, {}, "unavailable")}, "en", "Beta"), now,
+        {"a pinned unavailable report says its state when nothing else binds",
+         snapshotOf({report("Beta", {share(90)}, {}, "unavailable")}, "en", "Beta"), now,
          said(isolated("Beta") + ": Unavailable", "unavailable", "unavailable")},
-        {"a pinned available report comes first",
+        {"a pinned unavailable report has no window: the other one's binds",
+         snapshotOf({alpha60, report("Beta", {share(90)}, {}, "unavailable")}, "en", "Beta"), now,
+         said(isolated("Alpha") + " " + isolated("60%"), "normal", "normal", 60)},
+        {"the least share binds, though the pinned report comes first",
          snapshotOf({alpha60, report("Beta", {share(90)})}, "en", "Beta"), now,
-         said(isolated("Beta") + " " + isolated("90%"), "normal", "normal", 90)},
+         said(isolated("Alpha") + " " + isolated("60%"), "normal", "normal", 60)},
         {"the first available report without a pin",
          snapshotOf({report("Beta", {share(90)}, {}, "unavailable"), alpha60}), now,
          said(isolated("Alpha") + " " + isolated("60%"), "normal", "normal", 60)},
@@ -140,8 +155,12 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
         {"windows before balances",
          snapshotOf({report("Alpha", {share(60)}, {{"c", "Credit", 5.0, "usd"}})}), now,
          said(isolated("Alpha") + " " + isolated("60%"), "normal", "normal", 60)},
-        {"a window without a remaining figure",
+        {"a window without a remaining figure: the one with a figure binds, named",
          snapshotOf({report("Alpha", {share(std::nullopt), share(30)})}), now,
+         said(isolated("Alpha") + " " + isolated("5h") + " " + isolated("30%"), "normal", "normal",
+              30)},
+        {"no window with a remaining figure",
+         snapshotOf({report("Alpha", {share(std::nullopt), share(std::nullopt)})}), now,
          said(isolated("Alpha") + ": Remaining unknown", "normal", "normal")},
         {"a window at its reset has no figure",
          snapshotOf({report("Alpha", {share(60, "2026-01-01T00:01:00Z")})}), now,
@@ -178,8 +197,9 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
-        const QuotaSummary summary{QuotaEntry{Date{Seconds{given.date}}, given.snapshot}};
-        EXPECT_EQ(summary.body(environment()), given.expected);
+        const QuotaSummary summary{QuotaEntry{Date{Seconds{given.date}}, given.snapshot},
+                                   requestAt(given.date)};
+        EXPECT_EQ(brief(summary.body(environment())), given.expected);
     }
 }
 
@@ -187,7 +207,9 @@ TEST(QuotaSummary, TheWidgetOffersIt) {
     const auto configuration = OruQuotaWidget().body();
     ASSERT_TRUE(configuration.summary);
     const QuotaEntry entry{Date{Seconds{now}}, snapshotOf({report("Alpha", {share(60)})})};
-    EXPECT_EQ(configuration.summary(entry, environment()), QuotaSummary{entry}.body(environment()));
+    const platform::SummaryRequest request = requestAt(now);
+    EXPECT_EQ(configuration.summary(entry, environment(), request),
+              (QuotaSummary{entry, request}.body(environment())));
 }
 
 // The percentage is the number the figure shows, wherever the figure rounds.

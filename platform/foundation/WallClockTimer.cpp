@@ -1,4 +1,4 @@
-#include "service/WallClockTimer.hpp"
+#include "platform/foundation/WallClockTimer.hpp"
 
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -10,13 +10,8 @@
 #include <ctime>
 #include <utility>
 
-namespace oru::service {
+namespace oru::platform {
 
-using platform::Date;
-using platform::Error;
-using platform::FileDescriptor;
-using platform::posixError;
-using platform::Result;
 namespace {
 
 // The time for "no moment": 10000-01-01T00:00:00Z, later than any moment a timeline names.
@@ -69,4 +64,4 @@ WallClockTimer::Event WallClockTimer::take() {
     return errno == ECANCELED ? Event::clockChanged : Event::none;
 }
 
-}  // namespace oru::service
+}  // namespace oru::platform

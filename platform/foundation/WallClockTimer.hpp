@@ -16,7 +16,7 @@
 #include <optional>
 #include <utility>
 
-namespace oru::service {
+namespace oru::platform {
 
 class WallClockTimer {
 public:
@@ -27,11 +27,11 @@ public:
         clockChanged,  // the wall clock was set; the timer must be set again
     };
 
-    static platform::Result<WallClockTimer> create();
+    static Result<WallClockTimer> create();
 
     // Sets the timer to fire at `moment` (at once for a moment that has passed), replacing any
     // earlier one. Without a moment it never fires but still reports a change of the clock.
-    platform::Result<void> wakeAt(std::optional<platform::Date> moment);
+    Result<void> wakeAt(std::optional<Date> moment);
 
     // Reads what happened, making the descriptor quiet again until the next event.
     Event take();
@@ -40,9 +40,9 @@ public:
     [[nodiscard]] int fileDescriptor() const { return fd_.get(); }
 
 private:
-    explicit WallClockTimer(platform::FileDescriptor fd) : fd_(std::move(fd)) {}
+    explicit WallClockTimer(FileDescriptor fd) : fd_(std::move(fd)) {}
 
-    platform::FileDescriptor fd_;
+    FileDescriptor fd_;
 };
 
-}  // namespace oru::service
+}  // namespace oru::platform

@@ -1,4 +1,4 @@
-#include "service/WallClockTimer.hpp"
+#include "platform/foundation/WallClockTimer.hpp"
 
 #include "platform/foundation/Clock.hpp"
 #include "support/TemporaryDirectory.hpp"
@@ -11,10 +11,8 @@
 #include <limits>
 #include <string>
 
-namespace oru::service {
+namespace oru::platform {
 namespace {
-
-using namespace oru::platform;
 
 // Whether the timer's descriptor becomes readable within `milliseconds`.
 bool readableWithin(const WallClockTimer& timer, int milliseconds) {
@@ -89,4 +87,4 @@ TEST(WallClockTimer, IsArmedToEndItsWaitWhenTheClockIsSet) {
 }
 
 }  // namespace
-}  // namespace oru::service
+}  // namespace oru::platform
