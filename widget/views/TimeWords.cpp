@@ -27,7 +27,7 @@ Age steppedAge(Date since, Date now);
 Age ageOf(Date since, Date now) {
     Age age = steppedAge(since, now);
     // Only an age past the longest said can have its next step behind it.
-    age.changesAt = std::max(age.changesAt, now + Seconds{60});
+    if (!(age.changesAt > now)) age.changesAt = now + Seconds{60};
     return age;
 }
 

@@ -222,5 +222,49 @@ TEST(TimeZone, CurrentIsTheZoneThatTZNames) {
     }
 }
 
+TEST(DurationFormatStyle, SaysTheTwoLargestUnitsInTheLocalesShortWords) {
+    using namespace std::chrono_literals;
+    const struct {
+        const char* locale;
+        std::chrono::minutes span;
+        const char* text;
+    } cases[] = {
+        {"en", 133min, "2 hr, 13 min"},
+        {"en", 120min, "2 hr"},  // no "0 min"
+        {"en", 13min, "13 min"},
+        {"en", 0min, "0 min"},
+        {"en", -5min, "0 min"},
+        {"en", 4 * 24 * 60min + 3 * 60min + 59min, "4 days, 3 hr"},  // minutes go from a day on
+        {"en", 24 * 60min, "1 day"},
+        {"de", 133min, "2 Std., 13 Min."},
+        {"ja", 133min, "2 \u6642\u9593 13 \u5206"},  // 2 時間 13 分
+        {"ar", 133min, "\u0662 \u0633 \u0648\u0661\u0663 \u062F"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::Message() << given.locale << " " << given.span.count());
+        EXPECT_EQ(DurationFormatStyle{Locale{given.locale}}.format(given.span), given.text);
+    }
+}
+
+TEST(RelativeFormatStyle, SaysHowLongAgoInTheLocalesShortWords) {
+    using Unit = RelativeFormatStyle::Unit;
+    const struct {
+        const char* locale;
+        long count;
+        Unit unit;
+        const char* text;
+    } cases[] = {
+        {"en", 7, Unit::minute, "7 min. ago"},     {"en", 1, Unit::hour, "1 hr. ago"},
+        {"en", 3, Unit::day, "3 days ago"},        {"en", -2, Unit::minute, "0 min. ago"},
+        {"de", 7, Unit::minute, "vor 7 Min."},     {"fr", 2, Unit::hour, "il y a 2\u00A0h"},
+        {"ja", 7, Unit::minute, "7 \u5206\u524D"},  // 7 分前
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::Message() << given.locale << " " << given.count);
+        EXPECT_EQ(RelativeFormatStyle{Locale{given.locale}}.formatAgo(given.count, given.unit),
+                  given.text);
+    }
+}
+
 }  // namespace
 }  // namespace oru::platform

@@ -203,6 +203,154 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
     }
 }
 
+// Two accounts: Alpha with a fresh five-hour window and a week nearly used up, Beta with one
+// window; the week resets half a minute past a minute, so that its countdown steps apart from
+// the data's age.
+QuotaSnapshot twoAccounts() {
+    QuotaReport alpha = report("Alpha", {share(90), share(3, "2026-01-05T00:00:30Z")});
+    alpha.windows[1].id = "week";
+    alpha.windows[1].label = "Week";
+    QuotaReport beta = report("Beta", {share(40)});
+    beta.plan.reset();
+    return snapshotOf({alpha, beta});
+}
+
+TEST(QuotaSummary, SaysWhatTheBarAsksFor) {
+    using platform::SummaryFigure;
+    using platform::SummaryMoment;
+    const std::string nnbsp = "\u202F";
+    const struct {
+        const char* name;
+        std::optional<std::string> report;
+        SummaryFigure figure;
+        std::optional<SummaryMoment> reset;
+        WidgetSummary expected;
+        double refreshAfter;  // seconds after now
+    } cases[] = {
+        {"the week binds, named", std::nullopt, SummaryFigure::remaining, std::nullopt,
+         said(isolated("Alpha") + " " + isolated("Week") + " " + isolated("3%"), "low", "low", 3),
+         60},
+        {"one account", "Beta", SummaryFigure::remaining, std::nullopt,
+         said(isolated("Beta") + " " + isolated("40%"), "normal", "normal", 40), 60},
+        {"an account the snapshot does not have", "Gamma", SummaryFigure::remaining, std::nullopt,
+         said("No quota to show", "empty", "empty"), 0},
+        {"the share used; still low by what is left", std::nullopt, SummaryFigure::used,
+         std::nullopt,
+         said(isolated("Alpha") + " " + isolated("Week") + " " + isolated("97% used"), "low", "low",
+              97),
+         60},
+        {"the reset as a clock: a weekday beyond a day", std::nullopt, SummaryFigure::remaining,
+         SummaryMoment::clock,
+         said(isolated("Alpha") + " " + isolated("Week") + " " + isolated("3%") +
+                  " \u00B7 Resets Mon 12:00" + nnbsp + "AM",
+              "low", "low", 3),
+         60},
+        {"the reset as a clock: the time alone within a day", "Beta", SummaryFigure::remaining,
+         SummaryMoment::clock,
+         said(isolated("Beta") + " " + isolated("40%") + " \u00B7 Resets 3:00" + nnbsp + "AM",
+              "normal", "normal", 40),
+         60},
+        {"a countdown, which steps on the reset's half minute", std::nullopt,
+         SummaryFigure::remaining, SummaryMoment::countdown,
+         said(isolated("Alpha") + " " + isolated("Week") + " " + isolated("3%") +
+                  " \u00B7 Resets in 4 days",
+              "low", "low", 3),
+         30},
+        {"both", "Beta", SummaryFigure::used, SummaryMoment::both,
+         said(isolated("Beta") + " " + isolated("60% used") + " \u00B7 Resets 3:00" + nnbsp +
+                  "AM (in 2 hr, 59 min)",
+              "normal", "normal", 60),
+         60},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        const platform::SummaryRequest request{.now = Date{Seconds{now}},
+                                               .item = given.report,
+                                               .figure = given.figure,
+                                               .moment = given.reset};
+        const WidgetSummary summary =
+            QuotaSummary{QuotaEntry{Date{Seconds{now}}, twoAccounts()}, request}.body(
+                environment());
+        EXPECT_EQ(brief(summary), given.expected);
+        // The data's age steps at two minutes; the countdown sooner.
+        if (given.refreshAfter > 0) {
+            EXPECT_EQ(summary.refreshAt, Date{Seconds{now + given.refreshAfter}});
+        }
+    }
+}
+
+TEST(QuotaSummary, DetailsSayEachReportWindowAndBalanceOnALineOfItsOwn) {
+    const std::string dot = " \u00B7 ";
+    const std::string nnbsp = "\u202F";
+    QuotaSnapshot withBalance = twoAccounts();
+    withBalance.reports[1].windows.clear();
+    withBalance.reports[1].balances = {{"c", "Credit", 12.5, "usd"}, {"t", "Tokens", {}, "tokens"}};
+    QuotaSnapshot oneStale = twoAccounts();
+    oneStale.reports[1].observedAt = published - 3 * 3600 * 1000;
+    const struct {
+        const char* name;
+        QuotaSnapshot snapshot;
+        std::optional<platform::SummaryMoment> reset;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"windows, their resets as a clock",
+         twoAccounts(),
+         std::nullopt,
+         {"Oru Quota", isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio"),
+          "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot + "Resets Jan 1, 3:00" +
+              nnbsp + "AM",
+          "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot + "Resets Jan 5, 12:00" +
+              nnbsp + "AM",
+          isolated("Beta") + dot + isolated("studio"),
+          "  " + isolated("40%") + " left (" + isolated("5h") + ")" + dot + "Resets Jan 1, 3:00" +
+              nnbsp + "AM",
+          "Updated 1 min. ago"}},
+        {"resets counted down",
+         twoAccounts(),
+         platform::SummaryMoment::countdown,
+         {"Oru Quota", isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio"),
+          "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot +
+              "Resets in 2 hr, 59 min",
+          "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot +
+              "Resets in 4 days",
+          isolated("Beta") + dot + isolated("studio"),
+          "  " + isolated("40%") + " left (" + isolated("5h") + ")" + dot +
+              "Resets in 2 hr, 59 min",
+          "Updated 1 min. ago"}},
+        {"balances, each with its label",
+         withBalance,
+         std::nullopt,
+         {"Oru Quota", isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio"),
+          "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot + "Resets Jan 1, 3:00" +
+              nnbsp + "AM",
+          "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot + "Resets Jan 5, 12:00" +
+              nnbsp + "AM",
+          isolated("Beta") + dot + isolated("studio"),
+          "  " + isolated("Credit") + ": " + isolated("12.5 USD"),
+          "  " + isolated("Tokens") + ": Balance unknown", "Updated 1 min. ago"}},
+        {"a report older than the snapshot says its own age",
+         oneStale,
+         std::nullopt,
+         {"Oru Quota", isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio"),
+          "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot + "Resets Jan 1, 3:00" +
+              nnbsp + "AM",
+          "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot + "Resets Jan 5, 12:00" +
+              nnbsp + "AM",
+          isolated("Beta") + dot + isolated("studio"),
+          "  Data out of date" + dot + "Updated 3 hr. ago", "Updated 1 min. ago"}},
+        {"nothing published",
+         QuotaSnapshot::empty(),
+         std::nullopt,
+         {"Oru Quota", "No quota to show", "Open Oru to choose what to show."}},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        const platform::SummaryRequest request{.now = Date{Seconds{now}}, .moment = given.reset};
+        const QuotaSummary summary{QuotaEntry{Date{Seconds{now}}, given.snapshot}, request};
+        EXPECT_EQ(summary.body(environment()).details, given.expected);
+    }
+}
+
 TEST(QuotaSummary, TheWidgetOffersIt) {
     const auto configuration = OruQuotaWidget().body();
     ASSERT_TRUE(configuration.summary);
