@@ -624,6 +624,32 @@ TEST_F(WidgetService, ThatCannotOpenAnOutputSaysWhyAndNothingElse) {
     }
 }
 
+// A countdown in the line is written again when its minute changes, and no sooner: the reset
+// lies a few seconds past a whole number of minutes ahead.
+TEST_F(WidgetService, ACountdownLineChangesAtTheMinute) {
+    const long long now = testing::millisecondsNow();
+    const auto resetAt = platform::Date{platform::Seconds{(now + 243'000) / 1000.0}};
+    publish(R"({"updatedAt":)" + std::to_string(now) +
+            R"(,"hostCount":1,"reports":[{"id":"a","hostName":"studio","providerName":"Alpha",)"
+            R"("status":"available","balances":[],"windows":[{"id":"5h","label":"5 hours",)"
+            R"("usedPct":40,"resetsAt":")" +
+            platform::ISO8601DateFormatter{}.string(resetAt) + R"("}]}]})");
+    auto service = startText({"--text", "plain", "--reset", "countdown"});
+    const std::string said =
+        "\u2068Alpha\u2069 \u20686"
+        "0%\u2069 \u00B7 Resets in ";
+    std::vector<std::string> written = awaitLines(*service, 1);
+    ASSERT_EQ(written.size(), 1U) << service->standardError();
+    EXPECT_EQ(written[0], said + "5 min");
+    written = awaitLines(*service, 2);
+    ASSERT_EQ(written.size(), 2U) << service->standardError();
+    EXPECT_EQ(written[1], said + "4 min");
+    // The next minute is a minute away: nothing in between.
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(lines(service->standardOutput()).size(), 2U) << service->standardOutput();
+    stop(*service);
+}
+
 TEST_F(WidgetService, TextAloneWritesALineAtOnceAndAtEveryPublish) {
     auto service = startText({"--text", "waybar"});
     // With nothing published yet, the line says so.
