@@ -5,6 +5,10 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
 namespace oru::platform {
 namespace {
 
@@ -31,6 +35,30 @@ std::string plainLine(const WidgetSummary& summary) {
     return oneLineText(summary.text);
 }
 
+// The colour a state's text is set in, as "#RRGGBB"; none: the bar's own.
+std::optional<std::string_view> stateColor(const WidgetSummary& summary) {
+    const auto has = [&](std::string_view name) {
+        return std::ranges::find(summary.classes, name) != summary.classes.end();
+    };
+    if (has("low")) return "#E9B47D";
+    if (has("stale") || has("unavailable") || has("empty")) return "#A4A7AF";
+    return std::nullopt;
+}
+
+std::string polybarLine(const WidgetSummary& summary) {
+    const std::string text = polybarEscaped(oneLineText(summary.text));
+    const auto color = stateColor(summary);
+    if (!color) return text;
+    return "%{F" + std::string(*color) + "}" + text + "%{F-}";
+}
+
+std::string i3blocksLine(const WidgetSummary& summary) {
+    const std::string text = pangoEscaped(oneLineText(summary.text));
+    const auto color = stateColor(summary);
+    if (!color) return text;
+    return "<span foreground=\"" + std::string(*color) + "\">" + text + "</span>";
+}
+
 }  // namespace
 
 std::string_view name(TextFormat format) {
@@ -45,9 +73,24 @@ std::string pangoEscaped(std::string_view text) {
     return escapedXmlText(text);
 }
 
+std::string polybarEscaped(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        escaped += text[at];
+        if (text[at] == '%' &&
+            (at + 1 == text.size() || text[at + 1] == '{' || text[at + 1] == '%')) {
+            escaped += "\u2060";
+        }
+    }
+    return escaped;
+}
+
 std::string textLine(TextFormat format, const WidgetSummary& summary) {
     switch (format) {
         case TextFormat::waybar: return waybarLine(summary);
+        case TextFormat::polybar: return polybarLine(summary);
+        case TextFormat::i3blocks: return i3blocksLine(summary);
         case TextFormat::plain: return plainLine(summary);
     }
     return plainLine(summary);

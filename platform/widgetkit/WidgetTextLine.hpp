@@ -1,15 +1,27 @@
 #pragma once
 
 // The lines the widget service writes for panels and bars, one per change of what the entry
-// says: a JSON object for waybar's custom modules, or the short text alone for bars that read
-// plain lines (polybar, i3blocks, scripts).
+// says: a JSON object for waybar's custom modules, the short text marked up for polybar or for
+// i3blocks, or the short text alone for scripts.
 //
 // The JSON line holds "text" (the summary's short text), "tooltip" (its details, a line
 // each), "class" (the summary's classes, an array), "percentage" (only when the entry shows a
 // share) and "alt" (the main state's name). waybar reads "text" and "tooltip" as Pango markup,
-// so both are escaped for it; the plain line is the short text as it is. Neither line ends
-// with a line break, and neither holds one: in the plain line each line break of any kind (CR
-// LF being one) and each other control character becomes a space (OneLineText.hpp).
+// so both are escaped for it.
+//
+// The polybar line is the short text in polybar's formatting: polybar reads "%{...}" in a
+// script's output as its own tags (colours, and actions that run commands on a click), and
+// has no escape for them, so a word joiner (U+2060, which shows as nothing) follows each "%"
+// of the text that a "{" or another "%" follows, or that ends it. The i3blocks line is the
+// short text as Pango markup (for `markup=pango`), escaped. Both colour the text by the
+// entry's state with tags of their own: "low" in the widget's low colour, "stale",
+// "unavailable" and "empty" in its secondary text colour (both as the dark widget draws them,
+// as most bars are dark), "normal" not at all, in the bar's own colour.
+//
+// The plain line is the short text as it is, for scripts: unescaped, so no bar that reads
+// markup should be given it. No line ends with a line break, and none holds one: each line
+// break of any kind (CR LF being one) and each other control character becomes a space
+// (OneLineText.hpp).
 
 #include "platform/foundation/NameTable.hpp"
 #include "platform/widgetkit/WidgetSummary.hpp"
@@ -20,11 +32,13 @@
 
 namespace oru::platform {
 
-enum class TextFormat { waybar, plain };
+enum class TextFormat { waybar, polybar, i3blocks, plain };
 
 // Each format's name, as the command line spells it.
 inline constexpr ValueName<TextFormat> textFormatNames[] = {
     {TextFormat::waybar, "waybar"},
+    {TextFormat::polybar, "polybar"},
+    {TextFormat::i3blocks, "i3blocks"},
     {TextFormat::plain, "plain"},
 };
 
@@ -35,6 +49,9 @@ std::optional<TextFormat> textFormatNamed(std::string_view name);
 // The text with the characters that Pango markup gives a meaning (& < > ' ") written as
 // entities, as waybar shows it literally.
 std::string pangoEscaped(std::string_view text);
+
+// The text with no "%" that polybar could read as the start of a tag (see above).
+std::string polybarEscaped(std::string_view text);
 
 // The line in `format` for an entry said as `summary`.
 std::string textLine(TextFormat format, const WidgetSummary& summary);

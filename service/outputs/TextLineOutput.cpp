@@ -250,8 +250,9 @@ private:
 
 void TextLineKind::declare(CLI::App& app) {
     app.add_option("--text", givenFormat_,
-                   "a line for a bar at each change: a JSON object (waybar)\n"
-                   "or the short text (plain)")
+                   "a line for a bar at each change: a JSON object (waybar),\n"
+                   "the short text in polybar's tags or in Pango markup\n"
+                   "(i3blocks), or as it is (plain, for scripts)")
         ->type_name(choicesOf(platform::textFormatNames, Spelling::usage));
     app.add_option("--text-output", givenFile_, "append the lines to FILE, not to standard output")
         ->type_name("FILE");

@@ -1156,6 +1156,22 @@ TEST_F(WidgetService, SaysEachStateInOneLine) {
     }
 }
 
+// A provider's name that is polybar's tags (one running a command on a click) or Pango markup
+// reaches the bar as text.
+TEST_F(WidgetService, PolybarAndI3blocksLinesShowAHostileNameAsText) {
+    publish(R"({"updatedAt":)" + std::to_string(testing::millisecondsNow()) +
+            R"(,"hostCount":1,"reports":[{"id":"a","hostName":"h","status":"available",)"
+            R"("providerName":"%{F#ff0000}Red%{F-} %{A1:touch FILE:}<b>Click</b>%{A}",)"
+            R"("balances":[],"windows":[{"id":"w","label":"w","usedPct":90}]}]})");
+    const std::string joiner = "\u2060";
+    EXPECT_EQ(firstLine("polybar"), "%{F#E9B47D}\u2068%" + joiner + "{F#ff0000}Red%" + joiner +
+                                        "{F-} %" + joiner + "{A1:touch FILE:}<b>Click</b>%" +
+                                        joiner + "{A}\u2069 \u206810%\u2069%{F-}\n");
+    EXPECT_EQ(firstLine("i3blocks"),
+              "<span foreground=\"#E9B47D\">\u2068%{F#ff0000}Red%{F-} %{A1:touch "
+              "FILE:}&lt;b&gt;Click&lt;/b&gt;%{A}\u2069 \u206810%\u2069</span>\n");
+}
+
 TEST(WidgetServiceText, IsRefusedByAWidgetThatOffersNoTextForm) {
     const platform::SystemClock clock;
     const platform::ServedWidget widget{

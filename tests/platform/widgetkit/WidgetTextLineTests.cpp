@@ -42,19 +42,25 @@ TEST(WidgetTextLine, WritesEachFormatOnOneLine) {
         std::string waybar;
         std::string plain;
     } cases[] = {
-        {"a share", share, {"Alpha", "58%", "5 hours"},
+        {"a share",
+         share,
+         {"Alpha", "58%", "5 hours"},
          R"({"text":"Alpha 58%","tooltip":"Alpha\n58%\n5 hours","class":["normal"],)"
          R"("percentage":58,"alt":"normal"})",
          "Alpha 58%"},
-        {"no share: no percentage, and every class", stale, {},
+        {"no share: no percentage, and every class",
+         stale,
+         {},
          R"({"text":"Beta: Stale","tooltip":"","class":["stale","low"],"alt":"stale"})",
          "Beta: Stale"},
-        {"markup in the texts: escaped for Pango, then for JSON; the plain line as it is", marked,
+        {"markup in the texts: escaped for Pango, then for JSON; the plain line as it is",
+         marked,
          {"R&D", "<none>"},
          R"({"text":"R&amp;D &quot;5h&quot; \\ &#39;x&#39; &lt; 1",)"
          R"("tooltip":"R&amp;D\n&lt;none&gt;","class":["low"],"percentage":0,"alt":"low"})",
          R"(R&D "5h" \ 'x' < 1)"},
-        {"non-ASCII as it is, control characters escaped or made spaces", foreign,
+        {"non-ASCII as it is, control characters escaped or made spaces",
+         foreign,
          {"Gamma", "残り\x01"},
          "{\"text\":\"Gamma:\\n残り 42 %\\t\",\"tooltip\":\"Gamma\\n残り\\u0001\","
          "\"class\":[\"normal\"],\"percentage\":100,\"alt\":\"normal\"}",
@@ -66,6 +72,58 @@ TEST(WidgetTextLine, WritesEachFormatOnOneLine) {
         summary.details = given.details;
         EXPECT_EQ(textLine(TextFormat::waybar, summary), given.waybar);
         EXPECT_EQ(textLine(TextFormat::plain, summary), given.plain);
+    }
+}
+
+// polybar and i3blocks read markup in a script's line: a name of any text can start no tag of
+// theirs, and the colour tags are the line's own, by state.
+TEST(WidgetTextLine, MarksUpForPolybarAndI3blocksWhateverTheText) {
+    const std::string joiner = "\u2060";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> classes;
+        std::string polybar;
+        std::string i3blocks;
+    } cases[] = {
+        {"normal: the bar's own colour",
+         "Alpha 60%",
+         {"normal"},
+         "Alpha 60%" + joiner,
+         "Alpha 60%"},
+        {"low",
+         "Alpha 3%",
+         {"low"},
+         "%{F#E9B47D}Alpha 3%" + joiner + "%{F-}",
+         "<span foreground=\"#E9B47D\">Alpha 3%</span>"},
+        {"stale, unavailable and empty are dimmed",
+         "Alpha: Data out of date",
+         {"stale"},
+         "%{F#A4A7AF}Alpha: Data out of date%{F-}",
+         "<span foreground=\"#A4A7AF\">Alpha: Data out of date</span>"},
+        {"a name full of polybar's tags, a click's command among them",
+         "%{F#ff0000}Red%{F-} %{A1:touch FILE:}Click%{A} 50%% 9%{",
+         {"normal"},
+         "%" + joiner + "{F#ff0000}Red%" + joiner + "{F-} %" + joiner + "{A1:touch FILE:}Click%" +
+             joiner + "{A} 50%" + joiner + "% 9%" + joiner + "{",
+         "%{F#ff0000}Red%{F-} %{A1:touch FILE:}Click%{A} 50%% 9%{"},
+        {"a name full of Pango markup",
+         "<b>R&D</b> 'x' \"y\"",
+         {"low"},
+         "%{F#E9B47D}<b>R&D</b> 'x' \"y\"%{F-}",
+         "<span foreground=\"#E9B47D\">&lt;b&gt;R&amp;D&lt;/b&gt; &#39;x&#39; "
+         "&quot;y&quot;</span>"},
+        {"line breaks become spaces",
+         "Al\npha\r\n1%",
+         {"normal"},
+         "Al pha 1%" + joiner,
+         "Al pha 1%"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        const WidgetSummary summary{.text = given.text, .classes = given.classes, .alt = "x"};
+        EXPECT_EQ(textLine(TextFormat::polybar, summary), given.polybar);
+        EXPECT_EQ(textLine(TextFormat::i3blocks, summary), given.i3blocks);
     }
 }
 
