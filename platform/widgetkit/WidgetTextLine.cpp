@@ -45,8 +45,26 @@ std::optional<std::string_view> stateColor(const WidgetSummary& summary) {
     return std::nullopt;
 }
 
+// polybar lays a line out without the bidirectional algorithm and has no glyph for an isolate,
+// which it leaves out with a warning in its log at every line: they go first.
+std::string withoutIsolates(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool isolate = at + 2 < text.size() && text[at] == '\xE2' && text[at + 1] == '\x81' &&
+                             static_cast<unsigned char>(text[at + 2]) >= 0xA6 &&
+                             static_cast<unsigned char>(text[at + 2]) <= 0xA9;
+        if (isolate) {
+            at += 2;
+        } else {
+            kept += text[at];
+        }
+    }
+    return kept;
+}
+
 std::string polybarLine(const WidgetSummary& summary) {
-    const std::string text = polybarEscaped(oneLineText(summary.text));
+    const std::string text = polybarEscaped(withoutIsolates(oneLineText(summary.text)));
     const auto color = stateColor(summary);
     if (!color) return text;
     return "%{F" + std::string(*color) + "}" + text + "%{F-}";

@@ -12,7 +12,9 @@
 // The polybar line is the short text in polybar's formatting: polybar reads "%{...}" in a
 // script's output as its own tags (colours, and actions that run commands on a click), and
 // has no escape for them, so a word joiner (U+2060, which shows as nothing) follows each "%"
-// of the text that a "{" or another "%" follows, or that ends it. The i3blocks line is the
+// of the text that a "{" or another "%" follows, or that ends it. polybar lays text out
+// without the bidirectional algorithm, and has no glyph for the isolates that set values apart
+// (U+2066 to U+2069, see IsolatedText.hpp): they are left out of its line. The i3blocks line is the
 // short text as Pango markup (for `markup=pango`), escaped. Both colour the text by the
 // entry's state with tags of their own: "low" in the widget's low colour, "stale",
 // "unavailable" and "empty" in its secondary text colour (both as the dark widget draws them,

@@ -1164,9 +1164,9 @@ TEST_F(WidgetService, PolybarAndI3blocksLinesShowAHostileNameAsText) {
             R"("providerName":"%{F#ff0000}Red%{F-} %{A1:touch FILE:}<b>Click</b>%{A}",)"
             R"("balances":[],"windows":[{"id":"w","label":"w","usedPct":90}]}]})");
     const std::string joiner = "\u2060";
-    EXPECT_EQ(firstLine("polybar"), "%{F#E9B47D}\u2068%" + joiner + "{F#ff0000}Red%" + joiner +
-                                        "{F-} %" + joiner + "{A1:touch FILE:}<b>Click</b>%" +
-                                        joiner + "{A}\u2069 \u206810%\u2069%{F-}\n");
+    EXPECT_EQ(firstLine("polybar"), "%{F#E9B47D}%" + joiner + "{F#ff0000}Red%" + joiner + "{F-} %" +
+                                        joiner + "{A1:touch FILE:}<b>Click</b>%" + joiner +
+                                        "{A} 10%" + joiner + "%{F-}\n");
     EXPECT_EQ(firstLine("i3blocks"),
               "<span foreground=\"#E9B47D\">\u2068%{F#ff0000}Red%{F-} %{A1:touch "
               "FILE:}&lt;b&gt;Click&lt;/b&gt;%{A}\u2069 \u206810%\u2069</span>\n");

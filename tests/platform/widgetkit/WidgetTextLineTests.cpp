@@ -113,6 +113,11 @@ TEST(WidgetTextLine, MarksUpForPolybarAndI3blocksWhateverTheText) {
          "%{F#E9B47D}<b>R&D</b> 'x' \"y\"%{F-}",
          "<span foreground=\"#E9B47D\">&lt;b&gt;R&amp;D&lt;/b&gt; &#39;x&#39; "
          "&quot;y&quot;</span>"},
+        {"isolates are left out for polybar, which draws none, and kept for Pango",
+         "\u2068Alpha\u2069 \u206860%\u2069",
+         {"normal"},
+         "Alpha 60%" + joiner,
+         "\u2068Alpha\u2069 \u206860%\u2069"},
         {"line breaks become spaces",
          "Al\npha\r\n1%",
          {"normal"},
