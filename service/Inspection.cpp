@@ -1,8 +1,5 @@
 #include "service/Inspection.hpp"
 
-#include "platform/drawing/FontSet.hpp"
-#include "platform/drawing/PangoTextMeasurer.hpp"
-#include "platform/drawing/Renderer.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/FormatStyle.hpp"
@@ -76,26 +73,26 @@ WidgetRenderingEnvironment renderingEnvironment(const Invocation& invocation,
     };
 }
 
-int drawEntry(std::string_view program, const Invocation& invocation, const views::View& view) {
-    const auto fonts = views::FontSet::load();
-    if (!fonts) {
-        reportProblem(program, describe(fonts.error()));
+int drawEntry(std::string_view program, const Invocation& invocation, const views::View& view,
+              const views::DrawingLoader& loadDrawing) {
+    const auto drawing = loadDrawing();
+    if (!drawing) {
+        reportProblem(program, describe(drawing.error()));
         return EX_UNAVAILABLE;
     }
-    for (const std::string& substitution : fonts->substitutions()) {
+    for (const std::string& substitution : (*drawing)->substitutions()) {
         reportProblem(program, substitution);
     }
-    const views::PangoTextMeasurer measurer(*fonts);
     const views::LaidOutView laidOut =
-        views::layout(view, displaySize(invocation.family), measurer);
+        views::layout(view, displaySize(invocation.family), (*drawing)->measurer());
 
     if (invocation.command == Command::describe) {
         std::fputs((views::dumpJson(laidOut) + "\n").c_str(), stdout);
         return 0;
     }
     const auto drawn = invocation.output.extension() == ".svg"
-                           ? views::renderSvg(laidOut, invocation.output, *fonts)
-                           : views::renderPng(laidOut, invocation.scale, invocation.output, *fonts);
+                           ? (*drawing)->writeSvg(laidOut, invocation.output)
+                           : (*drawing)->writePng(laidOut, invocation.scale, invocation.output);
     if (!drawn) {
         reportProblem(program, describe(drawn.error()));
         return EX_IOERR;

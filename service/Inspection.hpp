@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/UserDirectories.hpp"
+#include "platform/views/Drawing.hpp"
 #include "platform/views/View.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
@@ -50,7 +51,7 @@ std::string galleryJson(std::string_view kind, std::string_view displayNameKey,
 // Lays the view out at the family's size and prints its tree (describe) or draws it to the
 // output file (render); the exit status.
 int drawEntry(std::string_view program, const Invocation& invocation,
-              const platform::views::View& view);
+              const platform::views::View& view, const platform::views::DrawingLoader& loadDrawing);
 
 // What the desktop binds when the service draws: the widget's resources beside the program, the
 // user's languages and time zone.

@@ -7,6 +7,7 @@
 // service (`runWidgetService`) for the life of the process; with one, an inspection command
 // (see `Inspection`).
 
+#include "platform/drawing/PangoDrawing.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
@@ -43,7 +44,8 @@ struct Entitlements {
 template <class Configuration, class Provider>
 int inspect(std::string_view program, const Invocation& invocation,
             const Configuration& configuration, const Provider& provider,
-            const platform::EnvironmentValues& environment) {
+            const platform::EnvironmentValues& environment,
+            const platform::views::DrawingLoader& loadDrawing) {
     const platform::TimelineProviderContext context{.family = invocation.family,
                                                     .isPreview = false};
     switch (invocation.command) {
@@ -64,7 +66,8 @@ int inspect(std::string_view program, const Invocation& invocation,
                 program, invocation,
                 placedContent(
                     configuration.content(entry, renderingEnvironment(invocation, environment)),
-                    configuration.contentMargins));
+                    configuration.contentMargins),
+                loadDrawing);
         }
         default: {
             const auto timeline = platform::timelineOf(provider, context);
@@ -121,8 +124,9 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
         return EX_USAGE;
     }
     const auto provider = configuration.provider(platform::WidgetEnvironment{clock, fileManager});
+    const platform::views::DrawingLoader loadDrawing = platform::views::PangoDrawing::load;
     if (invocation->command != Command::service) {
-        return inspect(program, *invocation, configuration, provider, environment);
+        return inspect(program, *invocation, configuration, provider, environment, loadDrawing);
     }
     const ServiceContext context{
         .program = program,
@@ -131,6 +135,7 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
         .reloadFolder = platform::reloadSocketFolder(directories, entitlements.applicationGroup),
         .windowModuleLocations = desktopWindowModuleLocations(
             platform::runningExecutable().value_or(std::filesystem::path())),
+        .loadDrawing = loadDrawing,
     };
     return runWidgetService(platform::servedWidget(configuration, provider), invocation->service,
                             context);

@@ -1,7 +1,5 @@
 #include "service/WidgetService.hpp"
 
-#include "platform/drawing/FontSet.hpp"
-#include "platform/drawing/PangoTextMeasurer.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
 #include "platform/foundation/Error.hpp"
@@ -339,23 +337,30 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
     std::signal(SIGPIPE, SIG_IGN);
     const platform::DefaultFileManager fileManager(
         platform::UserDirectories::from(context.environment));
-    auto fonts = platform::views::FontSet::load();
-    if (!fonts) {
-        platform::reportProblem(context.program, platform::describe(fonts.error()));
-        return EX_UNAVAILABLE;
+    const bool drawsPlacements = std::ranges::any_of(
+        options.outputs, [](const auto& kind) { return kind->drawsPlacements(); });
+    std::unique_ptr<platform::views::Drawing> drawing;
+    if (drawsPlacements) {
+        if (!context.loadDrawing) {
+            platform::reportProblem(context.program, "this service cannot draw");
+            return EX_UNAVAILABLE;
+        }
+        auto loaded = context.loadDrawing();
+        if (!loaded) {
+            platform::reportProblem(context.program, platform::describe(loaded.error()));
+            return EX_UNAVAILABLE;
+        }
+        drawing = std::move(*loaded);
+        for (const std::string& substitution : drawing->substitutions()) {
+            platform::reportProblem(context.program, substitution);
+        }
     }
-    for (const std::string& substitution : fonts->substitutions()) {
-        platform::reportProblem(context.program, substitution);
-    }
-    const platform::views::PangoTextMeasurer measurer(*fonts);
     const DrawingResources resources{
         .bundle = platform::Bundle::main(),
         .languages = platform::preferredLanguages(context.environment),
-        .measurer = measurer,
+        .measurer = drawing ? &drawing->measurer() : nullptr,
     };
 
-    const bool drawsPlacements = std::ranges::any_of(
-        options.outputs, [](const auto& kind) { return kind->drawsPlacements(); });
     const auto chosen = drawsPlacements
                             ? placements(options.families, options.appearances, widget.families)
                             : std::vector<Placement>{};
@@ -366,7 +371,7 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
         .program = context.program,
         .widget = widget,
         .placements = chosen,
-        .fonts = *fonts,
+        .drawing = drawing.get(),
         .resources = resources,
         .fileManager = fileManager,
         .environment = context.environment,

@@ -13,10 +13,13 @@
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/UserDirectories.hpp"
+#include "platform/views/Drawing.hpp"
 #include "platform/widgetkit/ServedWidget.hpp"
 #include "service/ServiceOptions.hpp"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +35,9 @@ struct ServiceContext {
     std::optional<std::filesystem::path> reloadFolder;
     // Where the window module is looked for, in order (see `desktopWindowModuleLocations`).
     std::vector<std::filesystem::path> windowModuleLocations;
+    // Gives the service what it draws with, when an output draws: fonts and the libraries that
+    // draw are not even loaded for a service that only writes lines for a bar.
+    platform::views::DrawingLoader loadDrawing;
 };
 
 // Runs the service until SIGHUP, SIGINT or SIGTERM, or until an output's reader has gone (with

@@ -13,6 +13,7 @@
 
 #include "platform/drawing/FontSet.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/views/Drawing.hpp"
 #include "platform/views/LaidOutView.hpp"
 
 #include <cstdint>
@@ -58,15 +59,6 @@ Result<void> drawInContext(cairo_t* context, const LaidOutView& root, const Font
 // The tree drawn at `scale` pixels per point; the image is the root's frame size times the
 // scale, rounded up to whole pixels.
 Result<Image> renderImage(const LaidOutView& root, double scale, const FontSet& fonts);
-
-// Pixels as Cairo keeps them: ARGB32, premultiplied by alpha, one native-endian 32-bit word per
-// pixel, rows `stride` bytes apart.
-struct PremultipliedImage {
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-    std::vector<std::uint8_t> bytes;
-};
 
 // The tree drawn at `scale` pixels per point, as `renderImage` draws it, in Cairo's own form:
 // what a window paints, pixel for pixel what `renderPng` writes.

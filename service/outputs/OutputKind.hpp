@@ -3,10 +3,10 @@
 // A kind of output as the service knows it before any output exists: its options on the
 // service's command line, and how it opens an output from what they said.
 
-#include "platform/drawing/FontSet.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/UserDirectories.hpp"
+#include "platform/views/Drawing.hpp"
 #include "platform/widgetkit/ServedWidget.hpp"
 #include "service/outputs/Output.hpp"
 #include "service/outputs/Placement.hpp"
@@ -34,7 +34,8 @@ struct OutputContext {
     const platform::ServedWidget& widget;
     // The sizes and appearances asked for, which pictures and windows draw.
     std::vector<Placement> placements;
-    const platform::views::FontSet& fonts;
+    // What draws the placements; none when no output asked for draws any.
+    const platform::views::Drawing* drawing;
     const DrawingResources& resources;
     const platform::FileManager& fileManager;
     const platform::EnvironmentValues& environment;

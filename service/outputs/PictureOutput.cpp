@@ -1,6 +1,5 @@
 #include "service/outputs/PictureOutput.hpp"
 
-#include "platform/drawing/Renderer.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/ReportProblem.hpp"
 #include "service/outputs/OutputDirectoryLock.hpp"
@@ -57,11 +56,8 @@ private:
     // one lost in a crash of the system is drawn again at the next start.
     bool write(const Placement& placement, const platform::views::LaidOutView& tree) const {
         const auto base = directory_ / fileBaseName(placement);
-        auto drawn = platform::views::renderPng(tree, options_.scale, base.string() + ".png",
-                                                context_.fonts);
-        if (drawn && options_.svg) {
-            drawn = platform::views::renderSvg(tree, base.string() + ".svg", context_.fonts);
-        }
+        auto drawn = context_.drawing->writePng(tree, options_.scale, base.string() + ".png");
+        if (drawn && options_.svg) drawn = context_.drawing->writeSvg(tree, base.string() + ".svg");
         if (!drawn) {
             platform::reportProblem(context_.program, "cannot draw " + fileBaseName(placement) +
                                                           ": " + platform::describe(drawn.error()));

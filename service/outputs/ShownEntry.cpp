@@ -40,7 +40,7 @@ const platform::views::LaidOutView& ShownEntry::laidOut(WidgetFamily family,
     return layouts_
         .emplace_back(
             family, scheme,
-            platform::views::layout(view, platform::displaySize(family), resources_.measurer))
+            platform::views::layout(view, platform::displaySize(family), *resources_.measurer))
         .tree;
 }
 

@@ -26,11 +26,12 @@
 namespace oru::service {
 
 // What drawing any entry takes besides the entry: the widget's own resources, the user's
-// languages, and how texts are measured.
+// languages, and how texts are measured; none in a service that draws nothing (that only
+// writes lines for a bar), which lays nothing out.
 struct DrawingResources {
     std::shared_ptr<const platform::Bundle> bundle;
     std::vector<std::string> languages;
-    const platform::views::TextMeasurer& measurer;
+    const platform::views::TextMeasurer* measurer = nullptr;
 };
 
 class ShownEntry {
@@ -48,7 +49,8 @@ public:
     [[nodiscard]] platform::WidgetRenderingEnvironment environment(
         WidgetFamily family, platform::views::ColorScheme scheme) const;
 
-    // The entry's content placed in the widget and laid out at the size's dimensions.
+    // The entry's content placed in the widget and laid out at the size's dimensions; only in a
+    // service that draws (its resources have a measurer).
     [[nodiscard]] const platform::views::LaidOutView& laidOut(
         WidgetFamily family, platform::views::ColorScheme scheme) const;
     [[nodiscard]] const platform::views::LaidOutView& laidOut(const Placement& placement) const {

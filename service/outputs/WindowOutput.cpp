@@ -1,6 +1,5 @@
 #include "service/outputs/WindowOutput.hpp"
 
-#include "platform/drawing/Renderer.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/ReportProblem.hpp"
 #include "service/outputs/OptionChoices.hpp"
@@ -93,7 +92,7 @@ private:
         Shown& shown = windows_[index];
         if (shown.closed || !shown.tree) return;
         const int scale = std::max(1, shown.window->scale());
-        auto image = platform::views::renderPremultiplied(*shown.tree, scale, context_.fonts);
+        auto image = context_.drawing->pixels(*shown.tree, scale);
         if (!image) {
             platform::reportProblem(context_.program,
                                     "cannot draw " + fileBaseName(context_.placements[index]) +

@@ -311,8 +311,7 @@ TEST(QuotaSummary, DetailsSayEachReportWindowAndBalanceOnALineOfItsOwn) {
          {"Oru Quota", isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio"),
           "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot +
               "Resets in 2 hr, 59 min",
-          "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot +
-              "Resets in 4 days",
+          "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot + "Resets in 4 days",
           isolated("Beta") + dot + isolated("studio"),
           "  " + isolated("40%") + " left (" + isolated("5h") + ")" + dot +
               "Resets in 2 hr, 59 min",
