@@ -7,14 +7,15 @@
 // service (`runWidgetService`) for the life of the process; with one, an inspection command
 // (see `Inspection`).
 
-#include "platform/drawing/PangoDrawing.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
+#include "platform/foundation/LoadableModule.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/ReportProblem.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/reload/WidgetCenter.hpp"
+#include "platform/views/DrawingModule.hpp"
 #include "platform/widgetkit/ServedWidget.hpp"
 #include "platform/widgetkit/StaticConfiguration.hpp"
 #include "platform/widgetkit/Timeline.hpp"
@@ -124,7 +125,12 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
         return EX_USAGE;
     }
     const auto provider = configuration.provider(platform::WidgetEnvironment{clock, fileManager});
-    const platform::views::DrawingLoader loadDrawing = platform::views::PangoDrawing::load;
+    const std::filesystem::path executable =
+        platform::runningExecutable().value_or(std::filesystem::path());
+    const platform::views::DrawingLoader loadDrawing = [&executable] {
+        return platform::views::loadDrawing(
+            platform::moduleLocations(executable, platform::views::drawingModuleName));
+    };
     if (invocation->command != Command::service) {
         return inspect(program, *invocation, configuration, provider, environment, loadDrawing);
     }
@@ -133,8 +139,7 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
         .clock = clock,
         .environment = environment,
         .reloadFolder = platform::reloadSocketFolder(directories, entitlements.applicationGroup),
-        .windowModuleLocations = desktopWindowModuleLocations(
-            platform::runningExecutable().value_or(std::filesystem::path())),
+        .windowModuleLocations = desktopWindowModuleLocations(executable),
         .loadDrawing = loadDrawing,
     };
     return runWidgetService(platform::servedWidget(configuration, provider), invocation->service,

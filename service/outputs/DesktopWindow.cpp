@@ -1,9 +1,8 @@
 #include "service/outputs/DesktopWindow.hpp"
 
-#include <dlfcn.h>
+#include "platform/foundation/LoadableModule.hpp"
 
 #include <algorithm>
-#include <system_error>
 
 namespace oru::service {
 namespace {
@@ -25,37 +24,18 @@ std::optional<WindowAnchor> windowAnchorNamed(std::string_view name) {
 
 std::vector<std::filesystem::path> desktopWindowModuleLocations(
     const std::filesystem::path& executable) {
-    const std::filesystem::path directory = executable.parent_path();
-    return {
-        directory / desktopWindowModuleName,
-        directory.parent_path() / "lib" / executable.filename() / desktopWindowModuleName,
-    };
+    return platform::moduleLocations(executable, desktopWindowModuleName);
 }
 
 Result<DesktopWindowModule> DesktopWindowModule::load(
     const std::vector<std::filesystem::path>& locations) {
-    std::string tried;
-    for (const std::filesystem::path& location : locations) {
-        std::error_code error;
-        if (!std::filesystem::exists(location, error)) {
-            tried += (tried.empty() ? "" : ", ") + location.string();
-            continue;
-        }
-        // Never closed: the toolkit registers types and handlers that outlive any window.
-        void* handle = ::dlopen(location.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) return std::unexpected(moduleError(::dlerror()));
-        using EntryFunction = const DesktopWindowModuleEntry* (*)();
-        void* symbol = ::dlsym(handle, desktopWindowModuleSymbol);
-        const DesktopWindowModuleEntry* entry =
-            symbol != nullptr ? reinterpret_cast<EntryFunction>(symbol)() : nullptr;
-        if (entry == nullptr || entry->interfaceVersion != desktopWindowInterfaceVersion ||
-            entry->open == nullptr) {
-            return std::unexpected(
-                moduleError(location.string() + " is not a window module of this version"));
-        }
-        return DesktopWindowModule(entry);
+    const auto loaded = platform::loadModuleEntry(locations, desktopWindowModuleSymbol);
+    if (!loaded) return std::unexpected(moduleError("no window module: " + loaded.error()));
+    const auto* entry = static_cast<const DesktopWindowModuleEntry*>(*loaded);
+    if (entry->interfaceVersion != desktopWindowInterfaceVersion || entry->open == nullptr) {
+        return std::unexpected(moduleError("the window module is not of this version"));
     }
-    return std::unexpected(moduleError("no window module at " + tried));
+    return DesktopWindowModule(entry);
 }
 
 }  // namespace oru::service

@@ -115,9 +115,9 @@ public:
 };
 
 // What the module exports, under the name `desktopWindowModuleSymbol`, as a function of no
-// arguments returning a pointer to this. Both sides are built together; the version guards
-// against a module left over from another build.
-inline constexpr int desktopWindowInterfaceVersion = 2;
+// arguments returning a pointer to this (as `const void*`, see LoadableModule.hpp). Both sides
+// are built together; the version guards against a module left over from another build.
+inline constexpr int desktopWindowInterfaceVersion = 3;
 inline constexpr const char* desktopWindowModuleSymbol = "oru_desktop_window_module";
 struct DesktopWindowModuleEntry {
     int interfaceVersion = 0;
@@ -128,8 +128,7 @@ struct DesktopWindowModuleEntry {
 // The module's file name.
 inline constexpr std::string_view desktopWindowModuleName = "oru-desktop-window.so";
 
-// Where the module of the program at `executable` is looked for: beside the executable (a
-// build tree), else in "../lib/<program name>/" from its directory (an installed tree).
+// Where the module of the program at `executable` is looked for (see `moduleLocations`).
 std::vector<std::filesystem::path> desktopWindowModuleLocations(
     const std::filesystem::path& executable);
 

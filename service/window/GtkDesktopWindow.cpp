@@ -379,8 +379,7 @@ Result<std::unique_ptr<DesktopWindow>> openWindow(const WindowRequest& request) 
 }  // namespace
 }  // namespace oru::service
 
-extern "C" __attribute__((visibility("default"))) const oru::service::DesktopWindowModuleEntry*
-oru_desktop_window_module() {
+extern "C" __attribute__((visibility("default"))) const void* oru_desktop_window_module() {
     static const oru::service::DesktopWindowModuleEntry entry{
         .interfaceVersion = oru::service::desktopWindowInterfaceVersion,
         .open = &oru::service::openWindow,

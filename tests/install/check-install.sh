@@ -25,6 +25,7 @@ for file in bin/oru-widget-bridge bin/oru-quota-widget; do
     [[ -x "$prefix/$file" ]] || fail "$file is not installed"
 done
 [[ -f "$prefix/lib/oru-quota-widget/oru-desktop-window.so" ]] || fail "the window module is not installed"
+[[ -f "$prefix/lib/oru-quota-widget/oru-drawing.so" ]] || fail "the drawing module is not installed"
 [[ -f "$prefix/share/oru-quota-widget/resources/de.lproj/Localizable.strings" ]] ||
     fail "the widget's string tables are not installed"
 

@@ -473,6 +473,8 @@ TEST_F(WidgetCommand, TablesThatAreNoSmallRegularFilesShowTheKeys) {
     std::error_code linked;
     fs::create_hard_link(ORU_WIDGET_EXECUTABLE, widget, linked);
     if (linked) fs::copy_file(ORU_WIDGET_EXECUTABLE, widget);
+    // So is the module it draws with.
+    fs::copy_file(ORU_DRAWING_MODULE, widget.parent_path() / fs::path(ORU_DRAWING_MODULE).filename());
     const fs::path english = directory / "bin" / "resources" / "en.lproj";
     const std::string table = R"("title" = "Quota";)";
 

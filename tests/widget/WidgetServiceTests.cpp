@@ -31,10 +31,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -671,6 +673,40 @@ TEST_F(WidgetService, TextAloneWritesALineAtOnceAndAtEveryPublish) {
     }
     stop(*service);
     EXPECT_EQ(lines(service->standardOutput()).size(), 3U);
+}
+
+// A bar starts its command per monitor and restarts it freely: a service that only writes
+// lines maps no font and none of the libraries that draw, which a service that draws does.
+TEST_F(WidgetService, ATextServiceMapsNoFontAndNoDrawingLibrary) {
+    const auto mapped = [](pid_t pid) {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        std::set<std::string> files;
+        for (std::string line; std::getline(maps, line);) {
+            const auto path = line.find('/');
+            if (path != std::string::npos) files.insert(line.substr(path));
+        }
+        return files;
+    };
+    const auto drawingFiles = [](const std::set<std::string>& files) {
+        std::vector<std::string> found;
+        for (const std::string& file : files) {
+            for (const char* part : {"libpango", "libcairo", "libfontconfig", "libfreetype",
+                                     "libharfbuzz", ".ttf", ".otf", ".ttc", "oru-drawing"}) {
+                if (file.find(part) != std::string::npos) found.push_back(file);
+            }
+        }
+        return found;
+    };
+    publish(testing::oneReportDocument(testing::millisecondsNow(), 40));
+    auto text = startText({"--text", "waybar"});
+    ASSERT_EQ(awaitLines(*text, 1).size(), 1U) << text->standardError();
+    EXPECT_EQ(drawingFiles(mapped(text->pid())), std::vector<std::string>{});
+    stop(*text);
+
+    auto pictures = startService({"--family", "small", "--scheme", "light"});
+    ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << pictures->standardError();
+    EXPECT_FALSE(drawingFiles(mapped(pictures->pid())).empty());
+    stop(*pictures);
 }
 
 TEST_F(WidgetService, WritesNothingWhenAReloadChangesNothing) {
