@@ -287,24 +287,28 @@ TEST(QuotaSummary, DetailsSayEachReportWindowAndBalanceOnALineOfItsOwn) {
     withBalance.reports[1].balances = {{"c", "Credit", 12.5, "usd"}, {"t", "Tokens", {}, "tokens"}};
     QuotaSnapshot oneStale = twoAccounts();
     oneStale.reports[1].observedAt = published - 3 * 3600 * 1000;
+    // The title and Alpha's lines, their resets as clock times; then Beta's lines and the age.
+    const auto withAlpha = [&](const std::vector<std::string>& beta) {
+        std::vector<std::string> lines{
+            "Oru Quota", isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio"),
+            "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot + "Resets Jan 1, 3:00" +
+                nnbsp + "AM",
+            "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot +
+                "Resets Jan 5, 12:00" + nnbsp + "AM",
+            isolated("Beta") + dot + isolated("studio")};
+        lines.insert(lines.end(), beta.begin(), beta.end());
+        lines.push_back("Updated 1 min. ago");
+        return lines;
+    };
     const struct {
         const char* name;
         QuotaSnapshot snapshot;
         std::optional<platform::SummaryMoment> reset;
         std::vector<std::string> expected;
     } cases[] = {
-        {"windows, their resets as a clock",
-         twoAccounts(),
-         std::nullopt,
-         {"Oru Quota", isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio"),
-          "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot + "Resets Jan 1, 3:00" +
-              nnbsp + "AM",
-          "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot + "Resets Jan 5, 12:00" +
-              nnbsp + "AM",
-          isolated("Beta") + dot + isolated("studio"),
-          "  " + isolated("40%") + " left (" + isolated("5h") + ")" + dot + "Resets Jan 1, 3:00" +
-              nnbsp + "AM",
-          "Updated 1 min. ago"}},
+        {"windows, their resets as a clock", twoAccounts(), std::nullopt,
+         withAlpha({"  " + isolated("40%") + " left (" + isolated("5h") + ")" + dot +
+                    "Resets Jan 1, 3:00" + nnbsp + "AM"})},
         {"resets counted down",
          twoAccounts(),
          platform::SummaryMoment::countdown,
@@ -316,27 +320,11 @@ TEST(QuotaSummary, DetailsSayEachReportWindowAndBalanceOnALineOfItsOwn) {
           "  " + isolated("40%") + " left (" + isolated("5h") + ")" + dot +
               "Resets in 2 hr, 59 min",
           "Updated 1 min. ago"}},
-        {"balances, each with its label",
-         withBalance,
-         std::nullopt,
-         {"Oru Quota", isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio"),
-          "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot + "Resets Jan 1, 3:00" +
-              nnbsp + "AM",
-          "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot + "Resets Jan 5, 12:00" +
-              nnbsp + "AM",
-          isolated("Beta") + dot + isolated("studio"),
-          "  " + isolated("Credit") + ": " + isolated("12.5 USD"),
-          "  " + isolated("Tokens") + ": Balance unknown", "Updated 1 min. ago"}},
-        {"a report older than the snapshot says its own age",
-         oneStale,
-         std::nullopt,
-         {"Oru Quota", isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio"),
-          "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot + "Resets Jan 1, 3:00" +
-              nnbsp + "AM",
-          "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot + "Resets Jan 5, 12:00" +
-              nnbsp + "AM",
-          isolated("Beta") + dot + isolated("studio"),
-          "  Data out of date" + dot + "Updated 3 hr. ago", "Updated 1 min. ago"}},
+        {"balances, each with its label", withBalance, std::nullopt,
+         withAlpha({"  " + isolated("Credit") + ": " + isolated("12.5 USD"),
+                    "  " + isolated("Tokens") + ": Balance unknown"})},
+        {"a report older than the snapshot says its own age", oneStale, std::nullopt,
+         withAlpha({"  Data out of date" + dot + "Updated 3 hr. ago"})},
         {"nothing published",
          QuotaSnapshot::empty(),
          std::nullopt,
