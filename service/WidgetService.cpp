@@ -391,12 +391,12 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
     running = &service;
     for (const auto& kind : options.outputs) {
         auto opened = kind->open(outputContext);
-        if (!opened && opened.error().shownBy && options.output<WindowKind>() &&
-            platform::requestShowWindows(context.reloadFolder, *opened.error().shownBy)) {
+        if (!opened && opened.error().windowsOf && options.output<WindowKind>() &&
+            platform::requestShowWindows(context.reloadFolder, *opened.error().windowsOf)) {
             // Started again from the desktop's menu while it runs: the running service shows
             // its windows again, as an application brings its window forward.
             platform::reportProblem(context.program, "the widget runs already (process " +
-                                                         std::to_string(*opened.error().shownBy) +
+                                                         std::to_string(*opened.error().windowsOf) +
                                                          "): its windows are shown again");
             return 0;
         }

@@ -55,7 +55,28 @@ std::optional<std::string> userUnitOf(pid_t process, std::string_view program) {
     return userServiceUnit(text.str(), program);
 }
 
+bool showsWindows(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/cmdline");
+    if (!file) return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return asksForWindows(text.str());
+}
+
 }  // namespace
+
+bool asksForWindows(std::string_view commandLine) {
+    std::size_t start = commandLine.find('\0');  // after the program's name
+    while (start != std::string_view::npos && start + 1 < commandLine.size()) {
+        const std::size_t end = commandLine.find('\0', start + 1);
+        const std::string_view argument = commandLine.substr(
+            start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1);
+        if (argument == "--window") return true;
+        if (argument == "--") return false;
+        start = end;
+    }
+    return false;
+}
 
 std::string describe(const OutputDirectoryInUse& inUse) {
     // Appended rather than "literal" + string: GCC 12 warns falsely about the latter at -O3.
@@ -120,7 +141,10 @@ std::expected<OutputDirectoryLock, OutputDirectoryLock::Refusal> OutputDirectory
             if (attempt > 0) std::this_thread::sleep_for(holderReadPause);
             inUse.holder = readHolder(fd);
         }
-        if (inUse.holder) inUse.userUnit = userUnitOf(*inUse.holder, program);
+        if (inUse.holder) {
+            inUse.userUnit = userUnitOf(*inUse.holder, program);
+            inUse.showsWindows = showsWindows(*inUse.holder);
+        }
         return std::unexpected(Refusal(std::move(inUse)));
     }
     const std::string text = std::to_string(::getpid()) + "\n";

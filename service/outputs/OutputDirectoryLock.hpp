@@ -32,6 +32,9 @@ struct OutputDirectoryInUse {
     // The user's service unit that runs the holder, such as "oru-quota-widget.service", when
     // the holder is one of the program's units.
     std::optional<std::string> userUnit;
+    // Whether the holder shows windows on the desktop (it was started with --window), which a
+    // second start of the windowed widget may ask it to show again.
+    bool showsWindows = false;
 
     friend bool operator==(const OutputDirectoryInUse&, const OutputDirectoryInUse&) = default;
 };
@@ -46,6 +49,10 @@ std::string describe(const OutputDirectoryInUse& inUse);
 // program's unit).
 std::optional<std::string> userServiceUnit(std::string_view controlGroups,
                                            std::string_view program);
+
+// Whether a process's command line, as /proc/<pid>/cmdline holds it (its arguments each ended
+// by a NUL), asks for windows: an argument "--window" after the program's name.
+bool asksForWindows(std::string_view commandLine);
 
 class OutputDirectoryLock {
 public:

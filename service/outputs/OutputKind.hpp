@@ -58,8 +58,9 @@ struct OutputContext {
 struct OutputFailure {
     int status = 0;
     std::string message;
-    // The process of the service that already shows this output, when that is why it failed.
-    std::optional<pid_t> shownBy;
+    // The process of a service that already shows this output in windows of its own, when that
+    // is why it failed: a second start of the windowed widget asks it to show them again.
+    std::optional<pid_t> windowsOf;
 };
 
 class OutputKind {

@@ -118,7 +118,8 @@ std::expected<std::unique_ptr<Output>, OutputFailure> PictureKind::open(
     if (!lock) {
         const auto* inUse = std::get_if<OutputDirectoryInUse>(&lock.error());
         if (inUse) {
-            return std::unexpected(OutputFailure{EX_TEMPFAIL, describe(*inUse), inUse->holder});
+            return std::unexpected(OutputFailure{
+                EX_TEMPFAIL, describe(*inUse), inUse->showsWindows ? inUse->holder : std::nullopt});
         }
         return std::unexpected(OutputFailure{
             EX_CANTCREAT, platform::describe(std::get<platform::Error>(lock.error()))});

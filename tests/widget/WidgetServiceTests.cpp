@@ -597,6 +597,20 @@ TEST_F(WidgetService, OnceDrawsEveryPlacementAndEnds) {
 
 // A service that cannot open one of its outputs says why and prints nothing else: no path of
 // a picture it will not draw.
+// A windowed start beside a service that draws the same pictures without windows has no
+// windows to ask for: it refuses, as any second service does.
+TEST_F(WidgetService, AWindowedStartBesideAPictureServiceIsRefused) {
+    auto pictures = startService({"--family", "small", "--scheme", "light"});
+    ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << pictures->standardError();
+    const auto second = testing::runProgram(
+        ORU_WIDGET_EXECUTABLE, {"--window", "--output", (directory / "pictures").string()},
+        environment(), "");
+    EXPECT_EQ(second.exitStatus, EX_TEMPFAIL) << second.standardError;
+    EXPECT_NE(second.standardError.find("already draws into"), std::string::npos)
+        << second.standardError;
+    stop(*pictures);
+}
+
 TEST_F(WidgetService, ThatCannotOpenAnOutputSaysWhyAndNothingElse) {
     const struct {
         const char* name;

@@ -152,5 +152,26 @@ TEST(UserServiceUnit, OnlyTheProgramsOwnUnitsUnderTheUsersManager) {
     }
 }
 
+TEST(AsksForWindows, OnlyAnArgumentOfItsOwnAfterTheProgramsName) {
+    using namespace std::string_literals;
+    const struct {
+        std::string commandLine;
+        bool windows;
+    } cases[] = {
+        {"/usr/bin/oru-quota-widget\0--window\0--output\0/run/d\0"s, true},
+        {"oru-quota-widget\0--output\0/run/d\0--window\0"s, true},
+        {"/usr/bin/oru-quota-widget\0--output\0/run/d\0"s, false},
+        {"--window\0--output\0d\0"s, false},                     // the program's own name
+        {"oru-quota-widget\0--windows\0"s, false},               // another word
+        {"oru-quota-widget\0--output\0--\0--window\0"s, false},  // past the options' end
+        {"oru-quota-widget\0--window"s, true},                   // no NUL at the end
+        {""s, false},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::PrintToString(given.commandLine));
+        EXPECT_EQ(asksForWindows(given.commandLine), given.windows);
+    }
+}
+
 }  // namespace
 }  // namespace oru::service
