@@ -20,7 +20,8 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORU_BUILD_TESTS=
   -DORU_BUILD_BENCHMARKS=ON
 cmake --build build-bench --target oru_snapshot_bench oru_render_bench oru_timeline_bench \
   oru_reload_bench oru_publish_bench oru_reload_draw_bench oru_minimal_draw_peer \
-  oru_library_load_peer oru_picture_floor oru_durable_replace_peer oru-quota-widget \
+  oru_library_load_peer oru_picture_floor oru_durable_replace_peer oru_text_line_peer \
+  oru-quota-widget \
   oru-widget-bridge
 
 results="$(mktemp "${TMPDIR:-/tmp}/oru-bench.XXXXXX.json")"

@@ -21,7 +21,9 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import timing  # noqa: E402
 
-MODULES = ["bridge_speed", "reload_speed", "startup_speed", "publish_speed"]
+MODULES = [
+    "bridge_speed", "reload_speed", "startup_speed", "publish_speed", "text_service_speed",
+]
 
 
 def main() -> int:

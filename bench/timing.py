@@ -149,7 +149,7 @@ def print_table(rows: list[Row]) -> None:
     print("| Measurement | Before | Now | Peer or floor | Peer | Ratio | Goal |")
     print("|---|---|---|---|---|---|---|")
     for row in rows:
-        goal = f"≤ {row.goal:.1f}×" if row.goal is not None else "-"
+        goal = f"≤ {row.goal:g}×" if row.goal is not None else "-"
         print(
             f"| {row.measurement} | {figure(row.before, row.unit)} | {figure(row.now, row.unit)} "
             f"| {row.peer_name} | {figure(row.peer, row.unit)} | {row.ratio:.2f}× | {goal} |"
