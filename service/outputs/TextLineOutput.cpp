@@ -4,7 +4,6 @@
 #include "platform/foundation/ReportProblem.hpp"
 #include "platform/foundation/WallClockTimer.hpp"
 #include "service/outputs/OptionChoices.hpp"
-#include "service/outputs/WindowOutput.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -138,6 +138,12 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         {"--text-output", "lines"},
         {"--text", "plain", "--text-output", ""},
         {"snapshot", "--text", "plain"},
+        {"--report", "a"},
+        {"--text", "plain", "--report", ""},
+        {"--figure", "used"},
+        {"--text", "plain", "--figure", "left"},
+        {"--reset", "clock"},
+        {"--text", "plain", "--reset", "Clock"},
     };
     for (const auto& arguments : refused) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -248,6 +254,20 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
     }
     EXPECT_TRUE(asks<service::PictureKind>(parse({}).value()));
     EXPECT_FALSE(textFormatOf(parse({}).value()).has_value());
+
+    // What a bar asks of the line.
+    const auto asked =
+        parse({"--text", "polybar", "--report", "studio/a", "--figure=used", "--reset", "both"});
+    ASSERT_TRUE(asked.has_value()) << asked.error();
+    const auto& options = optionsOf<service::TextLineKind>(*asked);
+    EXPECT_EQ(options.format, TextFormat::polybar);
+    EXPECT_EQ(options.report, "studio/a");
+    EXPECT_EQ(options.figure, platform::SummaryFigure::used);
+    EXPECT_EQ(options.reset, platform::SummaryMoment::both);
+    const auto plain = parse({"--text", "i3blocks"});
+    ASSERT_TRUE(plain.has_value()) << plain.error();
+    EXPECT_EQ(optionsOf<service::TextLineKind>(*plain).figure, platform::SummaryFigure::remaining);
+    EXPECT_EQ(optionsOf<service::TextLineKind>(*plain).reset, std::nullopt);
 
     // A drawing command's own options, in either spelling.
     auto render =
@@ -474,7 +494,8 @@ TEST_F(WidgetCommand, TablesThatAreNoSmallRegularFilesShowTheKeys) {
     fs::create_hard_link(ORU_WIDGET_EXECUTABLE, widget, linked);
     if (linked) fs::copy_file(ORU_WIDGET_EXECUTABLE, widget);
     // So is the module it draws with.
-    fs::copy_file(ORU_DRAWING_MODULE, widget.parent_path() / fs::path(ORU_DRAWING_MODULE).filename());
+    fs::copy_file(ORU_DRAWING_MODULE,
+                  widget.parent_path() / fs::path(ORU_DRAWING_MODULE).filename());
     const fs::path english = directory / "bin" / "resources" / "en.lproj";
     const std::string table = R"("title" = "Quota";)";
 
