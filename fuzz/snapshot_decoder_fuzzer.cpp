@@ -13,9 +13,10 @@
 // white space after a JSON value changes no verdict.
 //
 // A snapshot that reads is then said as a bar says it, since its names are the outside input
-// that reaches a bar: the short text stays on one line with every direction isolate it opens
-// closed (no name's controls reach past its value), and each text line is one line, the
-// waybar one a JSON object.
+// that reaches a bar: the short text and each line of the tooltip stay on one line with every
+// direction isolate they open closed (no name's controls reach past its value), the words
+// change next at a moment ahead, each format's line is one line, polybar's holds no tag but its
+// own colour's, and the waybar one is a JSON object.
 
 #include "model/QuotaSnapshot.hpp"
 #include "model/SnapshotDecoder.hpp"
@@ -35,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -204,6 +206,16 @@ bool isolatesBalanced(std::string_view text) {
     return open == 0;
 }
 
+// Whether the only polybar tags of a line are its own colour's: "%{F#RRGGBB}" at its start
+// and "%{F-}" at its end.
+bool onlyOwnPolybarTags(std::string_view line) {
+    constexpr std::string_view close = "%{F-}";
+    if (line.starts_with("%{F#") && line.size() >= 11 + close.size() && line.ends_with(close)) {
+        line = line.substr(11, line.size() - 11 - close.size());
+    }
+    return line.find("%{") == std::string_view::npos;
+}
+
 void checkBarLines(const oru::QuotaSnapshot& snapshot) {
     static const oru::platform::WidgetRenderingEnvironment environment{
         .widgetFamily = oru::platform::WidgetFamily::systemSmall,
@@ -211,18 +223,32 @@ void checkBarLines(const oru::QuotaSnapshot& snapshot) {
         .preferredLanguages = {"en"},
         .timeZone = oru::platform::TimeZone{"UTC"},
     };
-    // A minute after 2026-01-01T00:00:00Z.
-    const oru::QuotaEntry entry{oru::platform::Date{oru::platform::Seconds{1767225660}}, snapshot};
-    const oru::platform::WidgetSummary summary = oru::QuotaSummary{entry}.body(environment);
-    if (summary.text.find_first_of("\n\r") != std::string::npos) {
-        failLine("a line break in the short text", summary.text);
+    // A minute after 2026-01-01T00:00:00Z, the reset said both ways.
+    const oru::platform::Date now{oru::platform::Seconds{1767225660}};
+    const oru::QuotaEntry entry{now, snapshot};
+    const oru::platform::WidgetSummary summary =
+        oru::QuotaSummary{entry, {.now = now, .moment = oru::platform::SummaryMoment::both}}.body(
+            environment);
+    for (const std::string& text : [&] {
+             std::vector<std::string> texts = summary.details;
+             texts.push_back(summary.text);
+             return texts;
+         }()) {
+        if (text.find_first_of("\n\r") != std::string::npos) failLine("a line break", text);
+        if (!isolatesBalanced(text)) failLine("unbalanced isolates", text);
     }
-    if (!isolatesBalanced(summary.text)) failLine("unbalanced isolates", summary.text);
-    const std::string plain =
-        oru::platform::textLine(oru::platform::TextFormat::plain, summary, "");
-    if (plain.find('\n') != std::string::npos) failLine("a line break in the plain line", plain);
-    const std::string waybar =
-        oru::platform::textLine(oru::platform::TextFormat::waybar, summary, "tooltip\nlines");
+    if (summary.refreshAt && !(*summary.refreshAt > now)) {
+        failLine("words that change at a moment gone by", summary.text);
+    }
+    using oru::platform::TextFormat;
+    for (const TextFormat format : {TextFormat::plain, TextFormat::polybar, TextFormat::i3blocks}) {
+        const std::string line = oru::platform::textLine(format, summary);
+        if (line.find('\n') != std::string::npos) failLine("a line break in a line", line);
+        if (format == TextFormat::polybar && !onlyOwnPolybarTags(line)) {
+            failLine("a tag of polybar's in the text", line);
+        }
+    }
+    const std::string waybar = oru::platform::textLine(TextFormat::waybar, summary);
     boost::system::error_code error;
     const boost::json::value parsed = boost::json::parse(waybar, error);
     if (error || !parsed.is_object() || waybar.find('\n') != std::string::npos) {
