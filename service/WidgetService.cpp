@@ -230,11 +230,7 @@ private:
         } else if (!failed_.empty()) {
             retry();
         }
-        if (ended_) {
-            if (loop_) g_main_loop_quit(loop_.get());
-            return;
-        }
-        if (!step.wake) return;
+        if (ended_ || !step.wake) return;
         if (auto set = timer_->wakeAt(step.wake->moment); !set) {
             platform::reportProblem(context_.program, platform::describe(set.error()));
         }
@@ -261,7 +257,7 @@ private:
             switch (outputs_[index]->show(entry)) {
                 case Delivery::shown: break;
                 case Delivery::failed: stillFailing.push_back(index); break;
-                case Delivery::closed: ended_ = true; break;
+                case Delivery::closed: end(); break;
             }
         }
         failed_ = std::move(stillFailing);
@@ -275,7 +271,6 @@ private:
     void retry() {
         if (retrySource_ != 0) g_source_remove(std::exchange(retrySource_, 0));
         deliver();
-        if (ended_ && loop_) g_main_loop_quit(loop_.get());
     }
 
     static gboolean onRetry(gpointer self) {

@@ -44,4 +44,17 @@ std::string isolatedText(std::string_view value) {
     return isolated;
 }
 
+std::string withoutIsolates(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (isolateControlAt(text, at) != 0) {
+            at += 3;
+        } else {
+            kept += text[at++];
+        }
+    }
+    return kept;
+}
+
 }  // namespace oru::platform

@@ -16,4 +16,8 @@ namespace oru::platform {
 
 [[nodiscard]] std::string isolatedText(std::string_view value);
 
+// The text with every isolate control (U+2066 to U+2069) left out, for a reader that lays text
+// out without the bidirectional algorithm and draws them as nothing at best.
+[[nodiscard]] std::string withoutIsolates(std::string_view text);
+
 }  // namespace oru::platform

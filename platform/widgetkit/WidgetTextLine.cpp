@@ -1,5 +1,6 @@
 #include "platform/widgetkit/WidgetTextLine.hpp"
 
+#include "platform/foundation/IsolatedText.hpp"
 #include "platform/foundation/OneLineText.hpp"
 #include "platform/foundation/XmlText.hpp"
 
@@ -47,22 +48,6 @@ std::optional<std::string_view> stateColor(const WidgetSummary& summary) {
 
 // polybar lays a line out without the bidirectional algorithm and has no glyph for an isolate,
 // which it leaves out with a warning in its log at every line: they go first.
-std::string withoutIsolates(std::string_view text) {
-    std::string kept;
-    kept.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const bool isolate = at + 2 < text.size() && text[at] == '\xE2' && text[at + 1] == '\x81' &&
-                             static_cast<unsigned char>(text[at + 2]) >= 0xA6 &&
-                             static_cast<unsigned char>(text[at + 2]) <= 0xA9;
-        if (isolate) {
-            at += 2;
-        } else {
-            kept += text[at];
-        }
-    }
-    return kept;
-}
-
 std::string polybarLine(const WidgetSummary& summary) {
     const std::string text = polybarEscaped(withoutIsolates(oneLineText(summary.text)));
     const auto color = stateColor(summary);

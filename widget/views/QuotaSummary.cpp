@@ -53,31 +53,28 @@ public:
         if (moment > at_ && (!refreshAt_ || moment < *refreshAt_)) refreshAt_ = moment;
     }
 
-    // A window's figure as asked for: its share left as the big figure writes it, or its share
-    // used.
+    // The share a window's figure shows, as asked for: what is left, or what is used.
+    [[nodiscard]] double shownShare(double remaining) const {
+        return request_.figure == SummaryFigure::used ? QuotaWindow::fullShare - remaining
+                                                      : remaining;
+    }
+
+    // A window's figure as the short text writes it: "60%", or "40% used".
     [[nodiscard]] std::string figure(double remaining) const {
-        if (request_.figure == SummaryFigure::used) {
-            return strings_.text("usedFigure",
-                                 strings_.percent(QuotaWindow::fullShare - remaining));
-        }
-        return remainingFigure(remaining, strings_);
+        const std::string percent = strings_.percent(shownShare(remaining));
+        return request_.figure == SummaryFigure::used ? strings_.text("usedFigure", percent)
+                                                      : percent;
     }
 
     // A window's line in the tooltip: its figure as asked for, and its label.
     [[nodiscard]] std::string figureLine(const std::string& label, double remaining) const {
-        if (request_.figure == SummaryFigure::used) {
-            return strings_.text(
-                "sourceUsed", label,
-                isolatedText(strings_.percent(QuotaWindow::fullShare - remaining)));
-        }
-        return strings_.text("sourceAmount", label, isolatedText(strings_.percent(remaining)));
+        return strings_.text(request_.figure == SummaryFigure::used ? "sourceUsed" : "sourceAmount",
+                             label, isolatedText(strings_.percent(shownShare(remaining))));
     }
 
     // The whole number the figure shows.
     [[nodiscard]] int figurePercent(double remaining) const {
-        return request_.figure == SummaryFigure::used
-                   ? remainingWholePercent(QuotaWindow::fullShare - remaining)
-                   : remainingWholePercent(remaining);
+        return remainingWholePercent(shownShare(remaining));
     }
 
     // When a window resets, said as `moment` asks, with the clock time in `clock`'s pattern; the
@@ -133,10 +130,9 @@ platform::WidgetSummary said(std::string_view text, std::string className, std::
 }
 
 // The moment the report's data were published or observed, the earlier one: what its age is
-// counted from.
+// counted from, and its expiry's moment less the span data stay fresh.
 Date dataMoment(const QuotaSnapshot& snapshot, const QuotaReport& report) {
-    return staleFrom(std::min(report.observedAt.value_or(snapshot.updatedAt), snapshot.updatedAt)) -
-           Seconds{freshnessSpanSeconds};
+    return snapshot.expiry(report) - Seconds{freshnessSpanSeconds};
 }
 
 // When the snapshot was published.
@@ -223,7 +219,7 @@ void describeReport(const QuotaReport& report, const std::optional<SummaryMoment
         case QuotaState::balance: break;
     }
     // Its data turn stale, or a window resets, with the clock alone.
-    words.changesAt(dataMoment(words.snapshot(), report) + Seconds{freshnessSpanSeconds});
+    words.changesAt(words.snapshot().expiry(report));
     const SummaryMoment resetSaid = moment.value_or(SummaryMoment::clock);
     for (const QuotaWindow& window : report.windows) {
         const std::string label = isolatedText(window.label);
