@@ -20,6 +20,7 @@
 #include "platform/widgetkit/StaticConfiguration.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "service/CommandLine.hpp"
+#include "service/DesktopAppearance.hpp"
 #include "service/Inspection.hpp"
 #include "service/WidgetService.hpp"
 #include "service/outputs/DesktopWindow.hpp"
@@ -140,6 +141,8 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
         .environment = environment,
         .reloadFolder = platform::reloadSocketFolder(directories, entitlements.applicationGroup),
         .windowModuleLocations = desktopWindowModuleLocations(executable),
+        .appearanceModuleLocations =
+            platform::moduleLocations(executable, desktopAppearanceModuleName),
         .loadDrawing = loadDrawing,
     };
     return runWidgetService(platform::servedWidget(configuration, provider), invocation->service,

@@ -212,9 +212,16 @@ private:
         carryOut(serviceLoop_.appearanceChanged(readAppearance(), TimeZone::current()));
     }
 
-    // The desktop is asked for its appearance only when a placement follows it.
+    // The desktop is asked for its appearance only when a placement follows it. Without the
+    // module that asks, such a placement is drawn as when the desktop states no preference.
     void connectAppearance() {
-        if (followsDesktop_) appearance_ = DesktopAppearance::connect();
+        if (!followsDesktop_) return;
+        auto connected = connectDesktopAppearance(context_.appearanceModuleLocations);
+        if (!connected) {
+            platform::reportProblem(context_.program, connected.error());
+            return;
+        }
+        appearance_ = std::move(*connected);
     }
 
     std::optional<platform::views::ColorScheme> readAppearance() const {
@@ -307,7 +314,7 @@ private:
     bool listenFailed_ = false;
     guint listenSource_ = 0;
     std::chrono::milliseconds listenDelay_ = firstRetryDelay;
-    std::optional<DesktopAppearance> appearance_;
+    std::unique_ptr<DesktopAppearance> appearance_;
     // Whether an output's reader has gone, which ends the service.
     bool ended_ = false;
     // The entry the outputs were handed last, and those of them that failed to show it, by

@@ -26,6 +26,8 @@ for file in bin/oru-widget-bridge bin/oru-quota-widget; do
 done
 [[ -f "$prefix/lib/oru-quota-widget/oru-desktop-window.so" ]] || fail "the window module is not installed"
 [[ -f "$prefix/lib/oru-quota-widget/oru-drawing.so" ]] || fail "the drawing module is not installed"
+[[ -f "$prefix/lib/oru-quota-widget/oru-desktop-appearance.so" ]] ||
+    fail "the appearance module is not installed"
 [[ -f "$prefix/share/oru-quota-widget/resources/de.lproj/Localizable.strings" ]] ||
     fail "the widget's string tables are not installed"
 

@@ -644,7 +644,7 @@ TEST_F(WidgetService, ThatCannotOpenAnOutputSaysWhyAndNothingElse) {
 // lies a few seconds past a whole number of minutes ahead.
 TEST_F(WidgetService, ACountdownLineChangesAtTheMinute) {
     const long long now = testing::millisecondsNow();
-    const auto resetAt = platform::Date{platform::Seconds{(now + 243'000) / 1000.0}};
+    const auto resetAt = platform::Date{platform::Seconds{static_cast<double>(now + 243'000) / 1000.0}};
     publish(R"({"updatedAt":)" + std::to_string(now) +
             R"(,"hostCount":1,"reports":[{"id":"a","hostName":"studio","providerName":"Alpha",)"
             R"("status":"available","balances":[],"windows":[{"id":"5h","label":"5 hours",)"
@@ -690,8 +690,9 @@ TEST_F(WidgetService, TextAloneWritesALineAtOnceAndAtEveryPublish) {
 }
 
 // A bar starts its command per monitor and restarts it freely: a service that only writes
-// lines maps no font and none of the libraries that draw, which a service that draws does.
-TEST_F(WidgetService, ATextServiceMapsNoFontAndNoDrawingLibrary) {
+// lines maps no font, none of the libraries that draw, which a service that draws does, and
+// not GIO, which only asking the desktop for its appearance needs.
+TEST_F(WidgetService, ATextServiceMapsNoFontNoDrawingLibraryAndNoGio) {
     const auto mapped = [](pid_t pid) {
         std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
         std::set<std::string> files;
@@ -704,8 +705,9 @@ TEST_F(WidgetService, ATextServiceMapsNoFontAndNoDrawingLibrary) {
     const auto drawingFiles = [](const std::set<std::string>& files) {
         std::vector<std::string> found;
         for (const std::string& file : files) {
-            for (const char* part : {"libpango", "libcairo", "libfontconfig", "libfreetype",
-                                     "libharfbuzz", ".ttf", ".otf", ".ttc", "oru-drawing"}) {
+            for (const char* part :
+                 {"libpango", "libcairo", "libfontconfig", "libfreetype", "libharfbuzz", ".ttf",
+                  ".otf", ".ttc", "oru-drawing", "libgio", "oru-desktop-appearance"}) {
                 if (file.find(part) != std::string::npos) found.push_back(file);
             }
         }

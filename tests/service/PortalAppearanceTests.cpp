@@ -1,4 +1,4 @@
-#include "service/DesktopAppearance.hpp"
+#include "service/appearance/PortalAppearance.hpp"
 
 #include "support/FakePortal.hpp"
 #include "support/TemporaryDirectory.hpp"
@@ -72,7 +72,7 @@ private:
 };
 
 // A private bus for each test.
-class DesktopAppearanceTest : public ::testing::Test {
+class PortalAppearanceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(address.empty()); }
     void TearDown() override {
@@ -95,14 +95,14 @@ void PrintTo(const PortalCase& portalCase, std::ostream* out) {
     *out << portalCase.name;
 }
 
-class PortalValues : public DesktopAppearanceTest,
+class PortalValues : public PortalAppearanceTest,
                      public ::testing::WithParamInterface<PortalCase> {};
 
 TEST_P(PortalValues, ReadsThePreferredScheme) {
     const PortalCase& parameters = GetParam();
     FakePortal portal(address, parameters.value(), parameters.hasReadOne);
-    auto appearance = DesktopAppearance::connect(address);
-    EXPECT_EQ(appearance.preferredColorScheme(), parameters.expected);
+    auto appearance = PortalAppearance::connect(address);
+    EXPECT_EQ(appearance->preferredColorScheme(), parameters.expected);
     // The old portal is asked with Read once ReadOne proves unknown.
     if (!parameters.hasReadOne) {
         EXPECT_EQ(portal.methodsCalled(), std::vector<std::string>{"Read"});
@@ -110,7 +110,7 @@ TEST_P(PortalValues, ReadsThePreferredScheme) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    DesktopAppearance, PortalValues,
+    PortalAppearance, PortalValues,
     ::testing::Values(
         PortalCase{"Dark", [] { return g_variant_new_uint32(1); }, true, ColorScheme::dark},
         PortalCase{"Light", [] { return g_variant_new_uint32(2); }, true, ColorScheme::light},
@@ -130,19 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(testCase.param.name);
     });
 
-TEST_F(DesktopAppearanceTest, NoPortalOnTheBusIsNoPreference) {
-    auto appearance = DesktopAppearance::connect(address);
-    EXPECT_EQ(appearance.preferredColorScheme(), std::nullopt);
+TEST_F(PortalAppearanceTest, NoPortalOnTheBusIsNoPreference) {
+    auto appearance = PortalAppearance::connect(address);
+    EXPECT_EQ(appearance->preferredColorScheme(), std::nullopt);
 }
 
-TEST_F(DesktopAppearanceTest, SessionBusFromTheEnvironment) {
+TEST_F(PortalAppearanceTest, SessionBusFromTheEnvironment) {
     // g_test_dbus_up made the private bus the session bus.
     FakePortal portal(address, g_variant_new_uint32(1));
-    auto appearance = DesktopAppearance::connect();
-    EXPECT_EQ(appearance.preferredColorScheme(), ColorScheme::dark);
+    auto appearance = PortalAppearance::connect();
+    EXPECT_EQ(appearance->preferredColorScheme(), ColorScheme::dark);
 }
 
-TEST_F(DesktopAppearanceTest, SessionBusAtTheRuntimeDirectorysSocket) {
+TEST_F(PortalAppearanceTest, SessionBusAtTheRuntimeDirectorysSocket) {
     const std::string prefix = "unix:path=";
     std::string socket = address.substr(0, address.find(','));
     if (!socket.starts_with(prefix)) GTEST_SKIP() << "the bus has no socket file: " << address;
@@ -151,17 +151,17 @@ TEST_F(DesktopAppearanceTest, SessionBusAtTheRuntimeDirectorysSocket) {
     ScopedEnvironment noAddress("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
     FakePortal portal(address, g_variant_new_uint32(2));
-    EXPECT_EQ(DesktopAppearance::connect().preferredColorScheme(), ColorScheme::light);
+    EXPECT_EQ(PortalAppearance::connect()->preferredColorScheme(), ColorScheme::light);
 }
 
-TEST_F(DesktopAppearanceTest, ObserverIsCalledWhenThePreferenceChanges) {
+TEST_F(PortalAppearanceTest, ObserverIsCalledWhenThePreferenceChanges) {
     FakePortal portal(address, g_variant_new_uint32(2));
-    auto appearance = DesktopAppearance::connect(address);
+    auto appearance = PortalAppearance::connect(address);
     std::vector<std::optional<ColorScheme>> seen;
-    appearance.observeChanges([&] { seen.push_back(appearance.preferredColorScheme()); });
+    appearance->observeChanges([&] { seen.push_back(appearance->preferredColorScheme()); });
     // A call through the bus after subscribing: the bus handles the client's messages in
     // order, so the subscription's match rule is in place before the portal emits.
-    EXPECT_EQ(appearance.preferredColorScheme(), ColorScheme::light);
+    EXPECT_EQ(appearance->preferredColorScheme(), ColorScheme::light);
 
     portal.setColorScheme(g_variant_new_uint32(1));
     portal.emitSettingChanged("org.freedesktop.appearance", "color-scheme",
@@ -170,12 +170,12 @@ TEST_F(DesktopAppearanceTest, ObserverIsCalledWhenThePreferenceChanges) {
     EXPECT_EQ(seen, std::vector<std::optional<ColorScheme>>{ColorScheme::dark});
 }
 
-TEST_F(DesktopAppearanceTest, ObserverIgnoresOtherSettings) {
+TEST_F(PortalAppearanceTest, ObserverIgnoresOtherSettings) {
     FakePortal portal(address, g_variant_new_uint32(2));
-    auto appearance = DesktopAppearance::connect(address);
+    auto appearance = PortalAppearance::connect(address);
     int calls = 0;
-    appearance.observeChanges([&] { ++calls; });
-    EXPECT_EQ(appearance.preferredColorScheme(), ColorScheme::light);
+    appearance->observeChanges([&] { ++calls; });
+    EXPECT_EQ(appearance->preferredColorScheme(), ColorScheme::light);
 
     portal.emitSettingChanged("org.freedesktop.appearance", "accent-color",
                               g_variant_new("(ddd)", 0.1, 0.2, 0.3));
@@ -190,14 +190,14 @@ TEST_F(DesktopAppearanceTest, ObserverIgnoresOtherSettings) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(DesktopAppearanceTest, LaterObserverReplacesTheEarlierOne) {
+TEST_F(PortalAppearanceTest, LaterObserverReplacesTheEarlierOne) {
     FakePortal portal(address, g_variant_new_uint32(2));
-    auto appearance = DesktopAppearance::connect(address);
+    auto appearance = PortalAppearance::connect(address);
     int first = 0;
     int second = 0;
-    appearance.observeChanges([&] { ++first; });
-    appearance.observeChanges([&] { ++second; });
-    EXPECT_EQ(appearance.preferredColorScheme(), ColorScheme::light);
+    appearance->observeChanges([&] { ++first; });
+    appearance->observeChanges([&] { ++second; });
+    EXPECT_EQ(appearance->preferredColorScheme(), ColorScheme::light);
 
     portal.emitSettingChanged("org.freedesktop.appearance", "color-scheme",
                               g_variant_new_uint32(1));
@@ -207,36 +207,17 @@ TEST_F(DesktopAppearanceTest, LaterObserverReplacesTheEarlierOne) {
     EXPECT_EQ(second, 1);
 }
 
-TEST_F(DesktopAppearanceTest, ObserverSurvivesMoves) {
-    FakePortal portal(address, g_variant_new_uint32(1));
-    int calls = 0;
-    std::optional<DesktopAppearance> moved;
-    {
-        auto appearance = DesktopAppearance::connect(address);
-        appearance.observeChanges([&] { ++calls; });
-        DesktopAppearance constructed(std::move(appearance));
-        moved.emplace(DesktopAppearance::connect("unix:path=/nonexistent"));
-        *moved = std::move(constructed);
-    }
-    EXPECT_EQ(moved->preferredColorScheme(), ColorScheme::dark);
-
-    portal.emitSettingChanged("org.freedesktop.appearance", "color-scheme",
-                              g_variant_new_uint32(2));
-    ASSERT_TRUE(runDefaultContextUntil([&] { return calls > 0; }));
-    EXPECT_EQ(calls, 1);
-}
-
-TEST_F(DesktopAppearanceTest, DestroyedAppearanceCallsNoMore) {
+TEST_F(PortalAppearanceTest, DestroyedAppearanceCallsNoMore) {
     FakePortal portal(address, g_variant_new_uint32(1));
     int destroyedCalls = 0;
     int livingCalls = 0;
-    auto living = DesktopAppearance::connect(address);
-    living.observeChanges([&] { ++livingCalls; });
-    EXPECT_EQ(living.preferredColorScheme(), ColorScheme::dark);
+    auto living = PortalAppearance::connect(address);
+    living->observeChanges([&] { ++livingCalls; });
+    EXPECT_EQ(living->preferredColorScheme(), ColorScheme::dark);
     {
-        auto destroyed = DesktopAppearance::connect(address);
-        destroyed.observeChanges([&] { ++destroyedCalls; });
-        EXPECT_EQ(destroyed.preferredColorScheme(), ColorScheme::dark);
+        auto destroyed = PortalAppearance::connect(address);
+        destroyed->observeChanges([&] { ++destroyedCalls; });
+        EXPECT_EQ(destroyed->preferredColorScheme(), ColorScheme::dark);
         // Sent to both; the deliveries wait in the default main context, which is not run
         // before `destroyed` goes.
         portal.emitSettingChanged("org.freedesktop.appearance", "color-scheme",
@@ -249,13 +230,13 @@ TEST_F(DesktopAppearanceTest, DestroyedAppearanceCallsNoMore) {
     EXPECT_EQ(livingCalls, 1);
 }
 
-TEST(DesktopAppearance, UnreachableBusIsNoPreference) {
-    auto appearance = DesktopAppearance::connect("unix:path=/nonexistent");
-    EXPECT_EQ(appearance.preferredColorScheme(), std::nullopt);
-    appearance.observeChanges([] {});
+TEST(PortalAppearance, UnreachableBusIsNoPreference) {
+    auto appearance = PortalAppearance::connect("unix:path=/nonexistent");
+    EXPECT_EQ(appearance->preferredColorScheme(), std::nullopt);
+    appearance->observeChanges([] {});
 }
 
-TEST(DesktopAppearance, SilentBusIsNoPreferenceAfterTheTimeout) {
+TEST(PortalAppearance, SilentBusIsNoPreferenceAfterTheTimeout) {
     // A socket that takes connections (into its backlog) but never says a word: the handshake
     // would wait forever if nothing bounded it.
     oru::testing::TemporaryDirectory directory;
@@ -276,27 +257,19 @@ TEST(DesktopAppearance, SilentBusIsNoPreferenceAfterTheTimeout) {
     auto answered = std::make_shared<std::promise<std::optional<views::ColorScheme>>>();
     auto answer = answered->get_future();
     std::thread([answered, address = "unix:path=" + socketPath] {
-        answered->set_value(DesktopAppearance::connect(address).preferredColorScheme());
+        answered->set_value(PortalAppearance::connect(address)->preferredColorScheme());
     }).detach();
     ASSERT_EQ(answer.wait_for(30s), std::future_status::ready) << "the connection never gave up";
     EXPECT_EQ(answer.get(), std::nullopt);
     ::close(listener);
 }
 
-TEST(DesktopAppearance, MalformedAddressIsNoPreference) {
-    EXPECT_EQ(DesktopAppearance::connect("not an address").preferredColorScheme(), std::nullopt);
-    EXPECT_EQ(DesktopAppearance::connect("").preferredColorScheme(), std::nullopt);
+TEST(PortalAppearance, MalformedAddressIsNoPreference) {
+    EXPECT_EQ(PortalAppearance::connect("not an address")->preferredColorScheme(), std::nullopt);
+    EXPECT_EQ(PortalAppearance::connect("")->preferredColorScheme(), std::nullopt);
 }
 
-TEST(DesktopAppearance, MovedFromAppearanceKnowsNoPreference) {
-    auto appearance = DesktopAppearance::connect("unix:path=/nonexistent");
-    DesktopAppearance other(std::move(appearance));
-    // NOLINTNEXTLINE(bugprone-use-after-move): a moved-from object stays usable.
-    EXPECT_EQ(appearance.preferredColorScheme(), std::nullopt);
-    appearance.observeChanges([] {});
-}
-
-TEST(DesktopAppearance, WithoutASessionBusNoneIsLaunched) {
+TEST(PortalAppearance, WithoutASessionBusNoneIsLaunched) {
     // No address in the environment and no socket in the runtime directory; a dbus-launch on
     // the PATH records whether GIO was allowed to autolaunch a bus (which it tries only with
     // an X11 display).
@@ -314,11 +287,38 @@ TEST(DesktopAppearance, WithoutASessionBusNoneIsLaunched) {
     ScopedEnvironment display("DISPLAY", ":99");
 
     auto start = std::chrono::steady_clock::now();
-    auto appearance = DesktopAppearance::connect();
-    EXPECT_EQ(appearance.preferredColorScheme(), std::nullopt);
-    appearance.observeChanges([] {});
+    auto appearance = PortalAppearance::connect();
+    EXPECT_EQ(appearance->preferredColorScheme(), std::nullopt);
+    appearance->observeChanges([] {});
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
     EXPECT_FALSE(std::filesystem::exists(launched));
+}
+
+// The program reaches the portal through the module; one that is missing or is another
+// library is said so, and the service goes on without a preference.
+TEST(DesktopAppearanceModule, ConnectsThroughTheModuleOrSaysWhyNot) {
+    ScopedEnvironment noAddress("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", std::nullopt);
+    const struct {
+        std::vector<std::filesystem::path> locations;
+        const char* error;  // nullptr: connects
+    } cases[] = {
+        {{"/nonexistent/oru-desktop-appearance.so", ORU_APPEARANCE_MODULE}, nullptr},
+        {{"/nonexistent/oru-desktop-appearance.so"}, "no desktop appearance module"},
+        {{ORU_DRAWING_MODULE}, "no desktop appearance module"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.locations.back());
+        const auto connected = connectDesktopAppearance(given.locations);
+        if (!given.error) {
+            ASSERT_TRUE(connected.has_value()) << connected.error();
+            ASSERT_NE(*connected, nullptr);
+            EXPECT_EQ((*connected)->preferredColorScheme(), std::nullopt);
+        } else {
+            ASSERT_FALSE(connected.has_value());
+            EXPECT_NE(connected.error().find(given.error), std::string::npos) << connected.error();
+        }
+    }
 }
 
 }  // namespace

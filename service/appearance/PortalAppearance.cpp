@@ -1,0 +1,240 @@
+#include "service/appearance/PortalAppearance.hpp"
+
+// The settings portal read over GDBus. Every failure (no bus, no portal, a timeout, an
+// unexpected reply) ends in "no preference"; nothing here throws or aborts.
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace oru::service {
+
+namespace views = platform::views;
+namespace {
+
+constexpr const char* portalService = "org.freedesktop.portal.Desktop";
+constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* settingsInterface = "org.freedesktop.portal.Settings";
+constexpr std::string_view appearanceNamespace = "org.freedesktop.appearance";
+constexpr std::string_view colorSchemeKey = "color-scheme";
+
+// How long connecting to the bus, and each call to the portal, may take.
+constexpr int timeoutMilliseconds = 1000;
+
+// Cancels a GCancellable unless disarmed (destroyed) before the deadline, so a synchronous
+// GIO operation given that cancellable cannot block for longer than the deadline: connecting
+// to a bus whose daemon accepts the socket but never answers the handshake would otherwise
+// wait forever.
+class Watchdog {
+public:
+    Watchdog(GCancellable* cancellable, std::chrono::milliseconds timeout)
+        : thread_([this, cancellable, timeout] {
+              std::unique_lock lock(mutex_);
+              if (!condition_.wait_for(lock, timeout, [this] { return disarmed_; }))
+                  g_cancellable_cancel(cancellable);
+          }) {}
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            disarmed_ = true;
+        }
+        condition_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable condition_;
+    bool disarmed_ = false;
+    std::thread thread_;  // last, so it starts after the members it uses
+};
+
+// Where the session bus is, when the environment tells without GIO having to search: GIO's
+// own search ends in autolaunching a bus with dbus-launch, which a widget must not do. When
+// DBUS_SESSION_BUS_ADDRESS is set, GIO's shared session connection (g_bus_get) uses it;
+// otherwise the socket systemd's user instance places at $XDG_RUNTIME_DIR/bus, if there is
+// one, is connected to by its address. Neither: no session bus.
+struct SessionBus {
+    bool namedByEnvironment = false;
+    std::optional<std::string> socketAddress;
+};
+
+SessionBus findSessionBus() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return {.namedByEnvironment = true};
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtimeDir || *runtimeDir != '/') return {};
+    std::string socket = std::string(runtimeDir) + "/bus";
+    struct stat status {};
+    if (::stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return {};
+    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
+    std::string address = std::string("unix:path=") + escaped;
+    g_free(escaped);
+    return {.socketAddress = std::move(address)};
+}
+
+// A connection to the bus at `address`, or the shared session bus when there is no address;
+// nullptr when it cannot be reached within the timeout.
+GDBusConnection* openConnection(const std::optional<std::string>& address) {
+    GCancellable* cancellable = g_cancellable_new();
+    GError* error = nullptr;
+    GDBusConnection* connection = nullptr;
+    try {
+        Watchdog watchdog(cancellable, std::chrono::milliseconds(timeoutMilliseconds));
+        if (address) {
+            connection = g_dbus_connection_new_for_address_sync(
+                address->c_str(),
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, cancellable, &error);
+        } else {
+            connection = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &error);
+        }
+    } catch (const std::system_error&) {
+        // No thread for the watchdog: rather no preference than an unbounded wait.
+    }
+    if (error) g_error_free(error);
+    g_object_unref(cancellable);
+    return connection;
+}
+
+// The uint32 inside `value`, however many variants wrap it; nullopt for any other type.
+std::optional<guint32> unwrapUint32(GVariant* value) {
+    GVariant* current = g_variant_ref(value);
+    while (g_variant_classify(current) == G_VARIANT_CLASS_VARIANT) {
+        GVariant* inner = g_variant_get_variant(current);
+        g_variant_unref(current);
+        current = inner;
+    }
+    std::optional<guint32> number;
+    if (g_variant_classify(current) == G_VARIANT_CLASS_UINT32)
+        number = g_variant_get_uint32(current);
+    g_variant_unref(current);
+    return number;
+}
+
+enum class ReadOutcome { value, unknownMethod, failed };
+
+// Calls `method` (ReadOne or Read) for the colour scheme; on success `number` holds the value.
+ReadOutcome readColorScheme(GDBusConnection* connection, const char* method,
+                            std::optional<guint32>& number) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, portalService, portalPath, settingsInterface, method,
+        g_variant_new("(ss)", appearanceNamespace.data(), colorSchemeKey.data()), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, timeoutMilliseconds, nullptr, &error);
+    if (!reply) {
+        bool unknownMethod =
+            error && g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
+        if (error) g_error_free(error);
+        return unknownMethod ? ReadOutcome::unknownMethod : ReadOutcome::failed;
+    }
+    ReadOutcome outcome = ReadOutcome::failed;
+    if (std::string_view(g_variant_get_type_string(reply)) == "(v)") {
+        GVariant* value = g_variant_get_child_value(reply, 0);
+        number = unwrapUint32(value);
+        g_variant_unref(value);
+        outcome = ReadOutcome::value;
+    }
+    g_variant_unref(reply);
+    return outcome;
+}
+
+// Delivers a SettingChanged signal of the colour scheme to the observer in `userData`.
+void onSettingChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                      GVariant* parameters, gpointer userData) {
+    if (!parameters || std::string_view(g_variant_get_type_string(parameters)) != "(ssv)") return;
+    const gchar* settingNamespace = nullptr;
+    const gchar* key = nullptr;
+    g_variant_get_child(parameters, 0, "&s", &settingNamespace);
+    g_variant_get_child(parameters, 1, "&s", &key);
+    if (appearanceNamespace != settingNamespace || colorSchemeKey != key) return;
+    try {
+        // A copy, so the observer may replace itself or destroy its PortalAppearance.
+        std::function<void()> changed = *static_cast<std::function<void()>*>(userData);
+        if (changed) changed();
+    } catch (...) {
+        // An exception must not unwind through GLib's C frames; the observer's failure is its own.
+    }
+}
+
+}  // namespace
+
+struct PortalAppearance::State {
+    GDBusConnection* connection = nullptr;  // owned; nullptr when no bus could be reached
+    // The subscription's user data is `changed`, which stays at one address for the State's
+    // life. GDBus checks, before each delivery, that the subscription still exists, so once
+    // unsubscribed (on the thread whose main context delivers) no callback can reach a
+    // destroyed State.
+    guint subscription = 0;
+    std::function<void()> changed;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        unsubscribe();
+        if (connection) g_object_unref(connection);
+    }
+
+    void unsubscribe() {
+        if (subscription != 0) g_dbus_connection_signal_unsubscribe(connection, subscription);
+        subscription = 0;
+    }
+};
+
+std::unique_ptr<PortalAppearance> PortalAppearance::connect(
+    const std::optional<std::string>& busAddress) {
+    auto state = std::make_unique<State>();
+    if (busAddress) {
+        state->connection = openConnection(busAddress);
+    } else {
+        SessionBus session = findSessionBus();
+        if (session.namedByEnvironment) state->connection = openConnection(std::nullopt);
+        else if (session.socketAddress) state->connection = openConnection(session.socketAddress);
+    }
+    return std::unique_ptr<PortalAppearance>(new PortalAppearance(std::move(state)));
+}
+
+PortalAppearance::PortalAppearance(std::unique_ptr<State> state) : state_(std::move(state)) {}
+PortalAppearance::~PortalAppearance() = default;
+
+std::optional<views::ColorScheme> PortalAppearance::preferredColorScheme() const {
+    if (!state_ || !state_->connection) return std::nullopt;
+    std::optional<guint32> number;
+    ReadOutcome outcome = readColorScheme(state_->connection, "ReadOne", number);
+    // Portals older than version 2 of the interface know only Read, whose value is wrapped
+    // in one more variant.
+    if (outcome == ReadOutcome::unknownMethod)
+        outcome = readColorScheme(state_->connection, "Read", number);
+    if (outcome != ReadOutcome::value || !number) return std::nullopt;
+    switch (*number) {
+        case 1: return views::ColorScheme::dark;
+        case 2: return views::ColorScheme::light;
+        default: return std::nullopt;
+    }
+}
+
+void PortalAppearance::observeChanges(std::function<void()> changed) {
+    if (!state_ || !state_->connection) return;
+    state_->unsubscribe();
+    // The callback runs from the main context that is the thread's default at this call.
+    state_->changed = std::move(changed);
+    state_->subscription = g_dbus_connection_signal_subscribe(
+        state_->connection, portalService, settingsInterface, "SettingChanged", portalPath,
+        appearanceNamespace.data(), G_DBUS_SIGNAL_FLAGS_NONE, onSettingChanged, &state_->changed,
+        nullptr);
+}
+
+}  // namespace oru::service
