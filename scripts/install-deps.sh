@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus-daemon desktop-file-utils librsvg2-bin libglib2.0-bin
-  libsimdjson-dev libboost-json1.81-dev libcli11-dev
+  libsimdjson-dev libboost-json1.81-dev
   libicu-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev zlib1g-dev
   libgtk-3-dev libgtk-layer-shell-dev libx11-dev libwayland-dev xvfb xdotool sway grim

@@ -1,11 +1,10 @@
 #include "service/CommandLine.hpp"
 
 #include "platform/foundation/ISO8601DateFormatter.hpp"
+#include "platform/foundation/OptionParser.hpp"
 #include "service/outputs/OptionChoices.hpp"
 #include "service/outputs/OutputKinds.hpp"
 #include "service/outputs/PictureOutput.hpp"
-
-#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <memory>
@@ -43,19 +42,6 @@ constexpr CommandDeclaration commands[] = {
     {Command::describe, "describe", "print the current entry's laid-out view tree", true, true},
 };
 
-// The options' values as given, before they are read. The outputs keep their own.
-struct GivenOptions {
-    std::vector<std::string> families;  // the service's, repeatable
-    std::vector<std::string> schemes;
-    bool once = false;
-    std::string family;  // a command's, once
-    std::string scheme;
-    std::string now;
-    std::string scale;
-    std::string output;
-    OutputKinds outputs = outputKinds();
-};
-
 // --family's values: the sizes' short names, and for the service "all".
 std::string familyChoices(bool service, Spelling spelling) {
     std::vector<std::string_view> names;
@@ -73,75 +59,86 @@ std::string schemeChoices(bool service, Spelling spelling) {
     return alternatives(names, spelling);
 }
 
-// The command line, declared once: the parser reads it into `given`, and its help is the usage.
-void declare(CLI::App& app, GivenOptions& given) {
-    app.description(
-        "Without a command, the widget service: it keeps the current entry drawn in each size and\n"
-        "appearance, as DIR/<size>-<appearance>.png (and .svg with --svg), and with --window in a\n"
-        "window on the desktop, until SIGHUP, SIGINT or SIGTERM. With --text, it writes the entry\n"
-        "as a line of text whenever what it says changes, for panels and bars; --text alone draws\n"
-        "no pictures, which are drawn too when --family, --scheme, --output, --scale, --svg or\n"
-        "--window is given. With a command, it inspects or draws the widget.\n");
-    app.get_formatter()->label("Usage", "usage");
-    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-    app.get_formatter()->column_width(30);
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.require_subcommand(0, 1);
-    // What is left over is refused after parsing, in this program's words.
-    app.allow_extras();
-    app.set_version_flag("--version", std::string(), "print the version");
-    app.set_help_flag("-h,--help", "print this text");
+constexpr std::string_view serviceDescription =
+    "Without a command, the widget service: it keeps the current entry drawn in each size and\n"
+    "appearance, as DIR/<size>-<appearance>.png (and .svg with --svg), and with --window in a\n"
+    "window on the desktop, until SIGHUP, SIGINT or SIGTERM. With --text, it writes the entry\n"
+    "as a line of text whenever what it says changes, for panels and bars; --text alone draws\n"
+    "no pictures, which are drawn too when --family, --scheme, --output, --scale, --svg or\n"
+    "--window is given. With a command, it inspects or draws the widget.\n";
 
-    // The service: the options without a command, its own and then each output's.
-    app.add_option("--family", given.families, "a size to draw, repeatable (default all)")
-        ->type_name(familyChoices(true, Spelling::usage))
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_option("--scheme", given.schemes,
-                   "an appearance to draw, repeatable (default auto, which follows\n"
-                   "the desktop)")
-        ->type_name(schemeChoices(true, Spelling::usage))
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_flag("--once", given.once, "draw once and end");
-    given.outputs.pictures->declare(app);
-    for (const auto& kind : given.outputs.others) kind->declare(app);
+// The command line, declared once: the arguments are parsed against it, and the usage is made
+// from it.
+platform::CommandLineDeclaration declare(std::string_view program, const OutputKinds& outputs) {
+    using platform::OptionDeclaration;
+    platform::CommandLineDeclaration commandLine{
+        .program = std::string(program),
+        .description = std::string(serviceDescription),
+        .options =
+            {
+                {.name = "--version", .description = "print the version", .everywhere = true},
+                {.name = "--help",
+                 .shortName = "-h",
+                 .description = "print this text",
+                 .everywhere = true},
+                // The service: its own options, then each output's.
+                {.name = "--family",
+                 .valueName = familyChoices(true, Spelling::usage),
+                 .description = "a size to draw, repeatable (default all)",
+                 .repeatable = true},
+                {.name = "--scheme",
+                 .valueName = schemeChoices(true, Spelling::usage),
+                 .description = "an appearance to draw, repeatable (default auto, which follows\n"
+                                "the desktop)",
+                 .repeatable = true},
+                {.name = "--once", .description = "draw once and end"},
+            },
+        .footer =
+            "T is an RFC 3339 date-time such as 2026-01-01T00:01:00Z. Entries print as JSON,"
+            " moments\nin UTC with milliseconds. N is from 1/" +
+            std::to_string(smallestSide()) + " (one pixel across the smallest widget) to " +
+            std::to_string(static_cast<int>(maximumScale)) + ".",
+    };
+    outputs.pictures->declare(commandLine);
+    for (const auto& kind : outputs.others) kind->declare(commandLine);
 
     for (const CommandDeclaration& declared : commands) {
-        CLI::App* command =
-            app.add_subcommand(std::string(declared.name), std::string(declared.description))
-                ->group("Commands");
+        platform::CommandDeclaration command{.name = std::string(declared.name),
+                                             .description = std::string(declared.description)};
         if (declared.placement) {
-            command->add_option("--family", given.family, "the size (needed)")
-                ->type_name(familyChoices(false, Spelling::usage));
-            command->add_option("--scheme", given.scheme, "the appearance (needed)")
-                ->type_name(schemeChoices(false, Spelling::usage));
+            command.options.push_back({.name = "--family",
+                                       .valueName = familyChoices(false, Spelling::usage),
+                                       .description = "the size (needed)"});
+            command.options.push_back({.name = "--scheme",
+                                       .valueName = schemeChoices(false, Spelling::usage),
+                                       .description = "the appearance (needed)"});
         }
         if (declared.now) {
-            command->add_option("--now", given.now, "the moment (default the real one)")
-                ->type_name("T");
+            command.options.push_back({.name = "--now",
+                                       .valueName = "T",
+                                       .description = "the moment (default the real one)"});
         }
         if (declared.picture) {
-            command
-                ->add_option("--scale", given.scale,
-                             "pixels per point of a PNG picture (default 2)")
-                ->type_name("N");
-            command->add_option("--output", given.output, "the picture (needed)")
-                ->type_name("FILE.png|FILE.svg");
+            command.options.push_back(
+                {.name = "--scale",
+                 .valueName = "N",
+                 .description = "pixels per point of a PNG picture (default 2)"});
+            command.options.push_back({.name = "--output",
+                                       .valueName = "FILE.png|FILE.svg",
+                                       .description = "the picture (needed)"});
         }
+        commandLine.commands.push_back(std::move(command));
     }
-    app.footer(
-        "T is an RFC 3339 date-time such as 2026-01-01T00:01:00Z. Entries print as JSON, moments\n"
-        "in UTC with milliseconds. N is from 1/" +
-        std::to_string(smallestSide()) + " (one pixel across the smallest widget) to " +
-        std::to_string(static_cast<int>(maximumScale)) + ".\n");
+    return commandLine;
 }
 
 // The service's options, read from what was given. The pictures are the service's own output:
 // drawn when one of their options or a size or appearance is given, beside any output that
 // draws the sizes and appearances too, and when no other output is asked for.
-std::expected<ServiceOptions, std::string> readServiceOptions(GivenOptions& given,
-                                                              const CLI::App& app) {
+std::expected<ServiceOptions, std::string> readServiceOptions(const platform::GivenOptions& given,
+                                                              const OutputKinds& outputs) {
     ServiceOptions options;
-    for (const std::string& value : given.families) {
+    for (const std::string& value : given.all("--family")) {
         if (value == "all") {
             options.families.clear();
             for (const auto& row : platform::widgetFamilyNames) {
@@ -155,66 +152,67 @@ std::expected<ServiceOptions, std::string> readServiceOptions(GivenOptions& give
         }
         options.families.push_back(*family);
     }
-    if (!given.schemes.empty()) options.appearances.clear();
-    for (const std::string& value : given.schemes) {
+    const std::vector<std::string> schemes = given.all("--scheme");
+    if (!schemes.empty()) options.appearances.clear();
+    for (const std::string& value : schemes) {
         const auto appearance = appearanceNamed(value);
         if (!appearance) {
             return std::unexpected("--scheme is " + schemeChoices(true, Spelling::message));
         }
         options.appearances.push_back(*appearance);
     }
-    options.once = given.once;
+    options.once = given.count("--once") > 0;
 
-    const auto pictures = given.outputs.pictures->read(app);
+    const auto pictures = outputs.pictures->read(given);
     if (!pictures) return std::unexpected(pictures.error());
-    bool drawsPlacements = app.count("--family") > 0 || app.count("--scheme") > 0 || *pictures;
+    bool drawsPlacements = given.count("--family") > 0 || !schemes.empty() || *pictures;
     std::vector<std::shared_ptr<const OutputKind>> others;
-    for (const auto& kind : given.outputs.others) {
-        const auto asked = kind->read(app);
+    for (const auto& kind : outputs.others) {
+        const auto asked = kind->read(given);
         if (!asked) return std::unexpected(asked.error());
         if (!*asked) continue;
         drawsPlacements = drawsPlacements || kind->drawsPlacements();
         others.push_back(kind);
     }
-    if (drawsPlacements || others.empty()) options.outputs.push_back(given.outputs.pictures);
+    if (drawsPlacements || others.empty()) options.outputs.push_back(outputs.pictures);
     options.outputs.insert(options.outputs.end(), others.begin(), others.end());
     return options;
 }
 
 // A command's options, read from what was given into `invocation`.
 std::expected<void, std::string> readCommandOptions(const CommandDeclaration& declared,
-                                                    const GivenOptions& given,
-                                                    const CLI::App& command,
+                                                    const platform::GivenOptions& given,
                                                     Invocation& invocation) {
-    if (declared.now && command.count("--now") > 0) {
-        invocation.now = readMoment(given.now);
+    if (const auto now = given.last("--now")) {
+        invocation.now = readMoment(*now);
         if (!invocation.now) {
-            return std::unexpected("--now \"" + given.now +
+            return std::unexpected("--now \"" + *now +
                                    "\" is no RFC 3339 date-time, such as 2026-01-01T00:01:00Z");
         }
     }
     if (!declared.placement) return {};
-    if (command.count("--family") == 0 || command.count("--scheme") == 0) {
+    const auto familyName = given.last("--family");
+    const auto schemeName = given.last("--scheme");
+    if (!familyName || !schemeName) {
         return std::unexpected(std::string(declared.name) + " needs --family and --scheme");
     }
-    const auto family = platform::widgetFamilyNamed(given.family);
+    const auto family = platform::widgetFamilyNamed(*familyName);
     if (!family) return std::unexpected("--family is " + familyChoices(false, Spelling::message));
     invocation.family = *family;
-    const auto appearance = appearanceNamed(given.scheme);
+    const auto appearance = appearanceNamed(*schemeName);
     if (!appearance || *appearance == Appearance::automatic) {
         return std::unexpected("--scheme is " + schemeChoices(false, Spelling::message));
     }
     invocation.scheme = schemeOf(*appearance, std::nullopt);
     if (!declared.picture) return {};
-    if (command.count("--scale") > 0) {
-        const auto scale = readScale(given.scale);
+    if (const auto text = given.last("--scale")) {
+        const auto scale = readScale(*text);
         if (!scale) return std::unexpected(scale.error());
         invocation.scale = *scale;
     }
-    if (command.count("--output") == 0) {
-        return std::unexpected(std::string(declared.name) + " needs --output");
-    }
-    invocation.output = std::filesystem::path(given.output);
+    const auto output = given.last("--output");
+    if (!output) return std::unexpected(std::string(declared.name) + " needs --output");
+    invocation.output = std::filesystem::path(*output);
     const auto extension = invocation.output.extension();
     if (extension != ".png" && extension != ".svg") {
         return std::unexpected("--output names a .png or .svg file");
@@ -225,58 +223,51 @@ std::expected<void, std::string> readCommandOptions(const CommandDeclaration& de
 }  // namespace
 
 std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv) {
-    CLI::App app{"", argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "widget"};
-    GivenOptions given;
-    declare(app, given);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        return Invocation{.command = Command::help};
-    } catch (const CLI::CallForVersion&) {
-        return Invocation{.command = Command::version};
-    } catch (const CLI::ParseError& error) {
-        return std::unexpected(std::string(error.what()));
-    }
+    const std::string program =
+        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "widget";
+    const OutputKinds outputs = outputKinds();
+    const auto arguments = std::span(argv, static_cast<std::size_t>(std::max(argc, 0)));
+    const auto parsed = platform::parseCommandLine(declare(program, outputs),
+                                                   arguments.subspan(arguments.empty() ? 0 : 1));
+    if (!parsed) return std::unexpected(parsed.error());
+    // Help and the version are answered whatever else is given, as the usage promises.
+    const auto asked = [&](const char* option) {
+        return parsed->options.count(option) > 0 || parsed->commandOptions.count(option) > 0;
+    };
+    if (asked("--help")) return Invocation{.command = Command::help};
+    if (asked("--version")) return Invocation{.command = Command::version};
 
-    Invocation invocation;
-    const std::vector<CLI::App*> chosen = app.get_subcommands();
-    // get_name() gives a copy: kept as a string, not a view of a temporary.
-    const std::string commandName = chosen.empty() ? "the service" : chosen.front()->get_name();
-    if (const std::vector<std::string> left = app.remaining(true); !left.empty()) {
-        const std::string& first = left.front();
+    const std::string commandName = parsed->command.value_or("the service");
+    if (!parsed->unknown.empty()) {
+        const std::string& first = parsed->unknown.front();
         if (first.starts_with("-")) {
             return std::unexpected("unknown option \"" + first + "\" for " + commandName);
         }
-        return std::unexpected((chosen.empty() ? "unknown command \"" : "unexpected argument \"") +
+        return std::unexpected((parsed->command ? "unexpected argument \"" : "unknown command \"") +
                                first + "\"");
     }
-    if (chosen.empty()) {
-        auto service = readServiceOptions(given, app);
+    Invocation invocation;
+    if (!parsed->command) {
+        auto service = readServiceOptions(parsed->options, outputs);
         if (!service) return std::unexpected(service.error());
         invocation.service = std::move(*service);
         return invocation;
     }
-    const auto* declared =
-        std::ranges::find(commands, std::string_view(commandName), &CommandDeclaration::name);
+    const auto* declared = std::ranges::find(commands, commandName, &CommandDeclaration::name);
     invocation.command = declared->command;
     // The service's options name no command.
-    for (const CLI::Option* option : app.get_options()) {
-        if (option->count() > 0) {
-            return std::unexpected(option->get_name() + " goes without a command, not with " +
-                                   std::string(declared->name));
-        }
+    if (!parsed->options.values.empty()) {
+        return std::unexpected(parsed->options.values.front().first +
+                               " goes without a command, not with " + commandName);
     }
-    if (auto read = readCommandOptions(*declared, given, *chosen.front(), invocation); !read) {
+    if (auto read = readCommandOptions(*declared, parsed->commandOptions, invocation); !read) {
         return std::unexpected(read.error());
     }
     return invocation;
 }
 
 std::string usage(std::string_view program) {
-    CLI::App app{"", std::string(program)};
-    GivenOptions given;
-    declare(app, given);
-    return app.help("", CLI::AppFormatMode::All);
+    return platform::usageText(declare(program, outputKinds()));
 }
 
 std::string versionLine(std::string_view program) {

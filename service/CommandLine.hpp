@@ -1,7 +1,7 @@
 #pragma once
 
-// The widget program's command line, declared once with CLI11: the parser reads it, and its
-// usage text is made from the same declaration. Without a command, the widget service with its
+// The widget program's command line, declared once (platform/foundation/OptionParser.hpp): the
+// arguments are parsed against it, and its usage text is made from the same declaration. Without a command, the widget service with its
 // options, among them each output's own (see `OutputKinds`); with one, an inspection command
 // (see `Inspection`).
 

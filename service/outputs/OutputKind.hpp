@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/OptionParser.hpp"
 #include "platform/foundation/UserDirectories.hpp"
 #include "platform/views/Drawing.hpp"
 #include "platform/widgetkit/ServedWidget.hpp"
@@ -21,10 +22,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace CLI {
-class App;
-}
 
 namespace oru::service {
 
@@ -70,13 +67,13 @@ public:
     OutputKind& operator=(const OutputKind&) = delete;
     virtual ~OutputKind() = default;
 
-    // Adds the kind's options to the service's command line, which writes what is given into
-    // the kind as it parses.
-    virtual void declare(CLI::App& app) = 0;
+    // Adds the kind's options to the service's, in the program's command line.
+    virtual void declare(platform::CommandLineDeclaration& commandLine) const = 0;
 
-    // Reads what was given once the whole command line is parsed: whether the kind was asked
-    // for, or why its options are wrong.
-    [[nodiscard]] virtual std::expected<bool, std::string> read(const CLI::App& app) = 0;
+    // Reads the service's options as given: whether the kind was asked for, or why its options
+    // are wrong.
+    [[nodiscard]] virtual std::expected<bool, std::string> read(
+        const platform::GivenOptions& given) = 0;
 
     // Whether its output draws the placements (the sizes and appearances asked for). Pictures
     // are drawn beside any output that does, and are not when only outputs that do not are

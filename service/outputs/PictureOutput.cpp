@@ -5,7 +5,6 @@
 #include "service/outputs/OutputDirectoryLock.hpp"
 
 #include <sysexits.h>
-#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -73,31 +72,35 @@ private:
 
 }  // namespace
 
-void PictureKind::declare(CLI::App& app) {
-    const std::string program = app.get_name();
-    app.add_option("--output", givenDirectory_,
-                   "the pictures' directory (default $XDG_RUNTIME_DIR/" + program +
-                       ",\n"
-                       "or $XDG_STATE_HOME/" +
-                       program + ")")
-        ->type_name("DIR");
-    app.add_option("--scale", givenScale_, "pixels per point of a PNG picture (default 2)")
-        ->type_name("N");
-    app.add_flag("--svg", options_.svg, "an SVG picture beside each PNG picture");
+void PictureKind::declare(platform::CommandLineDeclaration& commandLine) const {
+    const std::string& program = commandLine.program;
+    commandLine.options.insert(
+        commandLine.options.end(),
+        {
+            {.name = "--output",
+             .valueName = "DIR",
+             .description = "the pictures' directory (default $XDG_RUNTIME_DIR/" + program +
+                            ",\nor $XDG_STATE_HOME/" + program + ")"},
+            {.name = "--scale",
+             .valueName = "N",
+             .description = "pixels per point of a PNG picture (default 2)"},
+            {.name = "--svg", .description = "an SVG picture beside each PNG picture"},
+        });
 }
 
-std::expected<bool, std::string> PictureKind::read(const CLI::App& app) {
-    if (app.count("--scale") > 0) {
-        const auto scale = readScale(givenScale_);
+std::expected<bool, std::string> PictureKind::read(const platform::GivenOptions& given) {
+    if (const auto text = given.last("--scale")) {
+        const auto scale = readScale(*text);
         if (!scale) return std::unexpected(scale.error());
         options_.scale = *scale;
     }
-    if (app.count("--output") > 0) {
-        if (givenDirectory_.empty()) return std::unexpected("--output names a directory");
-        options_.directory = std::filesystem::path(givenDirectory_);
+    if (const auto directory = given.last("--output")) {
+        if (directory->empty()) return std::unexpected("--output names a directory");
+        options_.directory = std::filesystem::path(*directory);
     }
+    options_.svg = options_.svg || given.count("--svg") > 0;
     return std::ranges::any_of(std::initializer_list<const char*>{"--output", "--scale", "--svg"},
-                               [&](const char* option) { return app.count(option) > 0; });
+                               [&](const char* option) { return given.count(option) > 0; });
 }
 
 std::expected<std::unique_ptr<Output>, OutputFailure> PictureKind::open(

@@ -34,16 +34,15 @@ public:
 
     [[nodiscard]] const PictureOptions& options() const { return options_; }
 
-    void declare(CLI::App& app) override;
+    void declare(platform::CommandLineDeclaration& commandLine) const override;
     // Asked for when one of its own options is given.
-    [[nodiscard]] std::expected<bool, std::string> read(const CLI::App& app) override;
+    [[nodiscard]] std::expected<bool, std::string> read(
+        const platform::GivenOptions& given) override;
     [[nodiscard]] std::expected<std::unique_ptr<Output>, OutputFailure> open(
         const OutputContext& context) const override;
 
 private:
     PictureOptions options_;
-    std::string givenDirectory_;
-    std::string givenScale_;
 };
 
 // <runtime directory>/<program>, or without a runtime directory <state home>/<program>; none

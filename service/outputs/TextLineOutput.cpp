@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <sysexits.h>
 #include <unistd.h>
-#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -247,24 +246,30 @@ private:
 
 }  // namespace
 
-void TextLineKind::declare(CLI::App& app) {
-    app.add_option("--text", givenFormat_,
-                   "a line for a bar at each change: a JSON object (waybar),\n"
-                   "the short text in polybar's tags or in Pango markup\n"
-                   "(i3blocks), or as it is (plain, for scripts)")
-        ->type_name(choicesOf(platform::textFormatNames, Spelling::usage));
-    app.add_option("--text-output", givenFile_, "append the lines to FILE, not to standard output")
-        ->type_name("FILE");
-    app.add_option("--report", givenReport_,
-                   "the line of the account whose report has this id\n"
-                   "(default: the limit that runs out first among those shown)")
-        ->type_name("ID");
-    app.add_option("--figure", givenFigure_, "the share a figure shows (default remaining)")
-        ->type_name(choicesOf(platform::summaryFigureNames, Spelling::usage));
-    app.add_option("--reset", givenReset_,
-                   "the reset in the text too, as a clock time, a countdown\n"
-                   "or both (default: in the tooltip alone, as a clock time)")
-        ->type_name(choicesOf(platform::summaryMomentNames, Spelling::usage));
+void TextLineKind::declare(platform::CommandLineDeclaration& commandLine) const {
+    commandLine.options.insert(
+        commandLine.options.end(),
+        {
+            {.name = "--text",
+             .valueName = choicesOf(platform::textFormatNames, Spelling::usage),
+             .description = "a line for a bar at each change: a JSON object (waybar),\n"
+                            "the short text in polybar's tags or in Pango markup\n"
+                            "(i3blocks), or as it is (plain, for scripts)"},
+            {.name = "--text-output",
+             .valueName = "FILE",
+             .description = "append the lines to FILE, not to standard output"},
+            {.name = "--report",
+             .valueName = "ID",
+             .description = "the line of the account whose report has this id\n"
+                            "(default: the limit that runs out first among those shown)"},
+            {.name = "--figure",
+             .valueName = choicesOf(platform::summaryFigureNames, Spelling::usage),
+             .description = "the share a figure shows (default remaining)"},
+            {.name = "--reset",
+             .valueName = choicesOf(platform::summaryMomentNames, Spelling::usage),
+             .description = "the reset in the text too, as a clock time, a countdown\n"
+                            "or both (default: in the tooltip alone, as a clock time)"},
+        });
 }
 
 namespace {
@@ -272,11 +277,12 @@ namespace {
 // The value of a named option that goes with --text, if given.
 template <class Value, std::size_t count>
 std::expected<std::optional<Value>, std::string> namedValue(
-    const CLI::App& app, bool asked, const char* option, const std::string& given,
+    const platform::GivenOptions& given, bool asked, const char* option,
     const platform::ValueName<Value> (&table)[count]) {
-    if (app.count(option) == 0) return std::nullopt;
+    const auto text = given.last(option);
+    if (!text) return std::nullopt;
     if (!asked) return std::unexpected(std::string(option) + " goes with --text");
-    const auto value = platform::valueNamed(table, given);
+    const auto value = platform::valueNamed(table, *text);
     if (!value)
         return std::unexpected(std::string(option) + " is " + choicesOf(table, Spelling::message));
     return value;
@@ -284,31 +290,31 @@ std::expected<std::optional<Value>, std::string> namedValue(
 
 }  // namespace
 
-std::expected<bool, std::string> TextLineKind::read(const CLI::App& app) {
-    const bool asked = app.count("--text") > 0;
+std::expected<bool, std::string> TextLineKind::read(const platform::GivenOptions& given) {
+    const auto formatName = given.last("--text");
+    const bool asked = formatName.has_value();
     if (asked) {
-        const auto format = platform::textFormatNamed(givenFormat_);
+        const auto format = platform::textFormatNamed(*formatName);
         if (!format) {
             return std::unexpected("--text is " +
                                    choicesOf(platform::textFormatNames, Spelling::message));
         }
         options_.format = *format;
     }
-    if (app.count("--text-output") > 0) {
+    if (const auto file = given.last("--text-output")) {
         if (!asked) return std::unexpected("--text-output goes with --text");
-        if (givenFile_.empty()) return std::unexpected("--text-output names a file");
-        options_.file = std::filesystem::path(givenFile_);
+        if (file->empty()) return std::unexpected("--text-output names a file");
+        options_.file = std::filesystem::path(*file);
     }
-    if (app.count("--report") > 0) {
+    if (const auto report = given.last("--report")) {
         if (!asked) return std::unexpected("--report goes with --text");
-        if (givenReport_.empty()) return std::unexpected("--report names a report's id");
-        options_.report = givenReport_;
+        if (report->empty()) return std::unexpected("--report names a report's id");
+        options_.report = *report;
     }
-    const auto figure =
-        namedValue(app, asked, "--figure", givenFigure_, platform::summaryFigureNames);
+    const auto figure = namedValue(given, asked, "--figure", platform::summaryFigureNames);
     if (!figure) return std::unexpected(figure.error());
     if (*figure) options_.figure = **figure;
-    const auto reset = namedValue(app, asked, "--reset", givenReset_, platform::summaryMomentNames);
+    const auto reset = namedValue(given, asked, "--reset", platform::summaryMomentNames);
     if (!reset) return std::unexpected(reset.error());
     options_.reset = *reset;
     return asked;

@@ -39,8 +39,9 @@ public:
 
     [[nodiscard]] const TextLineOptions& options() const { return options_; }
 
-    void declare(CLI::App& app) override;
-    [[nodiscard]] std::expected<bool, std::string> read(const CLI::App& app) override;
+    void declare(platform::CommandLineDeclaration& commandLine) const override;
+    [[nodiscard]] std::expected<bool, std::string> read(
+        const platform::GivenOptions& given) override;
     [[nodiscard]] bool drawsPlacements() const override { return false; }
     [[nodiscard]] bool takesStandardOutput() const override { return !options_.file; }
     [[nodiscard]] std::expected<std::unique_ptr<Output>, OutputFailure> open(
@@ -48,11 +49,6 @@ public:
 
 private:
     TextLineOptions options_;
-    std::string givenFormat_;
-    std::string givenFile_;
-    std::string givenReport_;
-    std::string givenFigure_;
-    std::string givenReset_;
 };
 
 }  // namespace oru::service

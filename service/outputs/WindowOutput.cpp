@@ -6,7 +6,6 @@
 #include "service/outputs/WindowPositions.hpp"
 
 #include <sysexits.h>
-#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -138,40 +137,43 @@ private:
 
 }  // namespace
 
-void WindowKind::declare(CLI::App& app) {
-    app.add_flag("--window", givenWindow_, "each picture in a window on the desktop too");
-    app.add_option("--anchor", givenAnchor_,
-                   "the corner the windows are laid out from, side by side\n"
-                   "(default " +
-                       std::string(name(WindowOptions{}.anchor)) + ")")
-        ->type_name(choicesOf(windowAnchorNames, Spelling::usage));
-    app.add_option("--margin", givenMargin_,
-                   "points between the windows and from the screen's edges\n"
-                   "(default " +
-                       std::to_string(WindowOptions{}.margin) + ")")
-        ->type_name("N");
+void WindowKind::declare(platform::CommandLineDeclaration& commandLine) const {
+    commandLine.options.insert(
+        commandLine.options.end(),
+        {
+            {.name = "--window", .description = "each picture in a window on the desktop too"},
+            {.name = "--anchor",
+             .valueName = choicesOf(windowAnchorNames, Spelling::usage),
+             .description = "the corner the windows are laid out from, side by side\n(default " +
+                            std::string(name(WindowOptions{}.anchor)) + ")"},
+            {.name = "--margin",
+             .valueName = "N",
+             .description = "points between the windows and from the screen's edges\n(default " +
+                            std::to_string(WindowOptions{}.margin) + ")"},
+        });
 }
 
-std::expected<bool, std::string> WindowKind::read(const CLI::App& app) {
-    if (givenWindow_ && app.count("--once") > 0) {
+std::expected<bool, std::string> WindowKind::read(const platform::GivenOptions& given) {
+    const bool asked = given.count("--window") > 0;
+    if (asked && given.count("--once") > 0) {
         return std::unexpected("--once and --window do not go together");
     }
     for (const char* option : {"--anchor", "--margin"}) {
-        if (app.count(option) > 0 && !givenWindow_) {
+        if (given.count(option) > 0 && !asked) {
             return std::unexpected(std::string(option) + " goes with --window");
         }
     }
-    if (app.count("--anchor") > 0) {
-        const auto anchor = windowAnchorNamed(givenAnchor_);
+    if (const auto anchorName = given.last("--anchor")) {
+        const auto anchor = windowAnchorNamed(*anchorName);
         if (!anchor) {
             return std::unexpected("--anchor is " +
                                    choicesOf(windowAnchorNames, Spelling::message));
         }
         options_.anchor = *anchor;
     }
-    if (app.count("--margin") > 0) {
+    if (const auto marginText = given.last("--margin")) {
         int margin = -1;
-        const std::string& value = givenMargin_;
+        const std::string& value = *marginText;
         const auto [end, error] =
             std::from_chars(value.data(), value.data() + value.size(), margin);
         if (error != std::errc() || end != value.data() + value.size() || margin < 0 ||
@@ -181,7 +183,7 @@ std::expected<bool, std::string> WindowKind::read(const CLI::App& app) {
         }
         options_.margin = margin;
     }
-    return givenWindow_;
+    return asked;
 }
 
 std::expected<std::unique_ptr<Output>, OutputFailure> WindowKind::open(

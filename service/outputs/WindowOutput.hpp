@@ -32,16 +32,14 @@ public:
 
     [[nodiscard]] const WindowOptions& options() const { return options_; }
 
-    void declare(CLI::App& app) override;
-    [[nodiscard]] std::expected<bool, std::string> read(const CLI::App& app) override;
+    void declare(platform::CommandLineDeclaration& commandLine) const override;
+    [[nodiscard]] std::expected<bool, std::string> read(
+        const platform::GivenOptions& given) override;
     [[nodiscard]] std::expected<std::unique_ptr<Output>, OutputFailure> open(
         const OutputContext& context) const override;
 
 private:
     WindowOptions options_;
-    bool givenWindow_ = false;
-    std::string givenAnchor_;
-    std::string givenMargin_;
 };
 
 // The widest margin around the windows, in points: more leaves no room for a widget on

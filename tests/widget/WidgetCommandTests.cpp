@@ -574,6 +574,9 @@ TEST_F(WidgetCommand, PrintsItsUsageAndVersion) {
 TEST_F(WidgetCommand, RefusesWhatItDoesNotUnderstand) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"bogus"},
+          {"--text"},
+          {"--once=yes"},
+          {"render", "--text", "plain"},
           {"timeline", "--now", "yesterday"},
           {"--once", "--scale", "1e-300", "--output", (directory / "pictures").string()},
           {"render", "--family", "small", "--scheme", "light", "--scale", "1e-300", "--output",

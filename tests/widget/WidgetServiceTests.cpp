@@ -644,7 +644,8 @@ TEST_F(WidgetService, ThatCannotOpenAnOutputSaysWhyAndNothingElse) {
 // lies a few seconds past a whole number of minutes ahead.
 TEST_F(WidgetService, ACountdownLineChangesAtTheMinute) {
     const long long now = testing::millisecondsNow();
-    const auto resetAt = platform::Date{platform::Seconds{static_cast<double>(now + 243'000) / 1000.0}};
+    const auto resetAt =
+        platform::Date{platform::Seconds{static_cast<double>(now + 243'000) / 1000.0}};
     publish(R"({"updatedAt":)" + std::to_string(now) +
             R"(,"hostCount":1,"reports":[{"id":"a","hostName":"studio","providerName":"Alpha",)"
             R"("status":"available","balances":[],"windows":[{"id":"5h","label":"5 hours",)"

@@ -1,0 +1,82 @@
+#pragma once
+
+// A program's command line as data: its options, and its commands with options of their own.
+// One declaration is both what the arguments are parsed against and what the usage text is
+// made from, so the two cannot disagree.
+//
+// Parsing follows getopt_long(3) for long options: "--name VALUE" or "--name=VALUE", the
+// value being the next argument whatever it looks like; a flag takes no value. A command is
+// the first argument that is not an option; the options before it are the program's, those
+// after it the command's. What the declaration does not know is handed back, not refused, so
+// that the program says in its own words what is wrong.
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace oru::platform {
+
+struct OptionDeclaration {
+    std::string name;       // "--family"
+    std::string shortName;  // "-h", or empty
+    // What the value is, as the usage shows it ("FILE", "small|medium"); empty for a flag.
+    std::string valueName;
+    std::string description;  // one line or more
+    // Shown with "..." in the usage. Every value given is kept either way.
+    bool repeatable = false;
+    // A program's option that every command takes too (--help, --version); the usage shows it
+    // once, among the program's.
+    bool everywhere = false;
+
+    [[nodiscard]] bool isFlag() const { return valueName.empty(); }
+};
+
+struct CommandDeclaration {
+    std::string name;
+    std::string description;
+    std::vector<OptionDeclaration> options;
+};
+
+struct CommandLineDeclaration {
+    std::string program;
+    std::string description;                 // above the usage line
+    std::vector<OptionDeclaration> options;  // without a command, or before it
+    std::vector<CommandDeclaration> commands;
+    std::string footer;  // below everything
+};
+
+// The options given to one scope (the program or its command), by their long names, in the
+// order given; a flag's value is empty.
+struct GivenOptions {
+    std::vector<std::pair<std::string, std::string>> values;
+
+    [[nodiscard]] std::size_t count(std::string_view name) const;
+    // The last value given, which is the one that counts for an option given once.
+    [[nodiscard]] std::optional<std::string> last(std::string_view name) const;
+    [[nodiscard]] std::vector<std::string> all(std::string_view name) const;
+};
+
+struct ParsedCommandLine {
+    GivenOptions options;                // the program's
+    std::optional<std::string> command;  // a declared command's name
+    GivenOptions commandOptions;
+    // The arguments that are neither a declared option nor a command, nor an option's value,
+    // in order: options unknown in their scope, and words that name no command.
+    std::vector<std::string> unknown;
+};
+
+// Parses `arguments` (without the program's name). Fails only when an option that takes a
+// value has none, or a flag is given one, saying so in a sentence.
+std::expected<ParsedCommandLine, std::string> parseCommandLine(
+    const CommandLineDeclaration& declaration, std::span<const char* const> arguments);
+
+// The usage text: the description, the usage line, the program's options, each command with
+// its own, and the footer.
+std::string usageText(const CommandLineDeclaration& declaration);
+
+}  // namespace oru::platform
