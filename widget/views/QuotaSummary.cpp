@@ -9,7 +9,7 @@
 #include "platform/foundation/OneLineText.hpp"
 #include "widget/views/QuotaColumn.hpp"
 #include "widget/views/QuotaWidgetView.hpp"
-#include "widget/views/TimeWords.hpp"
+#include "widget/views/QuotaWording.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -26,99 +26,6 @@ using platform::Seconds;
 using platform::SummaryFigure;
 using platform::SummaryMoment;
 
-// Between the parts of a tooltip's line, and before a reset in the short text.
-constexpr std::string_view separator = " \u00B7 ";
-// Before each line of a report's windows and balances in the tooltip, under its name.
-constexpr std::string_view indent = "  ";
-
-// The words of one summary: the entry's strings, its zone, and the moments at which they
-// change with the clock alone, gathered as they are said.
-class Wording {
-public:
-    Wording(const QuotaEntry& entry, const platform::SummaryRequest& request,
-            const platform::WidgetRenderingEnvironment& environment)
-        : strings_(widgetStrings(entry, environment)),
-          snapshot_(entry.snapshot()),
-          request_(request),
-          timeZone_(environment.timeZone),
-          at_(std::max(entry.date, request.now)) {}
-
-    [[nodiscard]] const QuotaWidgetStrings& strings() const { return strings_; }
-    [[nodiscard]] const QuotaSnapshot& snapshot() const { return snapshot_; }
-    [[nodiscard]] Date at() const { return at_; }
-    [[nodiscard]] std::optional<Date> refreshAt() const { return refreshAt_; }
-
-    // The words change at `moment`, when it lies ahead.
-    void changesAt(Date moment) {
-        if (moment > at_ && (!refreshAt_ || moment < *refreshAt_)) refreshAt_ = moment;
-    }
-
-    // The share a window's figure shows, as asked for: what is left, or what is used.
-    [[nodiscard]] double shownShare(double remaining) const {
-        return request_.figure == SummaryFigure::used ? QuotaWindow::fullShare - remaining
-                                                      : remaining;
-    }
-
-    // A window's figure as the short text writes it: "60%", or "40% used".
-    [[nodiscard]] std::string figure(double remaining) const {
-        const std::string percent = strings_.percent(shownShare(remaining));
-        return request_.figure == SummaryFigure::used ? strings_.text("usedFigure", percent)
-                                                      : percent;
-    }
-
-    // A window's line in the tooltip: its figure as asked for, and its label.
-    [[nodiscard]] std::string figureLine(const std::string& label, double remaining) const {
-        return strings_.text(request_.figure == SummaryFigure::used ? "sourceUsed" : "sourceAmount",
-                             label, isolatedText(strings_.percent(shownShare(remaining))));
-    }
-
-    // The whole number the figure shows.
-    [[nodiscard]] int figurePercent(double remaining) const {
-        return remainingWholePercent(shownShare(remaining));
-    }
-
-    // When a window resets, said as `moment` asks, with the clock time in `clock`'s pattern; the
-    // words for a window with no reset ahead without one.
-    [[nodiscard]] std::string reset(const QuotaWindow& window, SummaryMoment moment,
-                                    const std::string& clockSkeleton) {
-        const auto resetAt = window.resetDate();
-        const auto left = resetAt ? countdown(at_, *resetAt) : std::nullopt;
-        if (!left) return strings_.text("waiting");
-        changesAt(*resetAt);
-        const std::string clock =
-            platform::DateFormatStyle{clockSkeleton, strings_.locale, timeZone_}.format(*resetAt);
-        if (moment == SummaryMoment::clock) return strings_.text("resetsAt", clock);
-        changesAt(left->changesAt);
-        const std::string span = platform::DurationFormatStyle{strings_.locale}.format(left->left);
-        if (moment == SummaryMoment::countdown) return strings_.text("resetsIn", span);
-        return strings_.text("resetsAtIn", clock, span);
-    }
-
-    // A reset in the short text: the time alone within a day, else the weekday too.
-    [[nodiscard]] std::string shortReset(const QuotaWindow& window, SummaryMoment moment) {
-        const auto resetAt = window.resetDate();
-        const bool soon = resetAt && *resetAt - at_ < Seconds{24 * 60 * 60};
-        return reset(window, moment, soon ? "jmm" : "EEEjmm");
-    }
-
-    // How old data from `since` are.
-    [[nodiscard]] std::string age(Date since) {
-        const Age age = ageOf(since, at_);
-        changesAt(age.changesAt);
-        if (!age.unit) return strings_.text("updatedNow");
-        return strings_.text("updatedAgo", platform::RelativeFormatStyle{strings_.locale}.formatAgo(
-                                               age.count, *age.unit));
-    }
-
-private:
-    QuotaWidgetStrings strings_;
-    const QuotaSnapshot& snapshot_;
-    const platform::SummaryRequest& request_;
-    platform::TimeZone timeZone_;
-    Date at_;
-    std::optional<Date> refreshAt_;
-};
-
 platform::WidgetSummary said(std::string_view text, std::string className, std::string alt,
                              std::optional<int> percentage = std::nullopt) {
     return platform::WidgetSummary{.text = platform::oneLineText(text),
@@ -129,31 +36,8 @@ platform::WidgetSummary said(std::string_view text, std::string className, std::
                                    .refreshAt = std::nullopt};
 }
 
-// The moment the report's data were published or observed, the earlier one: what its age is
-// counted from, and its expiry's moment less the span data stay fresh.
-Date dataMoment(const QuotaSnapshot& snapshot, const QuotaReport& report) {
-    return snapshot.expiry(report) - Seconds{freshnessSpanSeconds};
-}
-
-// When the snapshot was published.
-Date publication(const QuotaSnapshot& snapshot) {
-    return staleFrom(snapshot.updatedAt) - Seconds{freshnessSpanSeconds};
-}
-
-// The reports the summary is about: the one asked for, or those the widget shows.
-std::vector<QuotaReport> reportsAbout(const QuotaSnapshot& snapshot,
-                                      const std::optional<std::string>& item) {
-    // As many as the widget shows at most: the medium widget's two.
-    constexpr std::size_t widgetShows = 2;
-    if (!item) return snapshot.selectedReports(widgetShows);
-    for (const QuotaReport& report : snapshot.reports) {
-        if (canonicallyEqual(report.id, *item)) return {report};
-    }
-    return {};
-}
-
 // The short text when no window binds: the first report's state, as its column says it.
-platform::WidgetSummary stateOf(const QuotaReport& report, const Wording& words) {
+platform::WidgetSummary stateOf(const QuotaReport& report, const QuotaWording& words) {
     const QuotaWidgetStrings& strings = words.strings();
     const std::string provider = isolatedText(report.providerName);
     const auto state = [&](std::string_view key) {
@@ -178,7 +62,7 @@ platform::WidgetSummary stateOf(const QuotaReport& report, const Wording& words)
 
 // The short text naming the window that binds.
 platform::WidgetSummary bindingOf(const QuotaReport& report, const BindingWindow& binding,
-                                  const std::optional<SummaryMoment>& moment, Wording& words) {
+                                  const std::optional<SummaryMoment>& moment, QuotaWording& words) {
     const QuotaWidgetStrings& strings = words.strings();
     const QuotaWindow& window = report.windows[binding.window];
     const std::string figure = isolatedText(words.figure(binding.remaining));
@@ -194,14 +78,9 @@ platform::WidgetSummary bindingOf(const QuotaReport& report, const BindingWindow
 
 // The tooltip's lines for one report: its names, then its windows and balances, or its state.
 void describeReport(const QuotaReport& report, const std::optional<SummaryMoment>& moment,
-                    Wording& words, std::vector<std::string>& lines) {
+                    QuotaWording& words, std::vector<std::string>& lines) {
     const QuotaWidgetStrings& strings = words.strings();
-    std::string names = isolatedText(report.providerName);
-    if (report.plan && !report.plan->empty()) {
-        names += std::string(separator) + isolatedText(*report.plan);
-    }
-    if (!report.hostName.empty()) names += std::string(separator) + isolatedText(report.hostName);
-    lines.push_back(std::move(names));
+    lines.push_back(reportNames(report));
     const auto item = [&](std::string text) { lines.push_back(std::string(indent) + text); };
 
     switch (quotaState(words.snapshot(), report, words.at())) {
@@ -241,7 +120,7 @@ void describeReport(const QuotaReport& report, const std::optional<SummaryMoment
 
 platform::WidgetSummary QuotaSummary::body(
     const platform::WidgetRenderingEnvironment& environment) const {
-    Wording words(entry, request, environment);
+    QuotaWording words(entry, request, environment);
     const QuotaWidgetStrings& strings = words.strings();
     const QuotaSnapshot& snapshot = entry.snapshot();
     const std::vector<QuotaReport> shown = reportsAbout(snapshot, request.item);
