@@ -7,6 +7,7 @@
 #include "model/WidgetConfig.hpp"
 #include "platform/widgetkit/StaticConfiguration.hpp"
 #include "widget/timeline/QuotaTimeline.hpp"
+#include "widget/views/QuotaAlerts.hpp"
 #include "widget/views/QuotaSummary.hpp"
 #include "widget/views/QuotaWidgetView.hpp"
 
@@ -35,6 +36,11 @@ struct OruQuotaWidget {
                             const platform::WidgetRenderingEnvironment& environment,
                             const platform::SummaryRequest& request) {
                 return QuotaSummary{entry, request}.body(environment);
+            })
+            .alertGauges([](const QuotaEntry& entry,
+                            const platform::WidgetRenderingEnvironment& environment,
+                            const platform::AlertRequest& request) {
+                return QuotaAlerts{entry, request}.body(environment);
             })
             .configurationDisplayName("widgetName")
             .description("widgetDescription")

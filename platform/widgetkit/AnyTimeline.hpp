@@ -12,6 +12,7 @@
 #include "platform/foundation/Date.hpp"
 #include "platform/views/View.hpp"
 #include "platform/widgetkit/Timeline.hpp"
+#include "platform/widgetkit/WidgetAlerts.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "platform/widgetkit/WidgetSummary.hpp"
 
@@ -27,24 +28,28 @@ namespace oru::platform {
 
 class AnyTimeline {
 public:
-    // A widget's functions from an entry to its view and to its summary; an empty function:
-    // the widget offers none.
+    // A widget's functions from an entry to its view, its summary and its alerts; an empty
+    // function: the widget offers none.
     template <class Entry>
     using Content = std::function<views::View(const Entry&, const WidgetRenderingEnvironment&)>;
     template <class Entry>
     using Summary = std::function<WidgetSummary(const Entry&, const WidgetRenderingEnvironment&,
                                                 const SummaryRequest&)>;
+    template <class Entry>
+    using Alerts = std::function<WidgetAlerts(const Entry&, const WidgetRenderingEnvironment&,
+                                              const AlertRequest&)>;
 
     // No entries; asks again at once (see `TimelineSchedule`).
     AnyTimeline() = default;
 
     template <TimelineEntry Entry>
-    AnyTimeline(Timeline<Entry> timeline, Content<Entry> content, Summary<Entry> summary = {})
+    AnyTimeline(Timeline<Entry> timeline, Content<Entry> content, Summary<Entry> summary = {},
+                Alerts<Entry> alerts = {})
         : policy_(timeline.policy) {
         dates_.reserve(timeline.entries.size());
         for (const Entry& entry : timeline.entries) dates_.push_back(entry.date);
-        entries_ = std::make_shared<const Entries<Entry>>(std::move(timeline.entries),
-                                                          std::move(content), std::move(summary));
+        entries_ = std::make_shared<const Entries<Entry>>(
+            std::move(timeline.entries), std::move(content), std::move(summary), std::move(alerts));
     }
 
     // The entries' dates, ascending.
@@ -66,6 +71,14 @@ public:
         return entries_ ? entries_->summary(index, environment, request) : std::nullopt;
     }
 
+    // What the entry at `index` warns of, as `request` asks; none when the widget warns of
+    // nothing.
+    [[nodiscard]] std::optional<WidgetAlerts> alerts(std::size_t index,
+                                                     const WidgetRenderingEnvironment& environment,
+                                                     const AlertRequest& request) const {
+        return entries_ ? entries_->alerts(index, environment, request) : std::nullopt;
+    }
+
     // Whether the entry at `index` shows what the entry at `otherIndex` of `other` shows, their
     // dates apart. Entries of another type, or of a type without equality, never do.
     [[nodiscard]] bool sameContent(std::size_t index, const AnyTimeline& other,
@@ -80,13 +93,19 @@ private:
         virtual views::View view(std::size_t, const WidgetRenderingEnvironment&) const = 0;
         virtual std::optional<WidgetSummary> summary(std::size_t, const WidgetRenderingEnvironment&,
                                                      const SummaryRequest&) const = 0;
+        virtual std::optional<WidgetAlerts> alerts(std::size_t, const WidgetRenderingEnvironment&,
+                                                   const AlertRequest&) const = 0;
         virtual bool sameContent(std::size_t, const AnyEntries&, std::size_t) const = 0;
     };
 
     template <class Entry>
     struct Entries final : AnyEntries {
-        Entries(std::vector<Entry> given, Content<Entry> draw, Summary<Entry> say)
-            : entries(std::move(given)), content(std::move(draw)), summarize(std::move(say)) {}
+        Entries(std::vector<Entry> given, Content<Entry> draw, Summary<Entry> say,
+                Alerts<Entry> warn)
+            : entries(std::move(given)),
+              content(std::move(draw)),
+              summarize(std::move(say)),
+              gauge(std::move(warn)) {}
 
         views::View view(std::size_t index,
                          const WidgetRenderingEnvironment& environment) const override {
@@ -98,6 +117,13 @@ private:
                                              const SummaryRequest& request) const override {
             if (!summarize) return std::nullopt;
             return summarize(entries.at(index), environment, request);
+        }
+
+        std::optional<WidgetAlerts> alerts(std::size_t index,
+                                           const WidgetRenderingEnvironment& environment,
+                                           const AlertRequest& request) const override {
+            if (!gauge) return std::nullopt;
+            return gauge(entries.at(index), environment, request);
         }
 
         bool sameContent(std::size_t index, const AnyEntries& other,
@@ -118,6 +144,7 @@ private:
         std::vector<Entry> entries;
         Content<Entry> content;
         Summary<Entry> summarize;
+        Alerts<Entry> gauge;
     };
 
     std::vector<Date> dates_;

@@ -21,6 +21,8 @@ struct ServedWidget {
     bool contentMargins = true;
     // Whether its entries can be said in a few words (`AnyTimeline::summary`).
     bool textSummary = false;
+    // Whether its entries warn of anything (`AnyTimeline::alerts`).
+    bool alerts = false;
     // Asks the timeline provider for a timeline.
     std::function<AnyTimeline()> timeline;
 };
@@ -36,14 +38,16 @@ ServedWidget servedWidget(const StaticConfiguration<Provider>& configuration,
         .families = configuration.families,
         .contentMargins = configuration.contentMargins,
         .textSummary = static_cast<bool>(configuration.summary),
+        .alerts = static_cast<bool>(configuration.alerts),
         .timeline =
             [&provider, content = configuration.content, summary = configuration.summary,
+             alerts = configuration.alerts,
              family = configuration.families.empty() ? WidgetFamily::systemSmall
                                                      : configuration.families.front()] {
                 return AnyTimeline(
                     timelineOf(provider,
                                TimelineProviderContext{.family = family, .isPreview = false}),
-                    content, summary);
+                    content, summary, alerts);
             },
     };
 }

@@ -7,6 +7,7 @@
 #include "platform/foundation/FileManager.hpp"
 #include "platform/views/View.hpp"
 #include "platform/widgetkit/Timeline.hpp"
+#include "platform/widgetkit/WidgetAlerts.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "platform/widgetkit/WidgetSummary.hpp"
 
@@ -39,6 +40,11 @@ struct StaticConfiguration {
     std::function<WidgetSummary(const Entry&, const WidgetRenderingEnvironment&,
                                 const SummaryRequest&)>
         summary;
+    // What an entry warns of, for the desktop's notifications; none: the widget warns of
+    // nothing.
+    std::function<WidgetAlerts(const Entry&, const WidgetRenderingEnvironment&,
+                               const AlertRequest&)>
+        alerts;
 
     std::string displayNameKey;
     std::string descriptionKey;
@@ -66,6 +72,14 @@ struct StaticConfiguration {
             summarize) const {
         StaticConfiguration changed = *this;
         changed.summary = std::move(summarize);
+        return changed;
+    }
+    [[nodiscard]] StaticConfiguration alertGauges(
+        std::function<WidgetAlerts(const Entry&, const WidgetRenderingEnvironment&,
+                                   const AlertRequest&)>
+            gauge) const {
+        StaticConfiguration changed = *this;
+        changed.alerts = std::move(gauge);
         return changed;
     }
     [[nodiscard]] StaticConfiguration contentMarginsDisabled() const {

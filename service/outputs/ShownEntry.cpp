@@ -52,4 +52,14 @@ ShownEntry::Summarize ShownEntry::summary(WidgetFamily family) const {
     };
 }
 
+ShownEntry::Gauge ShownEntry::alerts() const {
+    const WidgetFamily family =
+        widget_.families.empty() ? WidgetFamily::systemSmall : widget_.families.front();
+    return [timeline = timeline_, index = index_,
+            environment = environment(family, platform::views::ColorScheme::light)](
+               const platform::AlertRequest& request) {
+        return timeline.alerts(index, environment, request);
+    };
+}
+
 }  // namespace oru::service

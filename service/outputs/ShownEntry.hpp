@@ -11,6 +11,7 @@
 #include "platform/views/TextMeasurer.hpp"
 #include "platform/widgetkit/AnyTimeline.hpp"
 #include "platform/widgetkit/ServedWidget.hpp"
+#include "platform/widgetkit/WidgetAlerts.hpp"
 #include "platform/widgetkit/WidgetRendering.hpp"
 #include "platform/widgetkit/WidgetSummary.hpp"
 #include "service/outputs/Placement.hpp"
@@ -63,6 +64,12 @@ public:
     using Summarize =
         std::function<std::optional<platform::WidgetSummary>(const platform::SummaryRequest&)>;
     [[nodiscard]] Summarize summary(WidgetFamily family) const;
+
+    // What the entry warns of; none when the widget warns of nothing. Like the summary, the
+    // function outlives the entry: the data's age is asked about again as the clock moves on.
+    using Gauge =
+        std::function<std::optional<platform::WidgetAlerts>(const platform::AlertRequest&)>;
+    [[nodiscard]] Gauge alerts() const;
 
 private:
     struct Layout {

@@ -27,7 +27,7 @@ struct ExpectedKey {
 };
 
 // Every key the widget looks up, with the number of arguments it formats the text with.
-constexpr std::array<ExpectedKey, 32> expectedKeys{{
+constexpr std::array<ExpectedKey, 36> expectedKeys{{
     {"widgetName", 0},
     {"widgetDescription", 0},
     {"ORU", 0},
@@ -60,6 +60,10 @@ constexpr std::array<ExpectedKey, 32> expectedKeys{{
     {"updatedAgo", 1},
     {"updatedNow", 0},
     {"detailBalance", 2},
+    {"alertLeft", 3},
+    {"alertUsedUp", 2},
+    {"alertRenewed", 2},
+    {"alertFresh", 0},
 }};
 
 const std::set<std::string> shippedLocalizations{
