@@ -63,8 +63,9 @@ constexpr std::string_view serviceDescription =
     "Without a command, the widget service: it keeps the current entry drawn in each size and\n"
     "appearance, as DIR/<size>-<appearance>.png (and .svg with --svg), and with --window in a\n"
     "window on the desktop, until SIGHUP, SIGINT or SIGTERM. With --text, it writes the entry\n"
-    "as a line of text whenever what it says changes, for panels and bars; --text alone draws\n"
-    "no pictures, which are drawn too when --family, --scheme, --output, --scale, --svg or\n"
+    "as a line of text whenever what it says changes, for panels and bars. With --notify, it\n"
+    "sends desktop notifications before a quota runs out. --text or --notify alone draws no\n"
+    "pictures, which are drawn too when --family, --scheme, --output, --scale, --svg or\n"
     "--window is given. With a command, it inspects or draws the widget.\n";
 
 // The command line, declared once: the arguments are parsed against it, and the usage is made

@@ -4,13 +4,12 @@
 // it (the "color-scheme" key of the "org.freedesktop.appearance" namespace on the session
 // bus): 1 prefers dark, 2 prefers light, 0 states no preference.
 //
-// Asking needs D-Bus, which comes with GIO and the libraries GIO maps (about a megabyte of
-// them), so the asking is a module of its own, oru-desktop-appearance.so (see
-// LoadableModule.hpp), loaded only by a service that has a placement following the desktop: a
-// bar's text service never maps it. Without a session bus, a portal or the key, no preference
+// The asking is in the session bus's module (SessionBus.hpp), loaded only by a service that has
+// a placement following the desktop. Without a session bus, a portal or the key, no preference
 // is known; nothing here fails.
 
 #include "platform/views/Color.hpp"
+#include "service/outputs/SessionBus.hpp"
 
 #include <expected>
 #include <filesystem>
@@ -51,9 +50,7 @@ struct DesktopAppearanceModuleEntry {
         nullptr;
 };
 
-inline constexpr std::string_view desktopAppearanceModuleName = "oru-desktop-appearance.so";
-
-// Loads the first appearance module found at `locations` (see `moduleLocations`) and connects
+// Loads the first session bus module found at `locations` (see `moduleLocations`) and connects
 // to the user's session bus through it; fails, saying why in a sentence, when no module of
 // this version can be loaded.
 std::expected<std::unique_ptr<DesktopAppearance>, std::string> connectDesktopAppearance(

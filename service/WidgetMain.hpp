@@ -141,8 +141,7 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
         .environment = environment,
         .reloadFolder = platform::reloadSocketFolder(directories, entitlements.applicationGroup),
         .windowModuleLocations = desktopWindowModuleLocations(executable),
-        .appearanceModuleLocations =
-            platform::moduleLocations(executable, desktopAppearanceModuleName),
+        .sessionBusModuleLocations = platform::moduleLocations(executable, sessionBusModuleName),
         .loadDrawing = loadDrawing,
     };
     return runWidgetService(platform::servedWidget(configuration, provider), invocation->service,

@@ -216,7 +216,7 @@ private:
     // module that asks, such a placement is drawn as when the desktop states no preference.
     void connectAppearance() {
         if (!followsDesktop_) return;
-        auto connected = connectDesktopAppearance(context_.appearanceModuleLocations);
+        auto connected = connectDesktopAppearance(context_.sessionBusModuleLocations);
         if (!connected) {
             platform::reportProblem(context_.program, connected.error());
             return;
@@ -379,6 +379,7 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
         .environment = context.environment,
         .clock = context.clock,
         .windowModuleLocations = context.windowModuleLocations,
+        .sessionBusModuleLocations = context.sessionBusModuleLocations,
         .standardOutputFree = std::ranges::none_of(
             options.outputs, [](const auto& kind) { return kind->takesStandardOutput(); }),
         .watch = {},

@@ -35,8 +35,8 @@ struct ServiceContext {
     std::optional<std::filesystem::path> reloadFolder;
     // Where the window module is looked for, in order (see `desktopWindowModuleLocations`).
     std::vector<std::filesystem::path> windowModuleLocations;
-    // Where the appearance module is looked for, in order (see `moduleLocations`).
-    std::vector<std::filesystem::path> appearanceModuleLocations;
+    // Where the session bus module is looked for, in order (see `moduleLocations`).
+    std::vector<std::filesystem::path> sessionBusModuleLocations;
     // Gives the service what it draws with, when an output draws: fonts and the libraries that
     // draw are not even loaded for a service that only writes lines for a bar.
     platform::views::DrawingLoader loadDrawing;

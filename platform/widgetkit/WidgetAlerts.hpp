@@ -61,6 +61,8 @@ struct WidgetAlerts {
     // When a level changes with the clock alone (the data turning old enough), if one does
     // before the next entry.
     std::optional<Date> refreshAt;
+    // What a click on one of its notifications opens, if anything.
+    std::optional<std::string> url;
 
     friend bool operator==(const WidgetAlerts&, const WidgetAlerts&) = default;
 };

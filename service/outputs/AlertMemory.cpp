@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace oru::service {
@@ -42,6 +43,19 @@ std::optional<Date> momentOf(const boost::json::value* value) {
     return Date{Seconds{seconds}};
 }
 
+// A notification's id as the server gave it: an unsigned 32-bit number.
+std::optional<std::uint32_t> notificationId(const boost::json::value* value) {
+    if (value == nullptr) return std::nullopt;
+    constexpr auto largest = std::numeric_limits<std::uint32_t>::max();
+    if (value->is_int64() && value->as_int64() >= 0 && value->as_int64() <= largest) {
+        return static_cast<std::uint32_t>(value->as_int64());
+    }
+    if (value->is_uint64() && value->as_uint64() <= largest) {
+        return static_cast<std::uint32_t>(value->as_uint64());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 AlertMemory takeIn(const AlertMemory& memory, const platform::WidgetAlerts& alerts, Date now,
@@ -53,8 +67,11 @@ AlertMemory takeIn(const AlertMemory& memory, const platform::WidgetAlerts& aler
     for (const platform::AlertGauge& gauge : alerts.gauges) {
         const auto found = taken.find(gauge.key);
         const RememberedGauge before = found != taken.end() ? found->second : RememberedGauge{};
-        RememberedGauge after{
-            .level = gauge.level, .owed = before.owed, .renewsAt = gauge.renewsAt, .seen = now};
+        RememberedGauge after{.level = gauge.level,
+                              .owed = before.owed,
+                              .renewsAt = gauge.renewsAt,
+                              .seen = now,
+                              .notification = before.notification};
         if (gauge.level > before.level) {
             after.owed = true;
         } else if (gauge.level < before.level) {
@@ -73,6 +90,7 @@ std::string encodeAlertMemory(const AlertMemory& memory) {
                                   {"owed", remembered.owed},
                                   {"seen", secondsOf(remembered.seen)}};
         if (remembered.renewsAt) gauge["renewsAt"] = secondsOf(*remembered.renewsAt);
+        if (remembered.notification) gauge["notification"] = *remembered.notification;
         gauges.push_back(std::move(gauge));
     }
     return boost::json::serialize(
@@ -101,17 +119,19 @@ std::optional<AlertMemory> decodeAlertMemory(std::string_view bytes) {
         const auto seen = momentOf(gauge.if_contains("seen"));
         const auto* renews = gauge.if_contains("renewsAt");
         const auto renewsAt = momentOf(renews);
+        const auto notification = notificationId(gauge.if_contains("notification"));
         if (key == nullptr || !key->is_string() || key->as_string().size() > longestKey ||
             level == nullptr || !level->is_int64() || level->as_int64() < 0 ||
             level->as_int64() > deepestLevel || owed == nullptr || !owed->is_bool() || !seen ||
-            (renews != nullptr && !renewsAt)) {
+            (renews != nullptr && !renewsAt) || (gauge.contains("notification") && !notification)) {
             return std::nullopt;
         }
         memory.insert_or_assign(std::string(key->as_string()),
                                 RememberedGauge{.level = static_cast<int>(level->as_int64()),
                                                 .owed = owed->as_bool(),
                                                 .renewsAt = renewsAt,
-                                                .seen = *seen});
+                                                .seen = *seen,
+                                                .notification = notification});
     }
     return memory;
 }

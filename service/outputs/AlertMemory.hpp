@@ -14,6 +14,7 @@
 #include "platform/foundation/Date.hpp"
 #include "platform/widgetkit/WidgetAlerts.hpp"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct RememberedGauge {
     bool owed = false;  // a notification of `level` has not reached the user yet
     std::optional<platform::Date> renewsAt;
     platform::Date seen;  // when it was last among the widget's gauges
+    // The server's id of its last notification, which a newer one takes the place of.
+    std::optional<std::uint32_t> notification;
 
     friend bool operator==(const RememberedGauge&, const RememberedGauge&) = default;
 };
@@ -41,8 +44,8 @@ using AlertMemory = std::map<std::string, RememberedGauge, std::less<>>;
 [[nodiscard]] std::string encodeAlertMemory(const AlertMemory& memory);
 
 // The memory a file holds; none when the bytes are not such a document, or hold anything out
-// of its bounds (a level below 0 or above 100, a moment that is not finite, more than 10,000
-// gauges, a key of more than 4,096 bytes).
+// of its bounds (a level below 0 or above 100, a moment that is not finite, a notification id
+// that is no unsigned 32-bit number, more than 10,000 gauges, a key of more than 4,096 bytes).
 [[nodiscard]] std::optional<AlertMemory> decodeAlertMemory(std::string_view bytes);
 
 }  // namespace oru::service

@@ -40,6 +40,8 @@ struct OutputContext {
     const platform::Clock& clock;
     // Where the window module is looked for, in order.
     std::vector<std::filesystem::path> windowModuleLocations;
+    // Where the session bus module is looked for, in order.
+    std::vector<std::filesystem::path> sessionBusModuleLocations;
     // Whether standard output is free for what the service has to say: not when it is a bar's
     // input.
     bool standardOutputFree = true;

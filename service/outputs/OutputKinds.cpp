@@ -1,5 +1,6 @@
 #include "service/outputs/OutputKinds.hpp"
 
+#include "service/outputs/NotificationOutput.hpp"
 #include "service/outputs/TextLineOutput.hpp"
 #include "service/outputs/WindowOutput.hpp"
 
@@ -12,6 +13,7 @@ OutputKinds outputKinds() {
             {
                 std::make_shared<TextLineKind>(),
                 std::make_shared<WindowKind>(),
+                std::make_shared<NotificationKind>(),
             },
     };
 }

@@ -26,8 +26,8 @@ for file in bin/oru-widget-bridge bin/oru-quota-widget; do
 done
 [[ -f "$prefix/lib/oru-quota-widget/oru-desktop-window.so" ]] || fail "the window module is not installed"
 [[ -f "$prefix/lib/oru-quota-widget/oru-drawing.so" ]] || fail "the drawing module is not installed"
-[[ -f "$prefix/lib/oru-quota-widget/oru-desktop-appearance.so" ]] ||
-    fail "the appearance module is not installed"
+[[ -f "$prefix/lib/oru-quota-widget/oru-session-bus.so" ]] ||
+    fail "the session bus module is not installed"
 [[ -f "$prefix/share/oru-quota-widget/resources/de.lproj/Localizable.strings" ]] ||
     fail "the widget's string tables are not installed"
 
@@ -39,7 +39,7 @@ widget="$prefix/bin/oru-quota-widget"
 units="$prefix/lib/systemd/user"
 declare -A starts=(
     [oru-quota-widget.service]="$widget"
-    [oru-quota-widget-desktop.service]="$widget --window --output %t/oru-quota-widget-desktop"
+    [oru-quota-widget-desktop.service]="$widget --window --notify --output %t/oru-quota-widget-desktop"
 )
 for name in "${!starts[@]}"; do
     unit="$units/$name"

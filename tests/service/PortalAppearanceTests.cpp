@@ -1,4 +1,4 @@
-#include "service/appearance/PortalAppearance.hpp"
+#include "service/bus/PortalAppearance.hpp"
 
 #include "support/FakePortal.hpp"
 #include "support/TemporaryDirectory.hpp"
@@ -303,9 +303,9 @@ TEST(DesktopAppearanceModule, ConnectsThroughTheModuleOrSaysWhyNot) {
         std::vector<std::filesystem::path> locations;
         const char* error;  // nullptr: connects
     } cases[] = {
-        {{"/nonexistent/oru-desktop-appearance.so", ORU_APPEARANCE_MODULE}, nullptr},
-        {{"/nonexistent/oru-desktop-appearance.so"}, "no desktop appearance module"},
-        {{ORU_DRAWING_MODULE}, "no desktop appearance module"},
+        {{"/nonexistent/oru-session-bus.so", ORU_SESSION_BUS_MODULE}, nullptr},
+        {{"/nonexistent/oru-session-bus.so"}, "no session bus module"},
+        {{ORU_DRAWING_MODULE}, "no session bus module"},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.locations.back());

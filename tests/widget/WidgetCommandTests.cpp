@@ -4,6 +4,7 @@
 #include "model/WidgetConfig.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "service/CommandLine.hpp"
+#include "service/outputs/NotificationOutput.hpp"
 #include "service/outputs/PictureOutput.hpp"
 #include "service/outputs/TextLineOutput.hpp"
 #include "service/outputs/WindowOutput.hpp"
@@ -290,6 +291,57 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
     EXPECT_EQ(
         parse({"--scale", "1e-300"}).error(),
         "--scale is pixels per point, from 1/170 (one pixel across the smallest widget) to 16");
+}
+
+TEST(WidgetCommandLine, ReadsTheNotificationsOptions) {
+    using service::NotificationKind;
+    using service::NotificationOptions;
+    const struct {
+        std::vector<const char*> arguments;
+        NotificationOptions options;
+    } accepted[] = {
+        {{"--notify"}, NotificationOptions{}},
+        {{"--notify", "--notify-at", "5,20,20,50.5", "--notify-reset", "--notify-stale=0",
+          "--notify-balance", "usd=5", "--notify-balance=EUR=0.5"},
+         NotificationOptions{.shareThresholds = {50.5, 20, 5},
+                             .balanceThresholds = {{"usd", 5}, {"EUR", 0.5}},
+                             .announceRenewals = true,
+                             .staleAfter = std::nullopt}},
+        {{"--notify", "--notify-stale", "90"},
+         NotificationOptions{.staleAfter = platform::Seconds{5400}}},
+    };
+    for (const auto& given : accepted) {
+        SCOPED_TRACE(::testing::PrintToString(given.arguments));
+        const auto invocation = parse(given.arguments);
+        ASSERT_TRUE(invocation.has_value()) << invocation.error();
+        ASSERT_TRUE(asks<NotificationKind>(*invocation));
+        EXPECT_EQ(optionsOf<NotificationKind>(*invocation), given.options);
+        // Notifications alone draw no pictures.
+        EXPECT_FALSE(asks<service::PictureKind>(*invocation));
+    }
+    const struct {
+        std::vector<const char*> arguments;
+        const char* error;
+    } refused[] = {
+        {{"--notify-at", "20"}, "--notify-at goes with --notify"},
+        {{"--notify", "--notify-at", "0"}, "--notify-at is shares left from 1 to 99, such as 20,5"},
+        {{"--notify", "--notify-at", "20,,5"},
+         "--notify-at is shares left from 1 to 99, such as 20,5"},
+        {{"--notify", "--notify-at", "1,2,3,4,5,6,7,8,9,10,11"},
+         "--notify-at takes at most 10 shares"},
+        {{"--notify", "--notify-stale", "-1"}, "--notify-stale is whole minutes, from 0 to 10080"},
+        {{"--notify", "--notify-balance", "usd"}, "--notify-balance is UNIT=AMOUNT, such as usd=5"},
+        {{"--notify", "--notify-balance", "u$d=5"},
+         "--notify-balance is UNIT=AMOUNT, such as usd=5"},
+        {{"--notify", "--notify-balance", "usd=-1"},
+         "--notify-balance is UNIT=AMOUNT, such as usd=5"},
+    };
+    for (const auto& given : refused) {
+        SCOPED_TRACE(::testing::PrintToString(given.arguments));
+        const auto invocation = parse(given.arguments);
+        ASSERT_FALSE(invocation.has_value());
+        EXPECT_EQ(invocation.error(), given.error);
+    }
 }
 
 class WidgetCommand : public ::testing::Test {

@@ -98,7 +98,7 @@ platform::WidgetAlerts QuotaAlerts::body(
     const QuotaWidgetStrings& strings = words.strings();
     const QuotaSnapshot& snapshot = entry.snapshot();
 
-    platform::WidgetAlerts alerts;
+    platform::WidgetAlerts alerts{.url = std::string(widgetURL)};
     for (const QuotaReport& report : reportsAbout(snapshot, std::nullopt)) {
         const QuotaState state = quotaState(snapshot, report, words.at());
         if (state != QuotaState::windows && state != QuotaState::balance) continue;

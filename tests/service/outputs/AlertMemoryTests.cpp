@@ -128,6 +128,7 @@ TEST(AlertMemory, SurvivesARestartThroughItsFile) {
                                 AlertGauge{.key = "data", .kind = GaugeKind::data, .level = 0}}},
         start, false);
     memory.at("data").owed = false;
+    memory.at("data").notification = 4'000'000'000U;
     const auto decoded = decodeAlertMemory(encodeAlertMemory(memory));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, memory);
@@ -161,6 +162,10 @@ TEST(AlertMemory, AFileThatIsNoMemoryIsRefused) {
         std::string(R"({"version":1,"gauges":[{"key":"a","level":101,"owed":true,"seen":0}]})"),
         std::string(R"({"version":1,"gauges":[{"key":"a","level":1,"owed":1,"seen":0}]})"),
         std::string(R"({"version":1,"gauges":[{"key":"a","level":1,"owed":true}]})"),
+        std::string(
+            R"({"version":1,"gauges":[{"key":"a","level":1,"owed":true,"seen":0,"notification":-1}]})"),
+        std::string(
+            R"({"version":1,"gauges":[{"key":"a","level":1,"owed":true,"seen":0,"notification":4294967296}]})"),
         std::string(
             R"({"version":1,"gauges":[{"key":"a","level":1,"owed":true,"seen":0,"renewsAt":"x"}]})"),
         std::string(R"({"version":1,"gauges":[{"key":")") + key +

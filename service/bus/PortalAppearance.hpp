@@ -1,7 +1,7 @@
 #pragma once
 
-// The desktop's appearance read from the freedesktop settings portal over GDBus: what the
-// module oru-desktop-appearance.so offers (service/DesktopAppearance.hpp).
+// The desktop's appearance read from the freedesktop settings portal over GDBus, as the session
+// bus module offers it (service/DesktopAppearance.hpp).
 
 #include "service/DesktopAppearance.hpp"
 

@@ -1,4 +1,6 @@
-#include "service/appearance/PortalAppearance.hpp"
+#include "service/bus/PortalAppearance.hpp"
+
+#include "service/bus/SessionConnection.hpp"
 
 // The settings portal read over GDBus. Every failure (no bus, no portal, a timeout, an
 // unexpected reply) ends in "no preference"; nothing here throws or aborts.
@@ -6,15 +8,8 @@
 #include <gio/gio.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace oru::service {
 
@@ -29,85 +24,6 @@ constexpr std::string_view colorSchemeKey = "color-scheme";
 
 // How long connecting to the bus, and each call to the portal, may take.
 constexpr int timeoutMilliseconds = 1000;
-
-// Cancels a GCancellable unless disarmed (destroyed) before the deadline, so a synchronous
-// GIO operation given that cancellable cannot block for longer than the deadline: connecting
-// to a bus whose daemon accepts the socket but never answers the handshake would otherwise
-// wait forever.
-class Watchdog {
-public:
-    Watchdog(GCancellable* cancellable, std::chrono::milliseconds timeout)
-        : thread_([this, cancellable, timeout] {
-              std::unique_lock lock(mutex_);
-              if (!condition_.wait_for(lock, timeout, [this] { return disarmed_; }))
-                  g_cancellable_cancel(cancellable);
-          }) {}
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-    ~Watchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            disarmed_ = true;
-        }
-        condition_.notify_one();
-        thread_.join();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable condition_;
-    bool disarmed_ = false;
-    std::thread thread_;  // last, so it starts after the members it uses
-};
-
-// Where the session bus is, when the environment tells without GIO having to search: GIO's
-// own search ends in autolaunching a bus with dbus-launch, which a widget must not do. When
-// DBUS_SESSION_BUS_ADDRESS is set, GIO's shared session connection (g_bus_get) uses it;
-// otherwise the socket systemd's user instance places at $XDG_RUNTIME_DIR/bus, if there is
-// one, is connected to by its address. Neither: no session bus.
-struct SessionBus {
-    bool namedByEnvironment = false;
-    std::optional<std::string> socketAddress;
-};
-
-SessionBus findSessionBus() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
-        return {.namedByEnvironment = true};
-    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtimeDir || *runtimeDir != '/') return {};
-    std::string socket = std::string(runtimeDir) + "/bus";
-    struct stat status {};
-    if (::stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return {};
-    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-    std::string address = std::string("unix:path=") + escaped;
-    g_free(escaped);
-    return {.socketAddress = std::move(address)};
-}
-
-// A connection to the bus at `address`, or the shared session bus when there is no address;
-// nullptr when it cannot be reached within the timeout.
-GDBusConnection* openConnection(const std::optional<std::string>& address) {
-    GCancellable* cancellable = g_cancellable_new();
-    GError* error = nullptr;
-    GDBusConnection* connection = nullptr;
-    try {
-        Watchdog watchdog(cancellable, std::chrono::milliseconds(timeoutMilliseconds));
-        if (address) {
-            connection = g_dbus_connection_new_for_address_sync(
-                address->c_str(),
-                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, cancellable, &error);
-        } else {
-            connection = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &error);
-        }
-    } catch (const std::system_error&) {
-        // No thread for the watchdog: rather no preference than an unbounded wait.
-    }
-    if (error) g_error_free(error);
-    g_object_unref(cancellable);
-    return connection;
-}
 
 // The uint32 inside `value`, however many variants wrap it; nullopt for any other type.
 std::optional<guint32> unwrapUint32(GVariant* value) {
@@ -197,13 +113,8 @@ struct PortalAppearance::State {
 std::unique_ptr<PortalAppearance> PortalAppearance::connect(
     const std::optional<std::string>& busAddress) {
     auto state = std::make_unique<State>();
-    if (busAddress) {
-        state->connection = openConnection(busAddress);
-    } else {
-        SessionBus session = findSessionBus();
-        if (session.namedByEnvironment) state->connection = openConnection(std::nullopt);
-        else if (session.socketAddress) state->connection = openConnection(session.socketAddress);
-    }
+    state->connection =
+        connectSessionBus(busAddress, std::chrono::milliseconds(timeoutMilliseconds));
     return std::unique_ptr<PortalAppearance>(new PortalAppearance(std::move(state)));
 }
 
