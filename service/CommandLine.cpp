@@ -1,5 +1,6 @@
 #include "service/CommandLine.hpp"
 
+#include "platform/foundation/Error.hpp"
 #include "platform/foundation/ISO8601DateFormatter.hpp"
 #include "platform/foundation/OptionParser.hpp"
 #include "service/outputs/OptionChoices.hpp"
@@ -7,6 +8,7 @@
 #include "service/outputs/PictureOutput.hpp"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -98,7 +100,11 @@ platform::CommandLineDeclaration declare(std::string_view program, const OutputK
             "T is an RFC 3339 date-time such as 2026-01-01T00:01:00Z. Entries print as JSON,"
             " moments\nin UTC with milliseconds. N is from 1/" +
             std::to_string(smallestSide()) + " (one pixel across the smallest widget) to " +
-            std::to_string(static_cast<int>(maximumScale)) + ".",
+            std::to_string(static_cast<int>(maximumScale)) +
+            ".\n\nThe service reads its options from $XDG_CONFIG_HOME/" + std::string(program) +
+            "/config too, one\n\"name = value\" a line, named as above without the dashes "
+            "(\"notify = true\"); the command\nline comes first. A running service takes on "
+            "the file when it changes.",
     };
     outputs.pictures->declare(commandLine);
     for (const auto& kind : outputs.others) kind->declare(commandLine);
@@ -221,15 +227,78 @@ std::expected<void, std::string> readCommandOptions(const CommandDeclaration& de
     return {};
 }
 
+// The service's options from the settings file and the command line together, and the line of
+// the file that gave each option it gave.
+struct GivenWithSettings {
+    platform::GivenOptions options;
+    const SettingsSource* settings = nullptr;
+    std::map<std::string, std::size_t, std::less<>> lines;
+
+    // Where a problem with the options was written, when it is the file: "FILE:LINE: " for a
+    // problem that begins with an option's name the file gave, else nothing.
+    [[nodiscard]] std::string where(std::string_view problem) const {
+        const std::string_view name = problem.substr(0, problem.find(' '));
+        const auto line = lines.find(name);
+        if (!settings || line == lines.end()) return {};
+        return settings->file.string() + ":" + std::to_string(line->second) + ": ";
+    }
+};
+
+// The settings as options before those of the command line, which stand in for the settings
+// of the same names.
+std::expected<GivenWithSettings, std::string> withSettings(
+    const platform::CommandLineDeclaration& declaration, const SettingsSource& settings,
+    const platform::GivenOptions& commandLine) {
+    GivenWithSettings given{.settings = &settings};
+    for (const platform::Setting& setting : settings.settings) {
+        const std::string at = settings.file.string() + ":" + std::to_string(setting.line) + ": ";
+        const std::string name = "--" + setting.name;
+        const auto option = std::ranges::find_if(
+            declaration.options,
+            [&](const platform::OptionDeclaration& o) { return o.name == name && !o.everywhere; });
+        if (option == declaration.options.end()) {
+            return std::unexpected(at + "unknown setting \"" + setting.name + "\"");
+        }
+        if (commandLine.count(name) > 0) continue;
+        if (option->isFlag()) {
+            if (setting.value != "true" && setting.value != "false") {
+                return std::unexpected(at + setting.name + " is true or false");
+            }
+            if (setting.value == "true") given.options.values.emplace_back(name, "");
+        } else {
+            given.options.values.emplace_back(name, setting.value);
+        }
+        given.lines.insert_or_assign(name, setting.line);
+    }
+    given.options.values.insert(given.options.values.end(), commandLine.values.begin(),
+                                commandLine.values.end());
+    return given;
+}
+
 }  // namespace
 
-std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv) {
+std::expected<std::optional<SettingsSource>, std::string> loadSettings(
+    const platform::FileManager& fileManager, const std::filesystem::path& file) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file))) return std::nullopt;
+    const auto bytes = fileManager.contentsOfFile(file, largestSettingsFile);
+    if (!bytes) return std::unexpected(platform::describe(bytes.error()));
+    auto settings = platform::parseSettings(*bytes);
+    if (!settings) {
+        return std::unexpected(file.string() + ":" + std::to_string(settings.error().line) + ": " +
+                               settings.error().reason);
+    }
+    return SettingsSource{.file = file, .settings = std::move(*settings)};
+}
+
+std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv,
+                                                        const SettingsSource* settings) {
     const std::string program =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "widget";
     const OutputKinds outputs = outputKinds();
     const auto arguments = std::span(argv, static_cast<std::size_t>(std::max(argc, 0)));
-    const auto parsed = platform::parseCommandLine(declare(program, outputs),
-                                                   arguments.subspan(arguments.empty() ? 0 : 1));
+    const platform::CommandLineDeclaration declaration = declare(program, outputs);
+    const auto parsed =
+        platform::parseCommandLine(declaration, arguments.subspan(arguments.empty() ? 0 : 1));
     if (!parsed) return std::unexpected(parsed.error());
     // Help and the version are answered whatever else is given, as the usage promises.
     const auto asked = [&](const char* option) {
@@ -249,8 +318,12 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
     }
     Invocation invocation;
     if (!parsed->command) {
-        auto service = readServiceOptions(parsed->options, outputs);
-        if (!service) return std::unexpected(service.error());
+        auto given = settings ? withSettings(declaration, *settings, parsed->options)
+                              : GivenWithSettings{.options = parsed->options};
+        if (!given) return std::unexpected(given.error());
+        auto service = readServiceOptions(given->options, outputs);
+        if (!service) return std::unexpected(given->where(service.error()) + service.error());
+        service->given = std::move(given->options);
         invocation.service = std::move(*service);
         return invocation;
     }

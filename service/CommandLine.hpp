@@ -6,6 +6,8 @@
 // (see `Inspection`).
 
 #include "platform/foundation/Date.hpp"
+#include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/SettingsFile.hpp"
 #include "platform/views/Color.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "service/ServiceOptions.hpp"
@@ -15,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace oru::service {
 
@@ -41,8 +44,26 @@ struct Invocation {
     ServiceOptions service;        // the service's own options
 };
 
-// The invocation the arguments ask for, or why they are not one.
-std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv);
+// The user's settings file as read: where it is, and its settings.
+struct SettingsSource {
+    std::filesystem::path file;
+    std::vector<platform::Setting> settings;
+};
+
+// A settings file larger than this is refused.
+inline constexpr std::size_t largestSettingsFile = 64 * 1024;
+
+// The settings in `file`; none when there is no file; why not, in a sentence that names the
+// file (and the line), when it cannot be read or holds something else than settings.
+std::expected<std::optional<SettingsSource>, std::string> loadSettings(
+    const platform::FileManager& fileManager, const std::filesystem::path& file);
+
+// The invocation the arguments ask for, or why they are not one. The service takes its options
+// from `settings` too, when given: each setting is the option of its name, and an option on the
+// command line stands in for the settings of its name. A problem with a setting names the
+// file's line.
+std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv,
+                                                        const SettingsSource* settings = nullptr);
 // The usage text, made from the same declaration of the command line as the parser.
 std::string usage(std::string_view program);
 // "program version" and a line break.

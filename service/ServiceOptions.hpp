@@ -19,6 +19,9 @@ struct ServiceOptions {
     bool once = false;  // draw the current entry and end
     // The kinds of output asked for, their options read, in the order the entry is shown in.
     std::vector<std::shared_ptr<const OutputKind>> outputs;
+    // The options as given, the settings file's and the command line's together: the same
+    // given, the same service.
+    platform::GivenOptions given;
 
     // The output of kind `Kind` asked for, if any.
     template <class Kind>

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace oru::service {
@@ -125,6 +126,32 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
         platform::reportProblem(program, "the widget is not offered in that size");
         return EX_USAGE;
     }
+    // The service takes its options from the user's settings file too, and again whenever the
+    // file changes; the commands do not read it.
+    const std::optional<std::filesystem::path> settingsFile =
+        directories.configHome ? std::optional(*directories.configHome / program / "config")
+                               : std::nullopt;
+    const std::function<std::expected<ServiceOptions, std::string>()> readOptions =
+        [&]() -> std::expected<ServiceOptions, std::string> {
+        std::optional<SettingsSource> settings;
+        if (settingsFile) {
+            auto loaded = loadSettings(fileManager, *settingsFile);
+            if (!loaded) return std::unexpected(loaded.error());
+            settings = std::move(*loaded);
+        }
+        auto read = parseCommandLine(argc, argv, settings ? &*settings : nullptr);
+        if (!read) return std::unexpected(read.error());
+        return std::move(read->service);
+    };
+    if (invocation->command == Command::service) {
+        if (auto withSettings = readOptions()) {
+            invocation->service = std::move(*withSettings);
+        } else {
+            platform::reportProblem(program,
+                                    withSettings.error() + "; the command line alone counts");
+        }
+    }
+
     const auto provider = configuration.provider(platform::WidgetEnvironment{clock, fileManager});
     const std::filesystem::path executable =
         platform::runningExecutable().value_or(std::filesystem::path());
@@ -143,6 +170,8 @@ int widgetMain(int argc, const char* const* argv, const Entitlements& entitlemen
         .windowModuleLocations = desktopWindowModuleLocations(executable),
         .sessionBusModuleLocations = platform::moduleLocations(executable, sessionBusModuleName),
         .loadDrawing = loadDrawing,
+        .settingsFile = settingsFile,
+        .readOptions = readOptions,
     };
     return runWidgetService(platform::servedWidget(configuration, provider), invocation->service,
                             context);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
 #include "platform/foundation/Error.hpp"
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/FormatStyle.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/ReportProblem.hpp"
@@ -15,13 +16,17 @@
 
 #include <glib-unix.h>
 #include <glib.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sysexits.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace oru::service {
@@ -43,9 +48,11 @@ struct MainLoopRelease {
 // on the stack of `runWidgetService`; GLib's sources point at it and are removed before it goes.
 class WidgetService {
 public:
-    WidgetService(const platform::ServedWidget& widget, const ServiceContext& context,
-                  const DrawingResources& resources, bool followsDesktop)
+    WidgetService(const platform::ServedWidget& widget, const ServiceOptions& options,
+                  const ServiceContext& context, const DrawingResources& resources,
+                  bool followsDesktop)
         : widget_(widget),
+          options_(options),
           context_(context),
           resources_(resources),
           followsDesktop_(followsDesktop),
@@ -62,6 +69,10 @@ public:
             watch, [](gpointer data) { delete static_cast<Watch*>(data); });
         watches_.push_back(watch->source);
     }
+
+    // The options the settings file now gives, when they differ from those the service ran
+    // with: it ended to be opened anew with them.
+    std::optional<ServiceOptions> takeNextOptions() { return std::exchange(nextOptions_, {}); }
 
     // Ends the service once the event at hand is dealt with.
     void end() {
@@ -105,6 +116,7 @@ public:
         sources_.push_back(
             g_unix_fd_add(timer_->fileDescriptor(), G_IO_IN, &WidgetService::onTimer, this));
         listen();
+        watchSettings();
         connectAppearance();
         if (appearance_) appearance_->observeChanges([this] { appearanceChanged(); });
         carryOut(serviceLoop_.started(readAppearance(), TimeZone::current()));
@@ -208,6 +220,53 @@ private:
         return G_SOURCE_CONTINUE;
     }
 
+    // Watches the folder of the settings file: an editor may replace the file rather than write
+    // it.
+    void watchSettings() {
+        if (!context_.settingsFile || !context_.readOptions) return;
+        const auto folder = context_.settingsFile->parent_path();
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        platform::FileDescriptor watched(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        if (!watched.valid() ||
+            ::inotify_add_watch(watched.get(), folder.c_str(),
+                                IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE) < 0) {
+            return;
+        }
+        settingsWatch_ = std::move(watched);
+        watch(settingsWatch_.get(), POLLIN, [this](short) {
+            settingsEvents();
+            return true;
+        });
+    }
+
+    // Takes on what the settings file gives now, if it names it among the events: a file that
+    // gives no options (a bad value, a line that is no setting) leaves those in force.
+    void settingsEvents() {
+        alignas(inotify_event) char buffer[4096];
+        bool touched = false;
+        for (ssize_t length; (length = ::read(settingsWatch_.get(), buffer, sizeof buffer)) > 0;) {
+            for (std::size_t at = 0; at < static_cast<std::size_t>(length);) {
+                inotify_event event{};
+                std::memcpy(&event, buffer + at, sizeof event);
+                const std::string_view name(buffer + at + sizeof event,
+                                            ::strnlen(buffer + at + sizeof event, event.len));
+                if (name == context_.settingsFile->filename().string()) touched = true;
+                at += sizeof event + event.len;
+            }
+        }
+        if (!touched) return;
+        auto next = context_.readOptions();
+        if (!next) {
+            platform::reportProblem(context_.program,
+                                    next.error() + "; the settings in force stay");
+            return;
+        }
+        if (next->given.values == options_.given.values) return;
+        nextOptions_ = std::move(*next);
+        end();
+    }
+
     void appearanceChanged() {
         carryOut(serviceLoop_.appearanceChanged(readAppearance(), TimeZone::current()));
     }
@@ -298,6 +357,7 @@ private:
     }
 
     const platform::ServedWidget& widget_;
+    const ServiceOptions& options_;
     const ServiceContext& context_;
     const DrawingResources& resources_;
     std::vector<std::unique_ptr<Output>> outputs_;
@@ -315,6 +375,8 @@ private:
     guint listenSource_ = 0;
     std::chrono::milliseconds listenDelay_ = firstRetryDelay;
     std::unique_ptr<DesktopAppearance> appearance_;
+    platform::FileDescriptor settingsWatch_;
+    std::optional<ServiceOptions> nextOptions_;
     // Whether an output's reader has gone, which ends the service.
     bool ended_ = false;
     // The entry the outputs were handed last, and those of them that failed to show it, by
@@ -332,11 +394,12 @@ private:
 
 }  // namespace
 
-int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions& options,
-                     const ServiceContext& context) {
-    // A closed standard output or error (the terminal's reader gone) must not end the service:
-    // its writes fail instead.
-    std::signal(SIGPIPE, SIG_IGN);
+namespace {
+
+// Serves with `options` until the end; with `next` set when the settings file gave other
+// options to serve with.
+int serveWith(const platform::ServedWidget& widget, const ServiceOptions& options,
+              const ServiceContext& context, std::optional<ServiceOptions>& next) {
     const platform::DefaultFileManager fileManager(
         platform::UserDirectories::from(context.environment));
     const bool drawsPlacements = std::ranges::any_of(
@@ -390,7 +453,7 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
             running->watch(fd, events, std::move(ready));
         };
     }
-    WidgetService service(widget, context, resources, followsDesktop(chosen));
+    WidgetService service(widget, options, context, resources, followsDesktop(chosen));
     running = &service;
     for (const auto& kind : options.outputs) {
         auto opened = kind->open(outputContext);
@@ -411,7 +474,27 @@ int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions&
     }
     service.begin();
     if (options.once) return service.showOnce() ? 0 : EX_IOERR;
-    return service.serve();
+    const int status = service.serve();
+    next = service.takeNextOptions();
+    return status;
+}
+
+}  // namespace
+
+int runWidgetService(const platform::ServedWidget& widget, const ServiceOptions& options,
+                     const ServiceContext& context) {
+    // A closed standard output or error (the terminal's reader gone) must not end the service:
+    // its writes fail instead.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Other settings open every output anew: the pictures, windows, lines and notifications
+    // asked for then.
+    ServiceOptions current = options;
+    for (;;) {
+        std::optional<ServiceOptions> next;
+        const int status = serveWith(widget, current, context, next);
+        if (!next) return status;
+        current = std::move(*next);
+    }
 }
 
 }  // namespace oru::service

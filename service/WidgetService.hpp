@@ -40,6 +40,12 @@ struct ServiceContext {
     // Gives the service what it draws with, when an output draws: fonts and the libraries that
     // draw are not even loaded for a service that only writes lines for a bar.
     platform::views::DrawingLoader loadDrawing;
+    // The user's settings file, watched while the service runs; none: it has none.
+    std::optional<std::filesystem::path> settingsFile;
+    // The service's options as the settings file and the command line give them now, or why
+    // they cannot be had (naming the file's line); the service takes them on when they differ
+    // from those it runs with.
+    std::function<std::expected<ServiceOptions, std::string>()> readOptions;
 };
 
 // Runs the service until SIGHUP, SIGINT or SIGTERM, or until an output's reader has gone (with

@@ -63,6 +63,7 @@ EnvironmentValues EnvironmentValues::current() {
         .lcMessages = environmentValue("LC_MESSAGES"),
         .lang = environmentValue("LANG"),
         .xdgStateHome = environmentValue("XDG_STATE_HOME"),
+        .xdgConfigHome = environmentValue("XDG_CONFIG_HOME"),
     };
 }
 
@@ -70,6 +71,7 @@ UserDirectories UserDirectories::from(const EnvironmentValues& values) {
     UserDirectories directories;
     directories.dataHome = baseDirectory(values.xdgDataHome, values, ".local/share");
     directories.stateHome = baseDirectory(values.xdgStateHome, values, ".local/state");
+    directories.configHome = baseDirectory(values.xdgConfigHome, values, ".config");
     directories.runtimeDir = absolutePath(values.xdgRuntimeDir);
     return directories;
 }

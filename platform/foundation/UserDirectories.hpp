@@ -25,6 +25,7 @@ struct EnvironmentValues {
     std::optional<std::string> lcMessages;        // LC_MESSAGES
     std::optional<std::string> lang;              // LANG
     std::optional<std::string> xdgStateHome;      // XDG_STATE_HOME
+    std::optional<std::string> xdgConfigHome;     // XDG_CONFIG_HOME
 
     // The values of the running process: its environment and its real user's entry.
     static EnvironmentValues current();
@@ -39,6 +40,9 @@ struct UserDirectories {
     // XDG_STATE_HOME when it is an absolute path, else <home>/.local/state, the home found as
     // for `dataHome`; none when no absolute home can be had.
     std::optional<std::filesystem::path> stateHome;
+    // Where the user's settings live: XDG_CONFIG_HOME when it is an absolute path, else
+    // <home>/.config, the home found as for `dataHome`; none when no absolute home can be had.
+    std::optional<std::filesystem::path> configHome;
     // Where per-user sockets live: XDG_RUNTIME_DIR when it is an absolute path, else none.
     std::optional<std::filesystem::path> runtimeDir;
 

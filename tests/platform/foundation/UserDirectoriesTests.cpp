@@ -40,6 +40,14 @@ TEST(UserDirectories, StateHomeFollowsTheSameRulesUnderItsOwnVariable) {
     EXPECT_EQ(UserDirectories::from({.xdgStateHome = "rel"}).stateHome, std::nullopt);
 }
 
+TEST(UserDirectories, ConfigHomeFollowsTheSameRulesUnderItsOwnVariable) {
+    EXPECT_EQ(UserDirectories::from({.home = "/home/u", .xdgConfigHome = "/config"}).configHome,
+              std::filesystem::path("/config"));
+    EXPECT_EQ(UserDirectories::from({.home = "/home/u", .xdgConfigHome = "config"}).configHome,
+              std::filesystem::path("/home/u/.config"));
+    EXPECT_EQ(UserDirectories::from({.xdgConfigHome = "rel"}).configHome, std::nullopt);
+}
+
 TEST(UserDirectories, RuntimeDirectoryOnlyFromAnAbsoluteXdgRuntimeDir) {
     EXPECT_EQ(UserDirectories::from({.xdgRuntimeDir = "/run/user/7"}).runtimeDir,
               std::filesystem::path("/run/user/7"));
