@@ -40,6 +40,8 @@ struct NotificationClient::State {
     bool asking = false;
     // The notifications this client sent with a URL, by the server's ids: a click opens it.
     std::map<std::uint32_t, std::string> urls;
+    // The notifications sent whose answer has not come.
+    int unanswered = 0;
 
     State() = default;
     State(const State&) = delete;
@@ -120,6 +122,7 @@ void onNotified(GObject* source, GAsyncResult* result, gpointer data) {
     if (error) g_error_free(error);
     const auto state = hold->state.lock();
     if (!state) return;
+    --state->unanswered;
     if (id && hold->url) state->urls.insert_or_assign(*id, *hold->url);
     if (hold->sent) hold->sent(id);
 }
@@ -185,6 +188,7 @@ NotificationClient::~NotificationClient() = default;
 
 void NotificationClient::send(const DesktopNotification& notification,
                               std::function<void(std::optional<std::uint32_t>)> sent) {
+    ++state_->unanswered;
     withCapabilities(state_, [weak = std::weak_ptr<State>(state_), notification,
                               sent = std::move(sent)]() mutable {
         const auto state = weak.lock();
@@ -220,6 +224,15 @@ void NotificationClient::send(const DesktopNotification& notification,
 
 void NotificationClient::observeServer(std::function<void()> appeared) {
     state_->appeared = std::move(appeared);
+}
+
+void NotificationClient::finish(std::chrono::milliseconds limit) {
+    // The answers come through the thread's default main context, which nothing else runs
+    // while the service ends.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (state_->unanswered > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+    }
 }
 
 }  // namespace oru::service

@@ -30,6 +30,7 @@ public:
     void send(const DesktopNotification& notification,
               std::function<void(std::optional<std::uint32_t>)> sent) override;
     void observeServer(std::function<void()> appeared) override;
+    void finish(std::chrono::milliseconds limit) override;
 
     struct State;
 

@@ -7,6 +7,7 @@
 
 #include "service/outputs/SessionBus.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -49,6 +50,10 @@ public:
     // Calls `appeared` from the main loop each time a notification server takes its name on
     // the bus. One observer at a time.
     virtual void observeServer(std::function<void()> appeared) = 0;
+
+    // Waits, up to `limit`, until every notification sent has been answered (calling their
+    // `sent`): a service that ends, after one entry say, does not take them along unsent.
+    virtual void finish(std::chrono::milliseconds limit) = 0;
 };
 
 // What the module exports under `desktopNotificationsModuleSymbol`: a function of no arguments

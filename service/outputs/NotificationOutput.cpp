@@ -31,6 +31,8 @@ constexpr std::string_view applicationId = "app.oru.quota.widget";
 constexpr std::size_t largestMemoryFile = 4 * 1024 * 1024;
 constexpr std::size_t mostThresholds = 10;
 constexpr int longestStaleMinutes = 7 * 24 * 60;
+// How long an ending service waits for the server's answers.
+constexpr std::chrono::milliseconds finishLimit{3000};
 
 // A number written whole, as from_chars reads it; none for anything else.
 std::optional<double> numberIn(std::string_view text) {
@@ -81,6 +83,12 @@ public:
         gauge_ = entry.alerts();
         evaluate();
         return Delivery::shown;
+    }
+
+    // What is on its way is waited for a little, so that a service that ends (after one entry,
+    // say) has its notifications delivered, and remembered as told.
+    void stop() override {
+        if (notifications_) notifications_->finish(finishLimit);
     }
 
 private:

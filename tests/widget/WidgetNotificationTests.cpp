@@ -191,5 +191,22 @@ TEST_F(WidgetNotifications, WhatIsOwedWaitsForAServer) {
     stop(*service);
 }
 
+// A service that shows one entry and ends delivers what it owes first, and remembers it: the
+// next one tells nothing new.
+TEST_F(WidgetNotifications, AServiceThatEndsAtOnceStillNotifiesOnce) {
+    const testing::PrivateBus bus;
+    testing::FakeNotificationServer server(bus.address(), {"body"});
+    publish(accounts(10, 10));
+    auto notifying = environment();
+    notifying["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+    notifying["XDG_STATE_HOME"] = (directory / "state").string();
+    for (const std::size_t told : {1U, 1U}) {
+        const auto ran =
+            testing::runProgram(ORU_WIDGET_EXECUTABLE, {"--notify", "--once"}, notifying, "");
+        EXPECT_EQ(ran.exitStatus, 0) << ran.standardError;
+        EXPECT_EQ(server.received().size(), told);
+    }
+}
+
 }  // namespace
 }  // namespace oru
