@@ -287,16 +287,8 @@ std::expected<std::unique_ptr<Output>, OutputFailure> NotificationKind::open(
     if (!context.widget.alerts) {
         return std::unexpected(OutputFailure{EX_USAGE, "--notify: this widget warns of nothing"});
     }
-    // A service that ends after one entry has no later moment to wake at.
-    std::optional<platform::WallClockTimer> timer;
-    if (context.watch) {
-        auto created = platform::WallClockTimer::create();
-        if (!created) {
-            return std::unexpected(
-                OutputFailure{EX_OSERR, platform::describe(created.error()), std::nullopt});
-        }
-        timer = std::move(*created);
-    }
+    auto timer = wallClockTimerFor(context);
+    if (!timer) return std::unexpected(timer.error());
 
     // Where the levels announced are kept, and the lock that makes this the only service that
     // notifies. Without them the service notifies still, and forgets at its end.
@@ -338,7 +330,7 @@ std::expected<std::unique_ptr<Output>, OutputFailure> NotificationKind::open(
         platform::reportProblem(context.program, "notifications are off: " + notifications.error());
     }
     return std::make_unique<NotificationOutput>(
-        context, options_, std::move(memoryFile), std::move(memory), std::move(timer),
+        context, options_, std::move(memoryFile), std::move(memory), std::move(*timer),
         std::move(lock), notifications ? std::move(*notifications) : nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/OptionParser.hpp"
 #include "platform/foundation/UserDirectories.hpp"
+#include "platform/foundation/WallClockTimer.hpp"
 #include "platform/views/Drawing.hpp"
 #include "platform/widgetkit/ServedWidget.hpp"
 #include "service/outputs/Output.hpp"
@@ -61,6 +62,11 @@ struct OutputFailure {
     // is why it failed: a second start of the windowed widget asks it to show them again.
     std::optional<pid_t> windowsOf;
 };
+
+// A timer on the wall clock, for an output whose words change as the clock moves on; none in a
+// service that shows one entry and ends, which has no later moment to wake at.
+std::expected<std::optional<platform::WallClockTimer>, OutputFailure> wallClockTimerFor(
+    const OutputContext& context);
 
 class OutputKind {
 public:

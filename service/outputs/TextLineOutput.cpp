@@ -325,16 +325,8 @@ std::expected<std::unique_ptr<Output>, OutputFailure> TextLineKind::open(
     if (!context.widget.textSummary) {
         return std::unexpected(OutputFailure{EX_USAGE, "--text: this widget offers no text form"});
     }
-    // A service that ends after one line needs no timer.
-    std::optional<platform::WallClockTimer> refresh;
-    if (context.watch) {
-        auto timer = platform::WallClockTimer::create();
-        if (!timer) {
-            return std::unexpected(
-                OutputFailure{EX_OSERR, platform::describe(timer.error()), std::nullopt});
-        }
-        refresh = std::move(*timer);
-    }
+    auto refresh = wallClockTimerFor(context);
+    if (!refresh) return std::unexpected(refresh.error());
     LineTarget target;
     if (options_.file) {
         auto opened = LineTarget::append(*options_.file);
@@ -342,7 +334,7 @@ std::expected<std::unique_ptr<Output>, OutputFailure> TextLineKind::open(
         target = std::move(*opened);
     }
     return std::make_unique<TextLineOutput>(context, options_, std::move(target),
-                                            std::move(refresh));
+                                            std::move(*refresh));
 }
 
 }  // namespace oru::service

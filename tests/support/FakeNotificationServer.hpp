@@ -2,21 +2,16 @@
 
 // A notification server of the test's own on a private bus (PrivateBus, FakePortal.hpp): it owns
 // org.freedesktop.Notifications, records every Notify call with its arguments and hints, answers
-// with ids of its own, and can say that the user clicked a notification. Like the fake portal,
-// it serves from a thread of its own.
+// with ids of its own, and can say that the user clicked a notification.
 
-#include "support/FakePortal.hpp"
+#include "support/FakeBusService.hpp"
 
 #include <gio/gio.h>
-#include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace oru::testing {
@@ -36,24 +31,12 @@ struct ReceivedNotification {
 class FakeNotificationServer {
 public:
     FakeNotificationServer(const std::string& address, std::vector<std::string> capabilities)
-        : address_(address),
-          capabilities_(std::move(capabilities)),
-          context_(g_main_context_new()),
-          loop_(g_main_loop_new(context_, FALSE)) {
-        using namespace std::chrono_literals;
-        std::future<bool> ready = ready_.get_future();
-        thread_ = std::thread([this] { serve(); });
-        if (ready.wait_for(10s) != std::future_status::ready || !ready.get())
-            ADD_FAILURE() << "the fake notification server could not own " << serverName;
-    }
-    FakeNotificationServer(const FakeNotificationServer&) = delete;
-    FakeNotificationServer& operator=(const FakeNotificationServer&) = delete;
-    ~FakeNotificationServer() {
-        g_main_loop_quit(loop_);
-        thread_.join();
-        g_main_loop_unref(loop_);
-        g_main_context_unref(context_);
-    }
+        : capabilities_(std::move(capabilities)),
+          service_(address, serverName, serverPath, interfaceXml,
+                   [this](const std::string& method, GVariant* parameters,
+                          GDBusMethodInvocation* invocation) {
+                       answer(method, parameters, invocation);
+                   }) {}
 
     [[nodiscard]] std::vector<ReceivedNotification> received() {
         std::lock_guard lock(mutex_);
@@ -62,9 +45,7 @@ public:
 
     // Says that the user clicked the notification `id`, and returns once the bus has it.
     void invokeDefaultAction(std::uint32_t id) {
-        g_dbus_connection_emit_signal(connection_, nullptr, serverPath, serverName, "ActionInvoked",
-                                      g_variant_new("(us)", id, "default"), nullptr);
-        g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+        service_.emit(serverName, "ActionInvoked", g_variant_new("(us)", id, "default"));
     }
 
 private:
@@ -90,63 +71,11 @@ private:
   </interface>
 </node>)";
 
-    void serve() {
-        g_main_context_push_thread_default(context_);
-        GError* error = nullptr;
-        connection_ = g_dbus_connection_new_for_address_sync(
-            address_.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        GDBusNodeInfo* node = nullptr;
-        guint registration = 0;
-        guint ownership = 0;
-        if (connection_) {
-            node = g_dbus_node_info_new_for_xml(interfaceXml, nullptr);
-            static const GDBusInterfaceVTable vtable{
-                &FakeNotificationServer::onMethodCall, nullptr, nullptr, {}};
-            registration = g_dbus_connection_register_object(
-                connection_, serverPath, node->interfaces[0], &vtable, this, nullptr, &error);
-            ownership = g_bus_own_name_on_connection(
-                connection_, serverName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-                &FakeNotificationServer::onNameAcquired, &FakeNotificationServer::onNameLost, this,
-                nullptr);
-        }
-        if (error) g_error_free(error);
-        if (registration == 0) ready_.set_value(false);
-        else g_main_loop_run(loop_);
-
-        if (ownership != 0) g_bus_unown_name(ownership);
-        if (registration != 0) g_dbus_connection_unregister_object(connection_, registration);
-        if (node) g_dbus_node_info_unref(node);
-        if (connection_) {
-            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-            g_object_unref(connection_);
-        }
-        while (g_main_context_iteration(context_, FALSE)) {}
-        g_main_context_pop_thread_default(context_);
-    }
-
-    static void onNameAcquired(GDBusConnection*, const gchar*, gpointer self) {
-        auto* server = static_cast<FakeNotificationServer*>(self);
-        if (!server->announced_) server->ready_.set_value(true);
-        server->announced_ = true;
-    }
-    static void onNameLost(GDBusConnection*, const gchar*, gpointer self) {
-        auto* server = static_cast<FakeNotificationServer*>(self);
-        if (!server->announced_) server->ready_.set_value(false);
-        server->announced_ = true;
-    }
-
-    static void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                             const gchar* method, GVariant* parameters,
-                             GDBusMethodInvocation* invocation, gpointer self) {
-        auto* server = static_cast<FakeNotificationServer*>(self);
-        const std::string name = method;
+    void answer(const std::string& name, GVariant* parameters, GDBusMethodInvocation* invocation) {
         if (name == "GetCapabilities") {
             GVariantBuilder names;
             g_variant_builder_init(&names, G_VARIANT_TYPE("as"));
-            for (const std::string& capability : server->capabilities_)
+            for (const std::string& capability : capabilities_)
                 g_variant_builder_add(&names, "s", capability.c_str());
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &names));
         } else if (name == "Notify") {
@@ -174,9 +103,9 @@ private:
             if (g_variant_lookup(hints, "desktop-entry", "&s", &entry))
                 received.desktopEntry = entry;
             g_variant_unref(hints);
-            std::lock_guard lock(server->mutex_);
-            received.id = received.replacesId != 0 ? received.replacesId : ++server->lastId_;
-            server->received_.push_back(received);
+            std::lock_guard lock(mutex_);
+            received.id = received.replacesId != 0 ? received.replacesId : ++lastId_;
+            received_.push_back(received);
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", received.id));
         } else if (name == "GetServerInformation") {
             g_dbus_method_invocation_return_value(
@@ -186,17 +115,11 @@ private:
         }
     }
 
-    std::string address_;
     std::vector<std::string> capabilities_;
     std::mutex mutex_;
     std::vector<ReceivedNotification> received_;  // guarded by mutex_
     std::uint32_t lastId_ = 0;                    // guarded by mutex_
-    GMainContext* context_;
-    GMainLoop* loop_;
-    GDBusConnection* connection_ = nullptr;  // written before ready_ is set
-    std::promise<bool> ready_;
-    bool announced_ = false;
-    std::thread thread_;
+    FakeBusService service_;                      // last: it calls on the members above
 };
 
 }  // namespace oru::testing

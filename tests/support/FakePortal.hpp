@@ -3,17 +3,16 @@
 // A D-Bus session of the test's own: a private bus (GTestDBus runs a dbus-daemon of its own) and
 // a settings portal on it whose colour scheme the test sets and announces.
 
+#include "support/FakeBusService.hpp"
+
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <future>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -69,30 +68,19 @@ private:
 };
 
 // A settings portal on the bus at `address`, answering "color-scheme" of
-// "org.freedesktop.appearance" with the value it is given (NotFound without one). It runs on a
-// thread of its own, with its own main context and connection: its clients' calls are
-// synchronous, so a portal served from the test's thread could never answer them.
+// "org.freedesktop.appearance" with the value it is given (NotFound without one).
 class FakePortal {
 public:
     FakePortal(const std::string& address, GVariant* colorScheme, bool hasReadOne = true)
-        : address_(address),
-          hasReadOne_(hasReadOne),
-          colorScheme_(colorScheme ? g_variant_ref_sink(colorScheme) : nullptr),
-          context_(g_main_context_new()),
-          loop_(g_main_loop_new(context_, FALSE)) {
-        using namespace std::chrono_literals;
-        std::future<bool> ready = ready_.get_future();
-        thread_ = std::thread([this] { serve(); });
-        if (ready.wait_for(10s) != std::future_status::ready || !ready.get())
-            ADD_FAILURE() << "the fake portal could not own " << portalName;
-    }
+        : colorScheme_(colorScheme ? g_variant_ref_sink(colorScheme) : nullptr),
+          service_(address, portalName, portalPath, settingsXml(hasReadOne),
+                   [this](const std::string& method, GVariant* parameters,
+                          GDBusMethodInvocation* invocation) {
+                       answer(method, parameters, invocation);
+                   }) {}
     FakePortal(const FakePortal&) = delete;
     FakePortal& operator=(const FakePortal&) = delete;
     ~FakePortal() {
-        g_main_loop_quit(loop_);
-        thread_.join();
-        g_main_loop_unref(loop_);
-        g_main_context_unref(context_);
         if (colorScheme_) g_variant_unref(colorScheme_);
     }
 
@@ -105,15 +93,8 @@ public:
 
     // Broadcasts SettingChanged, and returns once the bus has it.
     void emitSettingChanged(const char* settingNamespace, const char* key, GVariant* value) {
-        GError* error = nullptr;
-        g_dbus_connection_emit_signal(connection_, nullptr, portalPath, settingsInterface,
-                                      "SettingChanged",
-                                      g_variant_new("(ssv)", settingNamespace, key, value), &error);
-        if (error) {
-            ADD_FAILURE() << "cannot emit SettingChanged: " << error->message;
-            g_error_free(error);
-        }
-        g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+        service_.emit(settingsInterface, "SettingChanged",
+                      g_variant_new("(ssv)", settingNamespace, key, value));
     }
 
     // The names of the methods called so far, in order.
@@ -149,87 +130,30 @@ private:
 </node>)";
     }
 
-    void serve() {
-        g_main_context_push_thread_default(context_);
-        GError* error = nullptr;
-        connection_ = g_dbus_connection_new_for_address_sync(
-            address_.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        GDBusNodeInfo* node = nullptr;
-        guint registration = 0;
-        guint ownership = 0;
-        if (connection_) {
-            node = g_dbus_node_info_new_for_xml(settingsXml(hasReadOne_).c_str(), nullptr);
-            static const GDBusInterfaceVTable vtable{
-                &FakePortal::onMethodCall, nullptr, nullptr, {}};
-            registration = g_dbus_connection_register_object(
-                connection_, portalPath, node->interfaces[0], &vtable, this, nullptr, &error);
-            ownership = g_bus_own_name_on_connection(
-                connection_, portalName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-                &FakePortal::onNameAcquired, &FakePortal::onNameLost, this, nullptr);
-        }
-        if (error) g_error_free(error);
-        if (registration == 0) ready_.set_value(false);
-        else g_main_loop_run(loop_);
-
-        if (ownership != 0) g_bus_unown_name(ownership);
-        if (registration != 0) g_dbus_connection_unregister_object(connection_, registration);
-        if (node) g_dbus_node_info_unref(node);
-        if (connection_) {
-            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-            g_object_unref(connection_);
-        }
-        while (g_main_context_iteration(context_, FALSE)) {}
-        g_main_context_pop_thread_default(context_);
-    }
-
-    static void onNameAcquired(GDBusConnection*, const gchar*, gpointer self) {
-        auto* portal = static_cast<FakePortal*>(self);
-        if (!portal->announced_) portal->ready_.set_value(true);
-        portal->announced_ = true;
-    }
-    static void onNameLost(GDBusConnection*, const gchar*, gpointer self) {
-        auto* portal = static_cast<FakePortal*>(self);
-        if (!portal->announced_) portal->ready_.set_value(false);
-        portal->announced_ = true;
-    }
-
-    static void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                             const gchar* method, GVariant* parameters,
-                             GDBusMethodInvocation* invocation, gpointer self) {
-        auto* portal = static_cast<FakePortal*>(self);
+    void answer(const std::string& method, GVariant* parameters,
+                GDBusMethodInvocation* invocation) {
         const gchar* settingNamespace = nullptr;
         const gchar* key = nullptr;
         g_variant_get(parameters, "(&s&s)", &settingNamespace, &key);
-        std::lock_guard lock(portal->mutex_);
-        portal->methodsCalled_.emplace_back(method);
+        std::lock_guard lock(mutex_);
+        methodsCalled_.push_back(method);
         if (std::string(settingNamespace) != "org.freedesktop.appearance" ||
-            std::string(key) != "color-scheme" || !portal->colorScheme_) {
+            std::string(key) != "color-scheme" || !colorScheme_) {
             g_dbus_method_invocation_return_dbus_error(
                 invocation, "org.freedesktop.portal.Error.NotFound", "Requested setting not found");
-        } else if (std::string(method) == "ReadOne") {
-            g_dbus_method_invocation_return_value(invocation,
-                                                  g_variant_new("(v)", portal->colorScheme_));
+        } else if (method == "ReadOne") {
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", colorScheme_));
         } else {
             // Read wraps the value in one more variant.
             g_dbus_method_invocation_return_value(
-                invocation, g_variant_new("(v)", g_variant_new_variant(portal->colorScheme_)));
+                invocation, g_variant_new("(v)", g_variant_new_variant(colorScheme_)));
         }
     }
 
-    std::string address_;
-    bool hasReadOne_;
     std::mutex mutex_;
     GVariant* colorScheme_;                   // guarded by mutex_
     std::vector<std::string> methodsCalled_;  // guarded by mutex_
-    GMainContext* context_;
-    GMainLoop* loop_;
-    GDBusConnection* connection_ = nullptr;  // written before ready_ is set
-    std::promise<bool> ready_;
-    bool announced_ = false;
-    std::thread thread_;
+    FakeBusService service_;                  // last: it calls on the members above
 };
 
 }  // namespace oru::testing

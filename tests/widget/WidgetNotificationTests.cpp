@@ -9,6 +9,7 @@
 #include "support/FakeNotificationServer.hpp"
 #include "support/FakePortal.hpp"
 #include "support/Process.hpp"
+#include "support/TextForms.hpp"
 #include "support/WidgetServiceFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,9 @@ namespace oru {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::isolated;
 using testing::patience;
 using testing::ReceivedNotification;
-
-std::string isolated(const std::string& value) {
-    return "\u2068" + value + "\u2069";
-}
 
 std::string isoMoment(long long milliseconds) {
     return platform::ISO8601DateFormatter{}.string(

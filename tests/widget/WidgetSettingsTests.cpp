@@ -4,6 +4,7 @@
 #include "support/Documents.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
+#include "support/TextForms.hpp"
 #include "support/WidgetServiceFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace oru {
 namespace {
 
 using testing::patience;
+using testing::withoutIsolates;
 
 class WidgetSettings : public testing::WidgetServiceFixture {
 protected:
@@ -38,14 +40,6 @@ protected:
         const auto written = settingsFile().string() + ".new";
         testing::writeFile(written, text);
         std::filesystem::rename(written, settingsFile());
-    }
-
-    static std::string withoutIsolates(std::string text) {
-        for (const std::string mark : {"\u2068", "\u2069"}) {
-            for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
-                text.erase(at, mark.size());
-        }
-        return text;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "widget/views/QuotaAlerts.hpp"
 
+#include "support/TextForms.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +9,8 @@
 
 namespace oru {
 namespace {
+
+using testing::isolated;
 
 using platform::AlertGauge;
 using platform::AlertRequest;
@@ -40,23 +44,10 @@ QuotaWindow week(std::optional<double> remainingPct) {
                        .resetsAt = "2026-01-01T02:14:00Z"};
 }
 
-platform::WidgetRenderingEnvironment environment() {
-    return platform::WidgetRenderingEnvironment{
-        .widgetFamily = platform::WidgetFamily::systemSmall,
-        .mainBundle = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR),
-        .preferredLanguages = {"en"},
-        .timeZone = platform::TimeZone{"UTC"},
-    };
-}
-
-std::string isolated(const std::string& value) {
-    return "\u2068" + value + "\u2069";
-}
-
 platform::WidgetAlerts alertsOf(QuotaSnapshot snapshot, Date at = aMinuteLater,
                                 AlertRequest request = {.shareThresholds = {20, 5}}) {
     request.now = at;
-    return QuotaAlerts{QuotaEntry{at, std::move(snapshot)}, request}.body(environment());
+    return QuotaAlerts{QuotaEntry{at, std::move(snapshot)}, request}.body(testing::englishInUtc());
 }
 
 TEST(QuotaAlerts, AWindowsLevelAndWordsFollowItsShare) {

@@ -3,6 +3,8 @@
 #include "widget/OruQuotaWidget.hpp"
 #include "widget/views/QuotaColumn.hpp"
 
+#include "support/TextForms.hpp"
+
 #include <gtest/gtest.h>
 
 #include <iomanip>
@@ -21,6 +23,8 @@ void PrintTo(const WidgetSummary& summary, std::ostream* out) {
 }  // namespace platform
 
 namespace {
+
+using testing::isolated;
 
 using platform::Date;
 using platform::Seconds;
@@ -59,20 +63,6 @@ QuotaSnapshot snapshotOf(std::vector<QuotaReport> reports, std::optional<std::st
 QuotaSnapshot withPinNotice(QuotaSnapshot snapshot, std::string notice) {
     snapshot.pinNotice = std::move(notice);
     return snapshot;
-}
-
-platform::WidgetRenderingEnvironment environment() {
-    return platform::WidgetRenderingEnvironment{
-        .widgetFamily = platform::WidgetFamily::systemSmall,
-        .mainBundle = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR),
-        .preferredLanguages = {"en"},
-        .timeZone = platform::TimeZone{"UTC"},
-    };
-}
-
-// A value as the line sets it among the words.
-std::string isolated(const std::string& value) {
-    return "\u2068" + value + "\u2069";
 }
 
 // A bar's request at `seconds` since 1970, asking for nothing else.
@@ -199,7 +189,7 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
         SCOPED_TRACE(given.name);
         const QuotaSummary summary{QuotaEntry{Date{Seconds{given.date}}, given.snapshot},
                                    requestAt(given.date)};
-        EXPECT_EQ(brief(summary.body(environment())), given.expected);
+        EXPECT_EQ(brief(summary.body(testing::englishInUtc())), given.expected);
     }
 }
 
@@ -270,7 +260,7 @@ TEST(QuotaSummary, SaysWhatTheBarAsksFor) {
                                                .moment = given.reset};
         const WidgetSummary summary =
             QuotaSummary{QuotaEntry{Date{Seconds{now}}, twoAccounts()}, request}.body(
-                environment());
+                testing::englishInUtc());
         EXPECT_EQ(brief(summary), given.expected);
         // The data's age steps at two minutes; the countdown sooner.
         if (given.refreshAfter > 0) {
@@ -334,7 +324,7 @@ TEST(QuotaSummary, DetailsSayEachReportWindowAndBalanceOnALineOfItsOwn) {
         SCOPED_TRACE(given.name);
         const platform::SummaryRequest request{.now = Date{Seconds{now}}, .moment = given.reset};
         const QuotaSummary summary{QuotaEntry{Date{Seconds{now}}, given.snapshot}, request};
-        EXPECT_EQ(summary.body(environment()).details, given.expected);
+        EXPECT_EQ(summary.body(testing::englishInUtc()).details, given.expected);
     }
 }
 
@@ -343,13 +333,13 @@ TEST(QuotaSummary, TheWidgetOffersIt) {
     ASSERT_TRUE(configuration.summary);
     const QuotaEntry entry{Date{Seconds{now}}, snapshotOf({report("Alpha", {share(60)})})};
     const platform::SummaryRequest request = requestAt(now);
-    EXPECT_EQ(configuration.summary(entry, environment(), request),
-              (QuotaSummary{entry, request}.body(environment())));
+    EXPECT_EQ(configuration.summary(entry, testing::englishInUtc(), request),
+              (QuotaSummary{entry, request}.body(testing::englishInUtc())));
 }
 
 // The percentage is the number the figure shows, wherever the figure rounds.
 TEST(QuotaSummary, PercentageIsTheFiguresNumber) {
-    const QuotaWidgetStrings strings("en", environment().mainBundle, {"en"});
+    const QuotaWidgetStrings strings("en", testing::englishInUtc().mainBundle, {"en"});
     std::vector<double> shares;
     for (int quarter = 0; quarter <= 400; ++quarter) shares.push_back(quarter / 4.0);
     for (const double odd : {0.49999999999999994, 2.5000000000000004, 99.49999999999999}) {
