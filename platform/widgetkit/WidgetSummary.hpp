@@ -54,6 +54,11 @@ struct WidgetSummary {
     std::vector<std::string> details;  // the long form, a line each, none empty
     // When the words change with the clock alone, if they do before the next entry.
     std::optional<Date> refreshAt;
+    // Each thing the summary is about (an account) on one line, for a panel's menu.
+    std::vector<std::string> items;
+    // The words of what a panel's menu offers: opening the usage page, and ending the service.
+    std::string openAction;
+    std::string quitAction;
 
     friend bool operator==(const WidgetSummary&, const WidgetSummary&) = default;
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,34 @@ void describeReport(const QuotaReport& report, const std::optional<SummaryMoment
     }
 }
 
+// A report on one line, for a menu: its names, and the figure of its window that runs out
+// first, or its balance, or its state.
+std::string itemOf(const QuotaReport& report, const QuotaWording& words) {
+    const QuotaWidgetStrings& strings = words.strings();
+    std::string said;
+    switch (quotaState(words.snapshot(), report, words.at())) {
+        case QuotaState::stale: said = strings.text("stale"); break;
+        case QuotaState::unavailable: said = strings.text("unavailable"); break;
+        case QuotaState::noQuota: said = strings.text("noQuota"); break;
+        case QuotaState::windows: {
+            const auto binding = bindingWindow(words.snapshot(), std::span(&report, 1), words.at());
+            said = binding ? words.figureLine(isolatedText(report.windows[binding->window].label),
+                                              binding->remaining)
+                           : strings.text("remainingUnknown");
+            break;
+        }
+        case QuotaState::balance: {
+            const QuotaBalance& balance = report.balances.front();
+            const auto figure = balanceFigure(balance, strings);
+            said = strings.text("detailBalance", isolatedText(balance.label),
+                                figure ? isolatedText(figure->amount + " " + figure->unit)
+                                       : strings.text("balanceUnknown"));
+            break;
+        }
+    }
+    return reportNames(report) + std::string(separator) + said;
+}
+
 }  // namespace
 
 platform::WidgetSummary QuotaSummary::body(
@@ -140,8 +169,12 @@ platform::WidgetSummary QuotaSummary::body(
             describeReport(report, request.moment, words, summary.details);
         }
         summary.details.push_back(words.age(publication(snapshot)));
+        for (const QuotaReport& report : shown) summary.items.push_back(itemOf(report, words));
     }
+    summary.openAction = strings.text("openUsagePage");
+    summary.quitAction = strings.text("quitService");
     for (std::string& line : summary.details) line = platform::oneLineText(line);
+    for (std::string& line : summary.items) line = platform::oneLineText(line);
     summary.refreshAt = words.refreshAt();
     return summary;
 }

@@ -27,7 +27,7 @@ struct ExpectedKey {
 };
 
 // Every key the widget looks up, with the number of arguments it formats the text with.
-constexpr std::array<ExpectedKey, 36> expectedKeys{{
+constexpr std::array<ExpectedKey, 38> expectedKeys{{
     {"widgetName", 0},
     {"widgetDescription", 0},
     {"ORU", 0},
@@ -64,6 +64,8 @@ constexpr std::array<ExpectedKey, 36> expectedKeys{{
     {"alertUsedUp", 2},
     {"alertRenewed", 2},
     {"alertFresh", 0},
+    {"openUsagePage", 0},
+    {"quitService", 0},
 }};
 
 const std::set<std::string> shippedLocalizations{

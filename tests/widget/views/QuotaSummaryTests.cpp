@@ -74,6 +74,9 @@ platform::SummaryRequest requestAt(double seconds) {
 WidgetSummary brief(WidgetSummary summary) {
     summary.details.clear();
     summary.refreshAt.reset();
+    summary.items.clear();
+    summary.openAction.clear();
+    summary.quitAction.clear();
     return summary;
 }
 
@@ -203,6 +206,23 @@ QuotaSnapshot twoAccounts() {
     QuotaReport beta = report("Beta", {share(40)});
     beta.plan.reset();
     return snapshotOf({alpha, beta});
+}
+
+// A panel's menu: each shown account on a line with what runs out first, and the actions.
+TEST(QuotaSummary, ItemsSayEachShownAccountOnALine) {
+    const auto summary =
+        QuotaSummary{QuotaEntry{Date{Seconds{now}}, twoAccounts()}, requestAt(now)}.body(
+            testing::englishInUtc());
+    const std::string dot = " \u00B7 ";
+    EXPECT_EQ(summary.items,
+              (std::vector<std::string>{
+                  isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio") + dot +
+                      isolated("3%") + " left (" + isolated("Week") + ")",
+                  isolated("Beta") + dot + isolated("studio") + dot + isolated("40%") + " left (" +
+                      isolated("5h") + ")",
+              }));
+    EXPECT_EQ(summary.openAction, "Open usage page");
+    EXPECT_EQ(summary.quitAction, "Quit");
 }
 
 TEST(QuotaSummary, SaysWhatTheBarAsksFor) {
