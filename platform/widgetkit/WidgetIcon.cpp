@@ -49,6 +49,15 @@ IconPixmap summaryIcon(const WidgetSummary& summary, int size) {
     // The share of the ring filled, from 0 to 1; none without a figure.
     std::optional<double> share;
     if (summary.percentage) share = std::clamp(*summary.percentage, 0, 100) / 100.0;
+    // A share that is not nothing shows, however small, at 16 pixels too.
+    constexpr double leastArc = 0.06;
+    if (share && *share > 0) share = std::max(*share, leastArc);
+    // When low, the whole ring says so.
+    Rgba track = trackColor;
+    if (std::ranges::find(summary.classes, "low") != summary.classes.end()) {
+        track = lowColor;
+        track.alpha = 0.4;
+    }
 
     constexpr int samples = 4;
     for (int y = 0; y < size; ++y) {
@@ -64,7 +73,7 @@ IconPixmap summaryIcon(const WidgetSummary& summary, int size) {
                         // Clockwise from twelve o'clock, from 0 to 1.
                         double turn = std::atan2(dx, -dy) / (2 * std::numbers::pi);
                         if (turn < 0) turn += 1;
-                        sample = share && turn < *share ? fill : trackColor;
+                        sample = share && turn < *share ? fill : track;
                     } else if (!share && radius <= dot) {
                         sample = fill;
                     }

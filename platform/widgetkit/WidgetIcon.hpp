@@ -2,7 +2,8 @@
 
 // An entry as a small icon, for a panel's tray: a ring of the share its summary's figure
 // shows, filled clockwise from the top in the colour of its state (green, orange when low),
-// over a faint track that shows on light and dark panels alike; without a figure, the track and
+// over a faint track that shows on light and dark panels alike (orange too when low; a share
+// above nothing fills at least a sliver); without a figure, the track and
 // a dot in the state's colour (grey when the data are stale or unavailable or there is nothing
 // to show). Drawn here, pixel by pixel with 4x4 samples each, so that a tray needs no drawing
 // library.

@@ -59,6 +59,8 @@ struct WidgetSummary {
     // The words of what a panel's menu offers: opening the usage page, and ending the service.
     std::string openAction;
     std::string quitAction;
+    // What opening the usage page opens, if anything.
+    std::optional<std::string> url;
 
     friend bool operator==(const WidgetSummary&, const WidgetSummary&) = default;
 };

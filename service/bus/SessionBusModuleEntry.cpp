@@ -1,8 +1,10 @@
-// The session bus module's exports: the desktop's appearance (service/DesktopAppearance.hpp)
-// and its notifications (service/outputs/DesktopNotifications.hpp).
+// The session bus module's exports: the desktop's appearance (service/DesktopAppearance.hpp),
+// its notifications (service/outputs/DesktopNotifications.hpp) and its tray
+// (service/outputs/DesktopTray.hpp).
 
 #include "service/bus/NotificationClient.hpp"
 #include "service/bus/PortalAppearance.hpp"
+#include "service/bus/StatusNotifierItem.hpp"
 
 namespace {
 
@@ -19,6 +21,13 @@ connectNotifications(const oru::service::NotificationSender& sender,
     return std::unique_ptr<oru::service::DesktopNotifications>(std::move(*client));
 }
 
+std::expected<std::unique_ptr<oru::service::DesktopTray>, std::string> connectTray(
+    const oru::service::TrayIdentity& identity, const std::optional<std::string>& busAddress) {
+    auto item = oru::service::StatusNotifierItem::connect(identity, busAddress);
+    if (!item) return std::unexpected(item.error());
+    return std::unique_ptr<oru::service::DesktopTray>(std::move(*item));
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const void* oru_desktop_appearance_module() {
@@ -33,6 +42,14 @@ extern "C" __attribute__((visibility("default"))) const void* oru_desktop_notifi
     static const oru::service::DesktopNotificationsModuleEntry entry{
         .interfaceVersion = oru::service::desktopNotificationsInterfaceVersion,
         .connect = &connectNotifications,
+    };
+    return &entry;
+}
+
+extern "C" __attribute__((visibility("default"))) const void* oru_desktop_tray_module() {
+    static const oru::service::DesktopTrayModuleEntry entry{
+        .interfaceVersion = oru::service::desktopTrayInterfaceVersion,
+        .connect = &connectTray,
     };
     return &entry;
 }

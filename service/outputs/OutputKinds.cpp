@@ -2,6 +2,7 @@
 
 #include "service/outputs/NotificationOutput.hpp"
 #include "service/outputs/TextLineOutput.hpp"
+#include "service/outputs/TrayOutput.hpp"
 #include "service/outputs/WindowOutput.hpp"
 
 namespace oru::service {
@@ -14,6 +15,7 @@ OutputKinds outputKinds() {
                 std::make_shared<TextLineKind>(),
                 std::make_shared<WindowKind>(),
                 std::make_shared<NotificationKind>(),
+                std::make_shared<TrayKind>(),
             },
     };
 }

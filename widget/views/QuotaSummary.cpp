@@ -173,6 +173,7 @@ platform::WidgetSummary QuotaSummary::body(
     }
     summary.openAction = strings.text("openUsagePage");
     summary.quitAction = strings.text("quitService");
+    summary.url = std::string(widgetURL);
     for (std::string& line : summary.details) line = platform::oneLineText(line);
     for (std::string& line : summary.items) line = platform::oneLineText(line);
     summary.refreshAt = words.refreshAt();

@@ -77,6 +77,7 @@ WidgetSummary brief(WidgetSummary summary) {
     summary.items.clear();
     summary.openAction.clear();
     summary.quitAction.clear();
+    summary.url.reset();
     return summary;
 }
 
@@ -223,6 +224,7 @@ TEST(QuotaSummary, ItemsSayEachShownAccountOnALine) {
               }));
     EXPECT_EQ(summary.openAction, "Open usage page");
     EXPECT_EQ(summary.quitAction, "Quit");
+    EXPECT_EQ(summary.url, "oru://usage");
 }
 
 TEST(QuotaSummary, SaysWhatTheBarAsksFor) {
