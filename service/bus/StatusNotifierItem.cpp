@@ -219,6 +219,8 @@ struct StatusNotifierItem::State {
     void clicked(gint32 id) {
         if (id == openId) launch(shown.url);
         if (id == quitId && quit) {
+            // The reply goes out before the service ends, or the tray would see no answer.
+            g_dbus_connection_flush_sync(connection, nullptr, nullptr);
             const std::function<void()> ending = quit;
             ending();
         }
