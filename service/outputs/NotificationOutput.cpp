@@ -123,13 +123,12 @@ private:
                 continue;
             }
             sending_.insert(gauge.key);
-            DesktopNotification notification{
+            const DesktopNotification notification{
                 .summary = gauge.summary,
                 .body = gauge.body,
                 .critical = gauge.urgency == platform::AlertUrgency::critical,
-                .replaces = std::nullopt,
+                .replaces = remembered->second.notification,
                 .url = latest_.url};
-            notification.replaces = remembered->second.notification;
             notifications_->send(notification,
                                  [this, key = gauge.key, level = gauge.level](
                                      std::optional<std::uint32_t> id) { sent(key, level, id); });
@@ -154,6 +153,8 @@ private:
         remembered->second.notification = *id;
         if (remembered->second.level == level) remembered->second.owed = false;
         remember(std::move(delivered));
+        // What fell deeper while this one was on its way.
+        deliver();
     }
 
     // Keeps `memory`, writing it to its file when it changed.

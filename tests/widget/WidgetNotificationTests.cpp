@@ -98,13 +98,16 @@ TEST_F(WidgetNotifications, EachCrossingIsAnnouncedOnce) {
         {"falls to 5 %", 3, false, 2 * 3600 * 1000,
          alpha + ": " + isolated("3%") + " left (" + week + ")", 1},
         {"the same after a restart", 3, true, 2 * 3600 * 1000, std::nullopt, 0},
-        {"used up, renewed in a second", 0, false, 1000, alpha + ": " + week + " used up", 2},
+        // Renewed a few seconds on: long enough for a slow (sanitized) service to see it used
+        // up first.
+        {"used up, renewed soon", 0, false, 5000, alpha + ": " + week + " used up", 2},
         {"renewed", 100, false, 5 * 3600 * 1000, alpha + ": " + week + " renewed", 1},
     };
     auto service = startNotifying(bus.address(), {"--notify-reset"});
     ASSERT_EQ(awaitLines(*service, 1).size(), 1U) << service->standardError();
     std::vector<ReceivedNotification> expectedSoFar;
     double credit = 10;
+    std::chrono::system_clock::time_point renewed;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         if (step.restartBefore) {
@@ -113,7 +116,10 @@ TEST_F(WidgetNotifications, EachCrossingIsAnnouncedOnce) {
             ASSERT_EQ(awaitLines(*service, 1).size(), 1U) << service->standardError();
         }
         // The renewal of the step before has passed.
-        if (std::string_view(step.name) == "renewed") std::this_thread::sleep_for(1200ms);
+        if (std::string_view(step.name) == "renewed") {
+            std::this_thread::sleep_until(renewed + 200ms);
+        }
+        renewed = std::chrono::system_clock::now() + std::chrono::milliseconds(step.renewsIn);
         publishAndAwait(*service, accounts(step.remaining, credit += 1, step.renewsIn));
         const auto received = server.received();
         if (!step.summary) {
