@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
 #include <set>
-#include <sstream>
 
 namespace oru::service {
 namespace {
@@ -23,10 +21,6 @@ namespace {
 using platform::Seconds;
 
 constexpr const char* memoryFileName = "alerts.json";
-// The name and id of the application, as its desktop entry (app.oru.quota.widget.desktop) and
-// icon have them.
-constexpr std::string_view applicationName = "Oru Quota";
-constexpr std::string_view applicationId = "app.oru.quota.widget";
 // A memory file larger than this is no memory this output wrote.
 constexpr std::size_t largestMemoryFile = 4 * 1024 * 1024;
 constexpr std::size_t mostThresholds = 10;
@@ -267,8 +261,8 @@ std::expected<bool, std::string> NotificationKind::read(const platform::GivenOpt
         }
         options_.staleAfter = minutes == 0 ? std::nullopt : std::optional(Seconds{minutes * 60.0});
     }
-    for (const std::string& given_balance : given.all("--notify-balance")) {
-        const auto parts = split(given_balance, '=');
+    for (const std::string& balance : given.all("--notify-balance")) {
+        const auto parts = split(balance, '=');
         const auto amount = parts.size() == 2 ? numberIn(parts[1]) : std::nullopt;
         const bool unitIsWord =
             parts.size() == 2 && !parts[0].empty() && parts[0].size() <= 16 &&
@@ -322,11 +316,11 @@ std::expected<std::unique_ptr<Output>, OutputFailure> NotificationKind::open(
         }
     }
 
-    auto notifications =
-        connectDesktopNotifications(context.sessionBusModuleLocations,
-                                    NotificationSender{.appName = std::string(applicationName),
-                                                       .icon = std::string(applicationId),
-                                                       .desktopEntry = std::string(applicationId)});
+    auto notifications = connectDesktopNotifications(
+        context.sessionBusModuleLocations,
+        NotificationSender{.appName = std::string(desktopApplicationName),
+                           .icon = std::string(desktopApplicationId),
+                           .desktopEntry = std::string(desktopApplicationId)});
     if (!notifications) {
         platform::reportProblem(context.program, "notifications are off: " + notifications.error());
     }

@@ -13,9 +13,8 @@
 namespace oru::service {
 namespace {
 
-// The item's id among the tray's, and the theme's icon of the application's desktop entry.
+// The item's id among the tray's.
 constexpr std::string_view trayId = "oru-quota-widget";
-constexpr std::string_view applicationIcon = "app.oru.quota.widget";
 
 // What the item shows of `summary`.
 TrayItemState trayState(const platform::WidgetSummary& summary) {
@@ -110,7 +109,7 @@ std::expected<std::unique_ptr<Output>, OutputFailure> TrayKind::open(
     if (!timer) return std::unexpected(timer.error());
     auto tray = connectDesktopTray(
         context.sessionBusModuleLocations,
-        TrayIdentity{.id = std::string(trayId), .iconName = std::string(applicationIcon)});
+        TrayIdentity{.id = std::string(trayId), .iconName = std::string(desktopApplicationId)});
     if (!tray) {
         platform::reportProblem(context.program, "the tray's icon is off: " + tray.error());
         return std::make_unique<NoTray>();
