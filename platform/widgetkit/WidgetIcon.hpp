@@ -11,6 +11,7 @@
 #include "platform/widgetkit/WidgetSummary.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace oru::platform {
@@ -32,5 +33,8 @@ inline constexpr int trayIconSizes[] = {16, 22, 24, 32, 44, 48, 64, 96};
 
 // The icon in every size of `trayIconSizes`.
 [[nodiscard]] std::vector<IconPixmap> summaryIcons(const WidgetSummary& summary);
+
+// The same icon as an SVG document of 16 by 16 units, for hosts that scale it themselves.
+[[nodiscard]] std::string summaryIconSvg(const WidgetSummary& summary);
 
 }  // namespace oru::platform

@@ -3,6 +3,7 @@
 #include "platform/foundation/IsolatedText.hpp"
 #include "platform/foundation/OneLineText.hpp"
 #include "platform/foundation/XmlText.hpp"
+#include "platform/widgetkit/WidgetIcon.hpp"
 
 #include <boost/json.hpp>
 
@@ -28,6 +29,28 @@ std::string waybarLine(const WidgetSummary& summary) {
     if (summary.percentage) object["percentage"] = *summary.percentage;
     object["alt"] = summary.alt;
     // Serialized on one line, with the text as UTF-8 and control characters escaped.
+    return boost::json::serialize(object);
+}
+
+// Everything a panel's own indicator shows, as plain texts: the short text, the tooltip's
+// lines, the states, the accounts for a menu, the words of opening the usage page and its URL,
+// and the icon as SVG.
+std::string jsonLine(const WidgetSummary& summary) {
+    const auto texts = [](const std::vector<std::string>& lines) {
+        boost::json::array array;
+        for (const std::string& line : lines) array.emplace_back(oneLineText(line));
+        return array;
+    };
+    boost::json::object object;
+    object["text"] = oneLineText(summary.text);
+    object["lines"] = texts(summary.details);
+    object["class"] = texts(summary.classes);
+    if (summary.percentage) object["percentage"] = *summary.percentage;
+    object["alt"] = summary.alt;
+    object["items"] = texts(summary.items);
+    object["openAction"] = summary.openAction;
+    if (summary.url) object["url"] = *summary.url;
+    object["icon"] = summaryIconSvg(summary);
     return boost::json::serialize(object);
 }
 
@@ -95,6 +118,7 @@ std::string textLine(TextFormat format, const WidgetSummary& summary) {
         case TextFormat::polybar: return polybarLine(summary);
         case TextFormat::i3blocks: return i3blocksLine(summary);
         case TextFormat::plain: return plainLine(summary);
+        case TextFormat::json: return jsonLine(summary);
     }
     return plainLine(summary);
 }

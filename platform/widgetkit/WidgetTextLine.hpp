@@ -2,9 +2,10 @@
 
 // The lines the widget service writes for panels and bars, one per change of what the entry
 // says: a JSON object for waybar's custom modules, the short text marked up for polybar or for
-// i3blocks, or the short text alone for scripts.
+// i3blocks, the short text alone for scripts, or everything as plain texts in JSON for a
+// panel's own indicator.
 //
-// The JSON line holds "text" (the summary's short text), "tooltip" (its details, a line
+// The waybar line holds "text" (the summary's short text), "tooltip" (its details, a line
 // each), "class" (the summary's classes, an array), "percentage" (only when the entry shows a
 // share) and "alt" (the main state's name). waybar reads "text" and "tooltip" as Pango markup,
 // so both are escaped for it.
@@ -20,6 +21,13 @@
 // "unavailable" and "empty" in its secondary text colour (both as the dark widget draws them,
 // as most bars are dark), "normal" not at all, in the bar's own colour.
 //
+// The "json" line is made for a panel's own indicator (a desktop shell's extension), which
+// shows what it is given and decides nothing: one JSON object of plain texts, unescaped, with
+// "text", "lines" (the tooltip's lines, an array), "class", "percentage" and "alt" as above,
+// "items" (each shown account on one line, for a menu), "openAction" (the words of the menu's
+// item that opens the usage page), "url" (what that item opens, when there is one) and "icon"
+// (the tray's ring as an SVG document, WidgetIcon.hpp).
+//
 // The plain line is the short text as it is, for scripts: unescaped, so no bar that reads
 // markup should be given it. No line ends with a line break, and none holds one: each line
 // break of any kind (CR LF being one) and each other control character becomes a space
@@ -34,14 +42,13 @@
 
 namespace oru::platform {
 
-enum class TextFormat { waybar, polybar, i3blocks, plain };
+enum class TextFormat { waybar, polybar, i3blocks, plain, json };
 
 // Each format's name, as the command line spells it.
 inline constexpr ValueName<TextFormat> textFormatNames[] = {
-    {TextFormat::waybar, "waybar"},
-    {TextFormat::polybar, "polybar"},
-    {TextFormat::i3blocks, "i3blocks"},
-    {TextFormat::plain, "plain"},
+    {TextFormat::waybar, "waybar"},     {TextFormat::polybar, "polybar"},
+    {TextFormat::i3blocks, "i3blocks"}, {TextFormat::plain, "plain"},
+    {TextFormat::json, "json"},
 };
 
 std::string_view name(TextFormat format);

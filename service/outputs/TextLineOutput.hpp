@@ -5,7 +5,7 @@
 // whole with write(2), nothing kept back between lines, so that a bar reads it at once. Once
 // nobody reads the lines any more, the output is closed, and the service ends.
 //
-//   --text waybar|polybar|i3blocks|plain   the format of the lines
+//   --text waybar|polybar|i3blocks|plain|json   the format of the lines
 //   --text-output FILE    append them to FILE (made, readable by its owner only, when missing)
 //   --report ID           one account's line; by default the limit that runs out first among
 //                         the reports the widget shows

@@ -1,9 +1,15 @@
 #include "platform/widgetkit/WidgetIcon.hpp"
+#include "support/Pixels.hpp"
+#include "support/Process.hpp"
+#include "support/TemporaryDirectory.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace oru::platform {
 namespace {
@@ -50,6 +56,57 @@ TEST(WidgetIcon, ARingOfTheShareInTheStatesColour) {
         EXPECT_EQ(pixelAt(stale, size - 1 - ring, size / 2), track);
     }
     EXPECT_EQ(summaryIcons(summaryOf("normal", 50)).size(), std::size(trayIconSizes));
+}
+
+// A host that scales the SVG form itself draws what the tray's pixmaps show: librsvg's
+// rendering at each size matches the pixmap of that size, pixel by pixel, up to antialiasing.
+TEST(WidgetIcon, TheSvgFormDrawsLikeThePixmaps) {
+    const std::filesystem::path renderer = "/usr/bin/rsvg-convert";
+    if (!std::filesystem::exists(renderer)) GTEST_SKIP() << "no " << renderer;
+    const struct {
+        const char* state;
+        std::optional<int> percentage;
+    } cases[] = {
+        {"normal", 50}, {"normal", 100}, {"normal", 0},           {"normal", 83},
+        {"low", 3},     {"low", 17},     {"stale", std::nullopt}, {"empty", std::nullopt},
+    };
+    testing::TemporaryDirectory scratch;
+    for (const auto& [state, percentage] : cases) {
+        const WidgetSummary summary = summaryOf(state, percentage);
+        testing::writeFile(scratch / "icon.svg", summaryIconSvg(summary));
+        for (const int size : {16, 32, 48}) {
+            SCOPED_TRACE(std::string(state) + " " + std::to_string(percentage.value_or(-1)) +
+                         " at " + std::to_string(size));
+            const auto drawn = testing::runProgram(
+                renderer,
+                {"-w", std::to_string(size), "-h", std::to_string(size), "-o",
+                 (scratch / "icon.png").string(), (scratch / "icon.svg").string()},
+                {}, "");
+            ASSERT_EQ(drawn.exitStatus, 0) << drawn.standardError;
+            const auto png = testing::readPng(scratch / "icon.png");
+            ASSERT_TRUE(png);
+            const IconPixmap pixmap = summaryIcon(summary, size);
+            int worst = 0;
+            long total = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    // Both premultiplied, as cairo reads a PNG.
+                    const Argb ours = pixelAt(pixmap, x, y);
+                    const std::uint32_t theirs = png->at(x, y);
+                    for (int channel = 0; channel < 4; ++channel) {
+                        const int value = channel == 0 ? ours[0] : ours[channel] * ours[0] / 255;
+                        const int other = static_cast<int>((theirs >> (24 - 8 * channel)) & 0xFF);
+                        worst = std::max(worst, std::abs(value - other));
+                        total += std::abs(value - other);
+                    }
+                }
+            }
+            // Edges differ by their antialiasing, by less than 50 here; a part of the ring in
+            // the wrong colour or missing differs by more than 100.
+            EXPECT_LE(worst, 64);
+            EXPECT_LE(static_cast<double>(total) / (size * size * 4), 4.0);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/widgetkit/WidgetTextLine.hpp"
 
 #include <gtest/gtest.h>
+#include <boost/json.hpp>
 
 #include <string>
 #include <vector>
@@ -148,6 +149,41 @@ TEST(WidgetTextLine, ThePlainLineHoldsNoLineBreakOfAnyKind) {
         const WidgetSummary summary{.text = given.text, .classes = {"normal"}, .alt = "normal"};
         EXPECT_EQ(textLine(TextFormat::plain, summary), given.plain);
     }
+}
+
+// An indicator shows the texts as they are: nothing escaped for markup, no line breaks, and
+// whatever is absent left out.
+TEST(WidgetTextLine, GivesAnIndicatorPlainTextsInJson) {
+    const WidgetSummary summary{.text = "R&D <b>\n3%",
+                                .classes = {"low"},
+                                .percentage = 3,
+                                .alt = "low",
+                                .details = {"Oru Quota", "R&D · Pro", "  3% left (Week)"},
+                                .items = {"R&D · Pro: 3% left", "Be_ta: 12.5 USD"},
+                                .openAction = "Open usage page",
+                                .quitAction = "Quit",
+                                .url = "oru://usage"};
+    const std::string line = textLine(TextFormat::json, summary);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const boost::json::object json = boost::json::parse(line).as_object();
+    EXPECT_EQ(json.at("text"), "R&D <b> 3%");
+    EXPECT_EQ(json.at("lines"),
+              boost::json::parse(R"j(["Oru Quota","R&D · Pro","  3% left (Week)"])j"));
+    EXPECT_EQ(json.at("class"), boost::json::parse(R"j(["low"])j"));
+    EXPECT_EQ(json.at("percentage"), 3);
+    EXPECT_EQ(json.at("alt"), "low");
+    EXPECT_EQ(json.at("items"),
+              boost::json::parse(R"j(["R&D · Pro: 3% left","Be_ta: 12.5 USD"])j"));
+    EXPECT_EQ(json.at("openAction"), "Open usage page");
+    EXPECT_EQ(json.at("url"), "oru://usage");
+    EXPECT_TRUE(json.at("icon").as_string().starts_with("<svg "));
+
+    const WidgetSummary empty{.text = "No quota to show", .classes = {"empty"}, .alt = "empty"};
+    const boost::json::object nothing =
+        boost::json::parse(textLine(TextFormat::json, empty)).as_object();
+    EXPECT_FALSE(nothing.contains("percentage"));
+    EXPECT_FALSE(nothing.contains("url"));
+    EXPECT_EQ(nothing.at("lines"), boost::json::array{});
 }
 
 }  // namespace
