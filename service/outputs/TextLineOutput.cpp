@@ -254,7 +254,9 @@ void TextLineKind::declare(platform::CommandLineDeclaration& commandLine) const 
              .valueName = choicesOf(platform::textFormatNames, Spelling::usage),
              .description = "a line for a bar at each change: a JSON object (waybar),\n"
                             "the short text in polybar's tags or in Pango markup\n"
-                            "(i3blocks), or as it is (plain, for scripts)"},
+                            "(i3blocks), as it is (plain, for scripts), or everything\n"
+                            "as plain texts in a JSON object (json, for a panel's\n"
+                            "indicator)"},
             {.name = "--text-output",
              .valueName = "FILE",
              .description = "append the lines to FILE, not to standard output"},

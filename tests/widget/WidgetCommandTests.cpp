@@ -134,7 +134,7 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         {"--family", "small", "timeline"},
         {"timeline", "snapshot"},
         {"--text"},
-        {"--text", "json"},
+        {"--text", "yaml"},
         {"--text", "Waybar"},
         {"--text-output", "lines"},
         {"--text", "plain", "--text-output", ""},
@@ -230,6 +230,7 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
         std::optional<std::filesystem::path> output;
     } texts[] = {
         {{"--text", "waybar"}, TextFormat::waybar, false, std::nullopt},
+        {{"--text", "json"}, TextFormat::json, false, std::nullopt},
         {{"--text=plain", "--once", "--text-output", "/tmp/lines"},
          TextFormat::plain,
          false,
