@@ -93,7 +93,7 @@ TEST(WidgetIcon, TheSvgFormDrawsLikeThePixmaps) {
                     // Both premultiplied, as cairo reads a PNG.
                     const Argb ours = pixelAt(pixmap, x, y);
                     const std::uint32_t theirs = png->at(x, y);
-                    for (int channel = 0; channel < 4; ++channel) {
+                    for (std::size_t channel = 0; channel < 4; ++channel) {
                         const int value = channel == 0 ? ours[0] : ours[channel] * ours[0] / 255;
                         const int other = static_cast<int>((theirs >> (24 - 8 * channel)) & 0xFF);
                         worst = std::max(worst, std::abs(value - other));
