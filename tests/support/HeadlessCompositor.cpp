@@ -116,8 +116,13 @@ HeadlessCompositor::HeadlessCompositor(const std::filesystem::path& sway, int wi
     });
     if (!listening) throw std::runtime_error("sway did not start: " + server_->standardError());
 
+    // The socket's file is made a moment before the compositor listens on it: a connection
+    // may be refused at first.
     connection_ = std::make_unique<Connection>();
-    connection_->display = wl_display_connect(socket_.c_str());
+    eventually(std::chrono::seconds(5), [&] {
+        connection_->display = wl_display_connect(socket_.c_str());
+        return connection_->display != nullptr;
+    });
     if (connection_->display == nullptr) {
         throw std::runtime_error("cannot connect to sway at " + socket_.string());
     }
