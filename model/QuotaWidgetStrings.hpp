@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Locale.hpp"
+#include "platform/foundation/TextRange.hpp"
 
 #include <array>
 #include <memory>
@@ -14,6 +15,14 @@
 #include <vector>
 
 namespace oru {
+
+// A text with the part a line may shorten when it is too long for it: one argument's value
+// (without the marks that isolate it), so that the words, figures and parentheses around it
+// stay whole.
+struct ShortenableText {
+    std::string text;
+    std::optional<platform::TextRange> shortenable;
+};
 
 class QuotaWidgetStrings {
 public:
@@ -31,13 +40,31 @@ public:
 
     // The key's text, or the key itself when the table has no entry. Without arguments the text
     // is returned as it is, "%" included; with them, they are put in at the text's object
-    // placeholders.
+    // placeholders, each set apart for the bidirectional algorithm (IsolatedText.hpp): a label
+    // in one script inside a text in another keeps its own order, and neither turns the other
+    // around. A placeholder that the table already sets between U+2068 and U+2069 is isolated
+    // once.
     template <class... Arguments>
     [[nodiscard]] std::string text(std::string_view key, const Arguments&... arguments) const {
         const std::array<std::string_view, sizeof...(Arguments)> list{
             std::string_view(arguments)...};
-        return textWithArguments(key, list);
+        return textWithArguments(key, list, std::nullopt).text;
     }
+
+    // The same text, with the argument at `shortenable` (counted from 0) as the part a line
+    // may shorten.
+    template <class... Arguments>
+    [[nodiscard]] ShortenableText shortenableText(std::size_t shortenable, std::string_view key,
+                                                  const Arguments&... arguments) const {
+        const std::array<std::string_view, sizeof...(Arguments)> list{
+            std::string_view(arguments)...};
+        return textWithArguments(key, list, shortenable);
+    }
+
+    // The text of `key` for an amount whose plural category (in the locale's rules, for the
+    // amount as written) is `category`: the table's "key#category" when it has one, else the
+    // key's own text.
+    [[nodiscard]] std::string pluralText(std::string_view key, std::string_view category) const;
 
     // A percentage on the scale of 0 to 100 as a whole number in the locale's percent pattern,
     // ties to even: 37.5 gives "38%" and 12.5 "12%" in English. Not limited to 0 to 100.
@@ -49,8 +76,9 @@ public:
     std::shared_ptr<const platform::Bundle> bundle;
 
 private:
-    [[nodiscard]] std::string textWithArguments(std::string_view key,
-                                                std::span<const std::string_view> arguments) const;
+    [[nodiscard]] ShortenableText textWithArguments(std::string_view key,
+                                                    std::span<const std::string_view> arguments,
+                                                    std::optional<std::size_t> shortenable) const;
 };
 
 }  // namespace oru

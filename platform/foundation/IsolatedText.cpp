@@ -18,30 +18,32 @@ unsigned char isolateControlAt(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::string isolatedText(std::string_view value) {
-    std::string isolated;
-    isolated.reserve(value.size() + 2 * openIsolate.size());
-    isolated += openIsolate;
+    return std::string(openIsolate) + withIsolatesClosed(value) + std::string(closeIsolate);
+}
+
+std::string withIsolatesClosed(std::string_view text) {
+    std::string balanced;
+    balanced.reserve(text.size());
     std::size_t open = 0;
-    for (std::size_t at = 0; at < value.size();) {
-        const unsigned char control = isolateControlAt(value, at);
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char control = isolateControlAt(text, at);
         if (control == 0) {
-            isolated += value[at++];
+            balanced += text[at++];
             continue;
         }
         if (control != 0xA9) {
             ++open;
         } else if (open == 0) {
-            at += 3;  // it would close ours
+            at += 3;  // it would close an isolate around the text
             continue;
         } else {
             --open;
         }
-        isolated += value.substr(at, 3);
+        balanced += text.substr(at, 3);
         at += 3;
     }
-    for (; open > 0; --open) isolated += closeIsolate;
-    isolated += closeIsolate;
-    return isolated;
+    for (; open > 0; --open) balanced += closeIsolate;
+    return balanced;
 }
 
 std::string withoutIsolates(std::string_view text) {

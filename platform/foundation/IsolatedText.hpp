@@ -16,6 +16,11 @@ namespace oru::platform {
 
 [[nodiscard]] std::string isolatedText(std::string_view value);
 
+// The text with its own isolates balanced, as `isolatedText` puts it between the marks: a
+// U+2069 without an isolate of the text's to close left out, and those it leaves open closed
+// at its end.
+[[nodiscard]] std::string withIsolatesClosed(std::string_view text);
+
 // The text with every isolate control (U+2066 to U+2069) left out, for a reader that lays text
 // out without the bidirectional algorithm and draws them as nothing at best.
 [[nodiscard]] std::string withoutIsolates(std::string_view text);

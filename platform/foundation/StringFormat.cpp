@@ -2,9 +2,16 @@
 
 namespace oru::platform {
 
-std::string formatString(std::string_view format, const Locale&,
+std::string formatString(std::string_view format, const Locale& locale,
                          std::span<const std::string_view> arguments) {
-    std::string out;
+    return formatStringPlacing(format, locale, arguments).text;
+}
+
+FormattedString formatStringPlacing(std::string_view format, const Locale&,
+                                    std::span<const std::string_view> arguments) {
+    FormattedString formatted{.text = {},
+                              .places = std::vector<std::optional<TextRange>>(arguments.size())};
+    std::string& out = formatted.text;
     out.reserve(format.size());
     std::size_t nextArgument = 0;
     // No more placeholders are filled than there are arguments, which bounds the result.
@@ -41,12 +48,16 @@ std::string formatString(std::string_view format, const Locale&,
             filled == arguments.size()) {
             out.append(format.substr(0, placeholderLength));
         } else {
+            if (!formatted.places[index]) {
+                formatted.places[index] =
+                    TextRange{out.size(), out.size() + arguments[index].size()};
+            }
             out.append(arguments[index]);
             ++filled;
         }
         format.remove_prefix(placeholderLength);
     }
-    return out;
+    return formatted;
 }
 
 }  // namespace oru::platform

@@ -4,10 +4,13 @@
 // texts in its string tables.
 
 #include "platform/foundation/Locale.hpp"
+#include "platform/foundation/TextRange.hpp"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace oru::platform {
 
@@ -24,5 +27,14 @@ namespace oru::platform {
 // The locale is the one the texts are in; object placeholders take no locale conventions.
 std::string formatString(std::string_view format, const Locale& locale,
                          std::span<const std::string_view> arguments);
+
+// The same text, with where each argument went: its first place in the text, none for an
+// argument that no placeholder took.
+struct FormattedString {
+    std::string text;
+    std::vector<std::optional<TextRange>> places;  // one per argument
+};
+FormattedString formatStringPlacing(std::string_view format, const Locale& locale,
+                                    std::span<const std::string_view> arguments);
 
 }  // namespace oru::platform

@@ -18,7 +18,9 @@ protected:
                   R"("title" = "Quota"; "sourceAmount" = "%@: %@ left"; "ratio" = "100% sure";)");
         writeFile(directory / "de.lproj" / "Localizable.strings",
                   R"("title" = "Kontingent"; "sourceAmount" = "%1$@: noch %2$@";)");
-        writeFile(directory / "fr.lproj" / "Localizable.strings", R"("title" = "Quota FR";)");
+        writeFile(directory / "fr.lproj" / "Localizable.strings",
+                  R"("title" = "Quota FR"; "tokens" = "jetons"; "tokens#one" = "jeton";)"
+                  R"t("sourceAmount" = "%2$@ restant (\U2068%1$@\U2069)";)t");
         resources = platform::Bundle::open(directory.path());
     }
 
@@ -81,14 +83,62 @@ TEST_F(QuotaWidgetStringsTest, WithoutLocalizationsTheResourcesOwnTableSpeaks) {
     EXPECT_EQ(named.text("title"), "Base");
 }
 
+// Each argument goes in between isolates, so that a label in another script keeps its own
+// order and cannot turn the words around it; a table's own isolates are not doubled.
 TEST_F(QuotaWidgetStringsTest, TextsWithAndWithoutArguments) {
+    const std::string fsi = "\u2068";
+    const std::string pdi = "\u2069";
     const QuotaWidgetStrings english = strings("en");
-    EXPECT_EQ(english.text("sourceAmount", "Week", "38%"), "Week: 38% left");
-    EXPECT_EQ(english.text("sourceAmount", "Week", "38%", "ignored"), "Week: 38% left");
+    EXPECT_EQ(english.text("sourceAmount", "Week", "38%"),
+              fsi + "Week" + pdi + ": " + fsi + "38%" + pdi + " left");
+    EXPECT_EQ(english.text("sourceAmount", "Week", "38%", "ignored"),
+              fsi + "Week" + pdi + ": " + fsi + "38%" + pdi + " left");
     EXPECT_EQ(english.text("sourceAmount"), "%@: %@ left");
     EXPECT_EQ(english.text("ratio"), "100% sure");
     EXPECT_EQ(english.text("A pin notice: 50% of %@"), "A pin notice: 50% of %@");
-    EXPECT_EQ(strings("de").text("sourceAmount", std::string("Woche"), "38 %"), "Woche: noch 38 %");
+    EXPECT_EQ(strings("de").text("sourceAmount", std::string("Woche"), "38 %"),
+              fsi + "Woche" + pdi + ": noch " + fsi + "38 %" + pdi);
+    EXPECT_EQ(strings("fr").text("sourceAmount", "Semaine", "38 %"),
+              fsi + "38 %" + pdi + " restant (" + fsi + "Semaine" + pdi + ")");
+    // An argument's own controls stay inside it.
+    EXPECT_EQ(english.text("sourceAmount", "\u2069\u202EWeek", "1%"),
+              fsi + "\u202EWeek" + pdi + ": " + fsi + "1%" + pdi + " left");
+}
+
+// The part a line may shorten is the argument's value, without its isolates, wherever the
+// table puts it.
+TEST_F(QuotaWidgetStringsTest, MarksTheArgumentALineMayShorten) {
+    const struct {
+        const char* language;
+        std::size_t argument;
+        std::string expected;  // the part
+    } cases[] = {
+        {"en", 0, "Weekly (all models)"},
+        {"en", 1, "38%"},
+        {"fr", 0, "Weekly (all models)"},
+        {"en", 2, ""},  // no such argument: nothing to shorten
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(std::string(given.language) + " " + std::to_string(given.argument));
+        const ShortenableText text =
+            strings(given.language)
+                .shortenableText(given.argument, "sourceAmount", "Weekly (all models)", "38%");
+        if (given.expected.empty()) {
+            EXPECT_EQ(text.shortenable, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(text.shortenable);
+        EXPECT_EQ(text.text.substr(text.shortenable->begin, text.shortenable->size()),
+                  given.expected);
+    }
+}
+
+TEST_F(QuotaWidgetStringsTest, APluralFormFallsBackToTheKeysText) {
+    const QuotaWidgetStrings french = strings("fr");
+    EXPECT_EQ(french.pluralText("tokens", "one"), "jeton");
+    EXPECT_EQ(french.pluralText("tokens", "other"), "jetons");
+    EXPECT_EQ(french.pluralText("tokens", "many"), "jetons");
+    EXPECT_EQ(strings("en").pluralText("tokens", "one"), "tokens");  // no entry at all
 }
 
 TEST_F(QuotaWidgetStringsTest, PercentagesAsWholeNumbersTiesToEven) {

@@ -1,8 +1,10 @@
 #pragma once
 
 // Reading a laid-out view tree the way a person reads the widget: its texts in order, and the
-// nodes of a kind.
+// nodes of a kind. The marks that isolate values in a text (U+2066 to U+2069) show as nothing
+// and are left out of what is read; tests of the isolation read `LaidOutView::text` itself.
 
+#include "platform/foundation/IsolatedText.hpp"
 #include "platform/views/LaidOutView.hpp"
 
 #include <functional>
@@ -31,7 +33,8 @@ inline std::vector<const platform::views::LaidOutView*> nodesOfType(
 inline std::vector<std::string> textsOf(const platform::views::LaidOutView& root) {
     std::vector<std::string> texts;
     visit(root, [&](const platform::views::LaidOutView& node) {
-        if (node.type == "Text" && node.text) texts.push_back(*node.text);
+        if (node.type == "Text" && node.text)
+            texts.push_back(platform::withoutIsolates(*node.text));
     });
     return texts;
 }
@@ -41,7 +44,10 @@ inline const platform::views::LaidOutView* textNode(const platform::views::LaidO
                                                     std::string_view text) {
     const platform::views::LaidOutView* found = nullptr;
     visit(root, [&](const platform::views::LaidOutView& node) {
-        if (!found && node.type == "Text" && node.text == text) found = &node;
+        if (!found && node.type == "Text" && node.text &&
+            platform::withoutIsolates(*node.text) == text) {
+            found = &node;
+        }
     });
     return found;
 }

@@ -9,6 +9,7 @@
 #include "service/outputs/TextLineOutput.hpp"
 #include "service/outputs/WindowOutput.hpp"
 
+#include "platform/foundation/IsolatedText.hpp"
 #include "support/Documents.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
@@ -503,7 +504,7 @@ TEST_F(WidgetCommand, ZeroPercentHasNoSign) {
         publishExampleWith({{R"("usedPct": 40)", std::string(R"("remainingPct": )") + remaining},
                             {R"("usedPct": 30, "remainingPct": 72.5)",
                              std::string(R"("remainingPct": )") + remaining}});
-        const std::string described = describeExample();
+        const std::string described = platform::withoutIsolates(describeExample());
         EXPECT_NE(described.find(shown("0%")), std::string::npos) << described;
         EXPECT_NE(described.find(shown("0% left (Week)")), std::string::npos);
         EXPECT_EQ(described.find("-0"), std::string::npos);
@@ -530,7 +531,8 @@ TEST_F(WidgetCommand, ALocaleWithoutLanguageDataFormatsLikeItsTexts) {
         SCOPED_TRACE(::testing::Message() << "locale \"" << given.locale << '"');
         publishExampleWith(
             {{R"("locale": "en")", std::string(R"("locale": ")") + given.locale + "\""}});
-        const std::string described = describeExample({{"LANG", "ar_EG.UTF-8"}});
+        const std::string described =
+            platform::withoutIsolates(describeExample({{"LANG", "ar_EG.UTF-8"}}));
         EXPECT_NE(described.find(shown(given.resets)), std::string::npos) << described;
         EXPECT_NE(described.find(shown(given.figure)), std::string::npos);
     }
@@ -788,7 +790,8 @@ TEST_F(WidgetCommand, DrawsTextsOfAMillionBytesCutToWhatFits) {
         const auto described = run(ORU_WIDGET_EXECUTABLE, describe);
         EXPECT_EQ(described.exitStatus, 0) << described.standardError;
         if (described.exitStatus != 0) continue;
-        const auto texts = describedTexts(described.standardOutput, given.unit.substr(0, 5));
+        const auto texts = describedTexts(platform::withoutIsolates(described.standardOutput),
+                                          given.unit.substr(0, 5));
         EXPECT_EQ(texts.size(), 2U);
         if (texts.size() != 2) continue;
         EXPECT_TRUE(texts[0].ends_with("\u2026"));

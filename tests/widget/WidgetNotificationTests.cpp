@@ -158,7 +158,7 @@ TEST_F(WidgetNotifications, DataLongOutOfDateAreAnnouncedAndSoIsTheirReturn) {
     ASSERT_TRUE(testing::eventually(patience, [&] { return server.received().size() == 1; }))
         << service->standardError();
     EXPECT_EQ(server.received().back().summary, "Data out of date");
-    EXPECT_EQ(server.received().back().body, "Updated 30 min. ago");
+    EXPECT_EQ(server.received().back().body, "Updated \u206830 min. ago\u2069");
 
     publishAndAwait(*service, accounts(50, 11));
     ASSERT_EQ(server.received().size(), 2U);

@@ -11,6 +11,7 @@
 #include "service/WidgetService.hpp"
 #include "service/outputs/TextLineOutput.hpp"
 
+#include "platform/foundation/IsolatedText.hpp"
 #include "support/Documents.hpp"
 #include "support/FakePortal.hpp"
 #include "support/Pixels.hpp"
@@ -514,10 +515,10 @@ TEST_F(WidgetService, ACountdownLineChangesAtTheMinute) {
         "0%\u2069 \u00B7 Resets in ";
     std::vector<std::string> written = awaitLines(*service, 1);
     ASSERT_EQ(written.size(), 1U) << service->standardError();
-    EXPECT_EQ(written[0], said + "5 min");
+    EXPECT_EQ(written[0], said + "\u20685 min\u2069");
     written = awaitLines(*service, 2);
     ASSERT_EQ(written.size(), 2U) << service->standardError();
-    EXPECT_EQ(written[1], said + "4 min");
+    EXPECT_EQ(written[1], said + "\u20684 min\u2069");
     // The next minute is a minute away: nothing in between.
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(lines(service->standardOutput()).size(), 2U) << service->standardOutput();
@@ -1048,12 +1049,16 @@ TEST_F(WidgetService, SaysEachStateInOneLine) {
         ASSERT_TRUE(waybar.ends_with("\n")) << waybar;
         ASSERT_EQ(waybar.find('\n'), waybar.size() - 1) << waybar;
         const boost::json::object line = boost::json::parse(waybar).as_object();
-        EXPECT_EQ(line.at("text").as_string(), given.waybar.text);
+        // Every value is set apart (see QuotaSummaryTests); here, what a reader sees.
+        const auto seen = [](const boost::json::value& text) {
+            return platform::withoutIsolates(text.as_string());
+        };
+        EXPECT_EQ(seen(line.at("text")), platform::withoutIsolates(given.waybar.text));
         std::string tooltip;
         for (const std::string& text : given.waybar.tooltip) {
             tooltip += (tooltip.empty() ? "" : "\n") + text;
         }
-        EXPECT_EQ(line.at("tooltip").as_string(), tooltip);
+        EXPECT_EQ(seen(line.at("tooltip")), platform::withoutIsolates(tooltip));
         EXPECT_EQ(line.at("class"), boost::json::array{given.waybar.className.c_str()});
         if (given.waybar.percentage) {
             EXPECT_EQ(line.at("percentage"), *given.waybar.percentage);
@@ -1062,7 +1067,8 @@ TEST_F(WidgetService, SaysEachStateInOneLine) {
         }
         EXPECT_EQ(line.at("alt").as_string(), given.waybar.alt);
         EXPECT_EQ(line.size(), given.waybar.percentage ? 5U : 4U);
-        EXPECT_EQ(firstLine("plain"), given.plain + "\n");
+        EXPECT_EQ(platform::withoutIsolates(firstLine("plain")),
+                  platform::withoutIsolates(given.plain) + "\n");
     }
 }
 

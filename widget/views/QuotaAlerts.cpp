@@ -2,7 +2,6 @@
 
 #include "model/Freshness.hpp"
 #include "model/QuotaState.hpp"
-#include "platform/foundation/IsolatedText.hpp"
 #include "platform/foundation/OneLineText.hpp"
 #include "widget/views/QuotaWording.hpp"
 
@@ -16,7 +15,6 @@ namespace {
 
 using platform::AlertGauge;
 using platform::GaugeKind;
-using platform::isolatedText;
 using platform::oneLineText;
 
 // The level of `left` among `thresholds`: how many of them it is at or below.
@@ -41,8 +39,8 @@ std::string keyOf(std::string_view kind, const QuotaReport& report, std::string_
 AlertGauge windowGauge(const QuotaReport& report, const QuotaWindow& window, double remaining,
                        const std::vector<double>& thresholds, QuotaWording& words) {
     const QuotaWidgetStrings& strings = words.strings();
-    const std::string provider = isolatedText(report.providerName);
-    const std::string label = isolatedText(window.label);
+    const std::string provider = report.providerName;
+    const std::string label = window.label;
     AlertGauge gauge{.key = keyOf("quota", report, window.id),
                      .kind = GaugeKind::quota,
                      .level = remaining <= QuotaWindow::emptyShare
@@ -58,8 +56,7 @@ AlertGauge windowGauge(const QuotaReport& report, const QuotaWindow& window, dou
         gauge.urgency = platform::AlertUrgency::critical;
         detail = words.reset(window, platform::SummaryMoment::both, "EEEjmm");
     } else {
-        gauge.summary =
-            strings.text("alertLeft", provider, isolatedText(strings.percent(remaining)), label);
+        gauge.summary = strings.text("alertLeft", provider, strings.percent(remaining), label);
         detail = words.reset(window, platform::SummaryMoment::both, "EEEjmm");
     }
     gauge.body = oneLineText(reportNames(report)) + "\n" + oneLineText(detail);
@@ -76,14 +73,14 @@ std::optional<AlertGauge> balanceGauge(const QuotaReport& report, const QuotaBal
     if (threshold == request.balanceThresholds.end() || !balance.remaining || !figure) {
         return std::nullopt;
     }
-    const std::string amount = isolatedText(figure->amount + " " + figure->unit);
-    return AlertGauge{.key = keyOf("balance", report, balance.id),
-                      .kind = GaugeKind::balance,
-                      .level = *balance.remaining <= threshold->second ? 1 : 0,
-                      .renewsAt = std::nullopt,
-                      .summary = strings.text("alertLeft", isolatedText(report.providerName),
-                                              amount, isolatedText(balance.label)),
-                      .body = oneLineText(reportNames(report))};
+    const std::string amount = figure->amount + " " + figure->unit;
+    return AlertGauge{
+        .key = keyOf("balance", report, balance.id),
+        .kind = GaugeKind::balance,
+        .level = *balance.remaining <= threshold->second ? 1 : 0,
+        .renewsAt = std::nullopt,
+        .summary = strings.text("alertLeft", report.providerName, amount, balance.label),
+        .body = oneLineText(reportNames(report))};
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "model/QuotaState.hpp"
 #include "model/TextEquality.hpp"
 #include "platform/foundation/FormatStyle.hpp"
-#include "platform/foundation/IsolatedText.hpp"
 #include "platform/foundation/OneLineText.hpp"
 #include "widget/views/QuotaColumn.hpp"
 #include "widget/views/QuotaWidgetView.hpp"
@@ -22,7 +21,6 @@ namespace oru {
 namespace {
 
 using platform::Date;
-using platform::isolatedText;
 using platform::Seconds;
 using platform::SummaryFigure;
 using platform::SummaryMoment;
@@ -40,7 +38,7 @@ platform::WidgetSummary said(std::string_view text, std::string className, std::
 // The short text when no window binds: the first report's state, as its column says it.
 platform::WidgetSummary stateOf(const QuotaReport& report, const QuotaWording& words) {
     const QuotaWidgetStrings& strings = words.strings();
-    const std::string provider = isolatedText(report.providerName);
+    const std::string provider = report.providerName;
     const auto state = [&](std::string_view key) {
         return strings.text("summaryState", provider, strings.text(key));
     };
@@ -52,8 +50,7 @@ platform::WidgetSummary stateOf(const QuotaReport& report, const QuotaWording& w
         case QuotaState::balance: {
             const auto figure = balanceFigure(report.balances.front(), strings);
             if (!figure) return said(state("balanceUnknown"), "normal", "balance");
-            return said(strings.text("summaryShare", provider,
-                                     isolatedText(figure->amount + " " + figure->unit)),
+            return said(strings.text("summaryShare", provider, figure->amount + " " + figure->unit),
                         "normal", "balance");
         }
         case QuotaState::noQuota: break;
@@ -66,12 +63,11 @@ platform::WidgetSummary bindingOf(const QuotaReport& report, const BindingWindow
                                   const std::optional<SummaryMoment>& moment, QuotaWording& words) {
     const QuotaWidgetStrings& strings = words.strings();
     const QuotaWindow& window = report.windows[binding.window];
-    const std::string figure = isolatedText(words.figure(binding.remaining));
+    const std::string figure = words.figure(binding.remaining);
     std::string text =
         report.windows.size() > 1
-            ? strings.text("summaryWindow", isolatedText(report.providerName),
-                           isolatedText(window.label), figure)
-            : strings.text("summaryShare", isolatedText(report.providerName), figure);
+            ? strings.text("summaryWindow", report.providerName, window.label, figure)
+            : strings.text("summaryShare", report.providerName, figure);
     if (moment) text += std::string(separator) + words.shortReset(window, *moment);
     const std::string level = isLowPercentage(binding.remaining) ? "low" : "normal";
     return said(text, level, level, words.figurePercent(binding.remaining));
@@ -102,7 +98,7 @@ void describeReport(const QuotaReport& report, const std::optional<SummaryMoment
     words.changesAt(words.snapshot().expiry(report));
     const SummaryMoment resetSaid = moment.value_or(SummaryMoment::clock);
     for (const QuotaWindow& window : report.windows) {
-        const std::string label = isolatedText(window.label);
+        const std::string label = window.label;
         const auto remaining = window.remaining(words.at());
         const std::string line =
             remaining ? words.figureLine(label, *remaining)
@@ -111,9 +107,9 @@ void describeReport(const QuotaReport& report, const std::optional<SummaryMoment
     }
     for (const QuotaBalance& balance : report.balances) {
         const auto figure = balanceFigure(balance, strings);
-        item(strings.text("detailBalance", isolatedText(balance.label),
-                          figure ? isolatedText(figure->amount + " " + figure->unit)
-                                 : strings.text("balanceUnknown")));
+        item(strings.text(
+            "detailBalance", balance.label,
+            figure ? figure->amount + " " + figure->unit : strings.text("balanceUnknown")));
     }
 }
 
@@ -128,17 +124,17 @@ std::string itemOf(const QuotaReport& report, const QuotaWording& words) {
         case QuotaState::noQuota: said = strings.text("noQuota"); break;
         case QuotaState::windows: {
             const auto binding = bindingWindow(words.snapshot(), std::span(&report, 1), words.at());
-            said = binding ? words.figureLine(isolatedText(report.windows[binding->window].label),
-                                              binding->remaining)
-                           : strings.text("remainingUnknown");
+            said = binding
+                       ? words.figureLine(report.windows[binding->window].label, binding->remaining)
+                       : strings.text("remainingUnknown");
             break;
         }
         case QuotaState::balance: {
             const QuotaBalance& balance = report.balances.front();
             const auto figure = balanceFigure(balance, strings);
-            said = strings.text("detailBalance", isolatedText(balance.label),
-                                figure ? isolatedText(figure->amount + " " + figure->unit)
-                                       : strings.text("balanceUnknown"));
+            said = strings.text(
+                "detailBalance", balance.label,
+                figure ? figure->amount + " " + figure->unit : strings.text("balanceUnknown"));
             break;
         }
     }

@@ -71,7 +71,7 @@ public:
     [[nodiscard]] std::string figureLine(const std::string& label, double remaining) const {
         return strings_.text(
             request_.figure == platform::SummaryFigure::used ? "sourceUsed" : "sourceAmount", label,
-            platform::isolatedText(strings_.percent(shownShare(remaining))));
+            strings_.percent(shownShare(remaining)));
     }
 
     // The whole number the figure shows.

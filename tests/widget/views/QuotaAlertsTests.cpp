@@ -53,7 +53,8 @@ platform::WidgetAlerts alertsOf(QuotaSnapshot snapshot, Date at = aMinuteLater,
 TEST(QuotaAlerts, AWindowsLevelAndWordsFollowItsShare) {
     const std::string names =
         isolated("Alpha") + " \u00B7 " + isolated("Pro") + " \u00B7 " + isolated("studio") + "\n";
-    const std::string reset = "Resets Thu 2:14\u202FAM (in 2 hr, 13 min)";
+    const std::string reset =
+        "Resets " + isolated("Thu 2:14\u202FAM") + " (in " + isolated("2 hr, 13 min") + ")";
     const struct {
         double remaining;
         int level;
@@ -127,7 +128,8 @@ TEST(QuotaAlerts, DataLongOutOfDateAreAGauge) {
     const auto after = alertsOf(snapshotOf({week(50)}), due + Seconds{60}, request);
     EXPECT_EQ(after.gauges.front().level, 1);
     EXPECT_EQ(after.gauges.front().summary, "Data out of date");
-    EXPECT_EQ(after.gauges.front().body, "Updated 30 min. ago");  // the age's coarse step
+    EXPECT_EQ(after.gauges.front().body,
+              "Updated " + isolated("30 min. ago"));  // the age's coarse step
     EXPECT_EQ(after.refreshAt, std::nullopt);
 
     // Nothing published yet: no data to have gone quiet.

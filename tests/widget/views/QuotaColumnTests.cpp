@@ -135,7 +135,7 @@ TEST_F(QuotaColumnTest, FigureRoundsAndTheMeterTurnsAmberBelowAFifth) {
         const auto progress = testing::nodesOfType(drawn, "ProgressView");
         EXPECT_EQ(progress.size(), 1U);
         if (progress.size() != 1) continue;
-        EXPECT_EQ(progress[0]->accessibilityLabel, "sourceRemaining(5h)");
+        EXPECT_EQ(progress[0]->accessibilityLabel, "sourceRemaining(\u20685h\u2069)");
         EXPECT_EQ(progress[0]->accessibilityValue, given.figure);
         EXPECT_EQ(progress[0]->frame.size.height, 5);
         // The fill is the rectangle of the fill colour; its width is the fraction of the meter's.

@@ -116,15 +116,15 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
         {"nothing left", snapshotOf({report("Alpha", {share(0)})}), now,
          said(isolated("Alpha") + " " + isolated("0%"), "low", "low", 0)},
         {"stale from five minutes after publication on", snapshotOf({alpha60}), staleAt,
-         said(isolated("Alpha") + ": Data out of date", "stale", "stale")},
+         said(isolated("Alpha") + ": " + isolated("Data out of date"), "stale", "stale")},
         {"stale from an old observation", snapshotOf({observedLongAgo}), now,
-         said(isolated("Alpha") + ": Data out of date", "stale", "stale")},
+         said(isolated("Alpha") + ": " + isolated("Data out of date"), "stale", "stale")},
         {"stale wins over unavailable",
          snapshotOf({report("Alpha", {share(60)}, {}, "unavailable")}, "en", "Alpha"), staleAt,
-         said(isolated("Alpha") + ": Data out of date", "stale", "stale")},
+         said(isolated("Alpha") + ": " + isolated("Data out of date"), "stale", "stale")},
         {"a pinned unavailable report says its state when nothing else binds",
          snapshotOf({report("Beta", {share(90)}, {}, "unavailable")}, "en", "Beta"), now,
-         said(isolated("Beta") + ": Unavailable", "unavailable", "unavailable")},
+         said(isolated("Beta") + ": " + isolated("Unavailable"), "unavailable", "unavailable")},
         {"a pinned unavailable report has no window: the other one's binds",
          snapshotOf({alpha60, report("Beta", {share(90)}, {}, "unavailable")}, "en", "Beta"), now,
          said(isolated("Alpha") + " " + isolated("60%"), "normal", "normal", 60)},
@@ -135,7 +135,7 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
          snapshotOf({report("Beta", {share(90)}, {}, "unavailable"), alpha60}), now,
          said(isolated("Alpha") + " " + isolated("60%"), "normal", "normal", 60)},
         {"no quota", snapshotOf({report("Alpha")}), now,
-         said(isolated("Alpha") + ": No quota", "empty", "noquota")},
+         said(isolated("Alpha") + ": " + isolated("No quota"), "empty", "noquota")},
         {"a balance as the column writes it, with its unit",
          snapshotOf(
              {report("Alpha", {}, {{"c", "Credit", 1234.5, "usd"}, {"d", "D", 1.0, "eur"}})}),
@@ -145,7 +145,7 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
          said(isolated("Alpha") + " " + isolated("0.12 tokens"), "normal", "balance")},
         {"a balance without an amount",
          snapshotOf({report("Alpha", {}, {{"c", "Credit", std::nullopt, "usd"}})}), now,
-         said(isolated("Alpha") + ": Balance unknown", "normal", "balance")},
+         said(isolated("Alpha") + ": " + isolated("Balance unknown"), "normal", "balance")},
         {"windows before balances",
          snapshotOf({report("Alpha", {share(60)}, {{"c", "Credit", 5.0, "usd"}})}), now,
          said(isolated("Alpha") + " " + isolated("60%"), "normal", "normal", 60)},
@@ -155,10 +155,10 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
               30)},
         {"no window with a remaining figure",
          snapshotOf({report("Alpha", {share(std::nullopt), share(std::nullopt)})}), now,
-         said(isolated("Alpha") + ": Remaining unknown", "normal", "normal")},
+         said(isolated("Alpha") + ": " + isolated("Remaining unknown"), "normal", "normal")},
         {"a window at its reset has no figure",
          snapshotOf({report("Alpha", {share(60, "2026-01-01T00:01:00Z")})}), now,
-         said(isolated("Alpha") + ": Remaining unknown", "normal", "normal")},
+         said(isolated("Alpha") + ": " + isolated("Remaining unknown"), "normal", "normal")},
         {"no snapshot", QuotaSnapshot::empty(), now, said("No quota to show", "empty", "empty")},
         {"nothing selected", snapshotOf({report("Alpha", {share(60)}, {}, "unavailable")}), now,
          said("No quota to show", "empty", "empty")},
@@ -172,7 +172,8 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
          snapshotOf({report("Alpha\u202E", {share(81)})}), now,
          said(isolated("Alpha\u202E") + " " + isolated("81%"), "normal", "normal", 81)},
         {"French: its spacing and its words", snapshotOf({alpha60}, "fr"), staleAt,
-         said(isolated("Alpha") + "\u202F: Donn\u00E9es obsol\u00E8tes", "stale", "stale")},
+         said(isolated("Alpha") + "\u202F: " + isolated("Donn\u00E9es obsol\u00E8tes"), "stale",
+              "stale")},
         {"French: the percent as French writes it",
          snapshotOf({report("Alpha", {share(60)})}, "fr"), now,
          said(isolated("Alpha") + " " + isolated("60\u00A0%"), "normal", "normal", 60)},
@@ -180,13 +181,15 @@ TEST(QuotaSummary, SaysTheShownReportsStateInTheSnapshotsLanguage) {
          snapshotOf({report("Alpha", {}, {{"c", "Credit", 1234.5, "usd"}})}, "fr"), now,
          said(isolated("Alpha") + " " + isolated("1\u202F234,5 USD"), "normal", "balance")},
         {"Japanese: a full-width colon without a space", snapshotOf({report("Alpha")}, "ja"), now,
-         said(isolated("Alpha") + "\uFF1A\u5229\u7528\u67A0\u306A\u3057", "empty", "noquota")},
+         said(isolated("Alpha") + "\uFF1A" + isolated("\u5229\u7528\u67A0\u306A\u3057"), "empty",
+              "noquota")},
         {"Arabic: the provider first, the share in Arabic digits", snapshotOf({alpha60}, "ar"), now,
          said(isolated("Alpha") + " " + isolated("\u0666\u0660\u066A\u061C"), "normal", "normal",
               60)},
         {"Arabic: a state", snapshotOf({alpha60}, "ar"), staleAt,
-         said(isolated("Alpha") + ": \u0627\u0644\u0628\u064A\u0627\u0646\u0627\u062A "
-                                  "\u0642\u062F\u064A\u0645\u0629",
+         said(isolated("Alpha") + ": " +
+                  isolated("\u0627\u0644\u0628\u064A\u0627\u0646\u0627\u062A "
+                           "\u0642\u062F\u064A\u0645\u0629"),
               "stale", "stale")},
     };
     for (const auto& given : cases) {
@@ -248,29 +251,31 @@ TEST(QuotaSummary, SaysWhatTheBarAsksFor) {
          said("No quota to show", "empty", "empty"), 0},
         {"the share used; still low by what is left", std::nullopt, SummaryFigure::used,
          std::nullopt,
-         said(isolated("Alpha") + " " + isolated("Week") + " " + isolated("97% used"), "low", "low",
-              97),
+         said(
+             isolated("Alpha") + " " + isolated("Week") + " " + isolated(isolated("97%") + " used"),
+             "low", "low", 97),
          60},
         {"the reset as a clock: a weekday beyond a day", std::nullopt, SummaryFigure::remaining,
          SummaryMoment::clock,
          said(isolated("Alpha") + " " + isolated("Week") + " " + isolated("3%") +
-                  " \u00B7 Resets Mon 12:00" + nnbsp + "AM",
+                  " \u00B7 Resets " + isolated("Mon 12:00" + nnbsp + "AM"),
               "low", "low", 3),
          60},
         {"the reset as a clock: the time alone within a day", "Beta", SummaryFigure::remaining,
          SummaryMoment::clock,
-         said(isolated("Beta") + " " + isolated("40%") + " \u00B7 Resets 3:00" + nnbsp + "AM",
+         said(isolated("Beta") + " " + isolated("40%") + " \u00B7 Resets " +
+                  isolated("3:00" + nnbsp + "AM"),
               "normal", "normal", 40),
          60},
         {"a countdown, which steps on the reset's half minute", std::nullopt,
          SummaryFigure::remaining, SummaryMoment::countdown,
          said(isolated("Alpha") + " " + isolated("Week") + " " + isolated("3%") +
-                  " \u00B7 Resets in 4 days",
+                  " \u00B7 Resets in " + isolated("4 days"),
               "low", "low", 3),
          30},
         {"both", "Beta", SummaryFigure::used, SummaryMoment::both,
-         said(isolated("Beta") + " " + isolated("60% used") + " \u00B7 Resets 3:00" + nnbsp +
-                  "AM (in 2 hr, 59 min)",
+         said(isolated("Beta") + " " + isolated(isolated("60%") + " used") + " \u00B7 Resets " +
+                  isolated("3:00" + nnbsp + "AM") + " (in " + isolated("2 hr, 59 min") + ")",
               "normal", "normal", 60),
          60},
     };
@@ -303,13 +308,13 @@ TEST(QuotaSummary, DetailsSayEachReportWindowAndBalanceOnALineOfItsOwn) {
     const auto withAlpha = [&](const std::vector<std::string>& beta) {
         std::vector<std::string> lines{
             "Oru Quota", isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio"),
-            "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot + "Resets Jan 1, 3:00" +
-                nnbsp + "AM",
-            "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot +
-                "Resets Jan 5, 12:00" + nnbsp + "AM",
+            "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot + "Resets " +
+                isolated("Jan 1, 3:00" + nnbsp + "AM"),
+            "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot + "Resets " +
+                isolated("Jan 5, 12:00" + nnbsp + "AM"),
             isolated("Beta") + dot + isolated("studio")};
         lines.insert(lines.end(), beta.begin(), beta.end());
-        lines.push_back("Updated 1 min. ago");
+        lines.push_back("Updated " + isolated("1 min. ago"));
         return lines;
     };
     const struct {
@@ -319,24 +324,25 @@ TEST(QuotaSummary, DetailsSayEachReportWindowAndBalanceOnALineOfItsOwn) {
         std::vector<std::string> expected;
     } cases[] = {
         {"windows, their resets as a clock", twoAccounts(), std::nullopt,
-         withAlpha({"  " + isolated("40%") + " left (" + isolated("5h") + ")" + dot +
-                    "Resets Jan 1, 3:00" + nnbsp + "AM"})},
+         withAlpha({"  " + isolated("40%") + " left (" + isolated("5h") + ")" + dot + "Resets " +
+                    isolated("Jan 1, 3:00" + nnbsp + "AM")})},
         {"resets counted down",
          twoAccounts(),
          platform::SummaryMoment::countdown,
          {"Oru Quota", isolated("Alpha") + dot + isolated("Pro") + dot + isolated("studio"),
-          "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot +
-              "Resets in 2 hr, 59 min",
-          "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot + "Resets in 4 days",
+          "  " + isolated("90%") + " left (" + isolated("5h") + ")" + dot + "Resets in " +
+              isolated("2 hr, 59 min"),
+          "  " + isolated("3%") + " left (" + isolated("Week") + ")" + dot + "Resets in " +
+              isolated("4 days"),
           isolated("Beta") + dot + isolated("studio"),
-          "  " + isolated("40%") + " left (" + isolated("5h") + ")" + dot +
-              "Resets in 2 hr, 59 min",
-          "Updated 1 min. ago"}},
+          "  " + isolated("40%") + " left (" + isolated("5h") + ")" + dot + "Resets in " +
+              isolated("2 hr, 59 min"),
+          "Updated " + isolated("1 min. ago")}},
         {"balances, each with its label", withBalance, std::nullopt,
          withAlpha({"  " + isolated("Credit") + ": " + isolated("12.5 USD"),
-                    "  " + isolated("Tokens") + ": Balance unknown"})},
+                    "  " + isolated("Tokens") + ": " + isolated("Balance unknown")})},
         {"a report older than the snapshot says its own age", oneStale, std::nullopt,
-         withAlpha({"  Data out of date" + dot + "Updated 3 hr. ago"})},
+         withAlpha({"  Data out of date" + dot + "Updated " + isolated("3 hr. ago")})},
         {"nothing published",
          QuotaSnapshot::empty(),
          std::nullopt,

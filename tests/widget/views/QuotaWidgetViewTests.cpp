@@ -184,9 +184,10 @@ TEST_F(QuotaWidgetViewTest, RightToLeftLanguagesMirrorTheWidget) {
 }
 
 // With the shipped tables: a language written right to left mirrors the widget and speaks
-// with its own words and digits, not with English ones. Persian and Urdu set a window's label
+// with its own words and digits, not with English ones. Every language sets a window's label
 // apart (first strong isolate) so that a label in Latin letters keeps its own order and "5
-// hours" does not read "hours 5" inside the parentheses.
+// hours" does not read "hours 5" inside the parentheses; Persian and Urdu, whose tables set it
+// apart themselves, get one isolate, not two.
 TEST(QuotaWidgetViewShipped, EachLanguageDrawsInItsDirectionWithItsOwnTexts) {
     const struct {
         const char* locale;
@@ -195,9 +196,8 @@ TEST(QuotaWidgetViewShipped, EachLanguageDrawsInItsDirectionWithItsOwnTexts) {
         std::string figure;
         std::string sourceLine;
     } cases[] = {
-        {"fa", views::LayoutDirection::rightToLeft, "سهمیه", "۷۲٪",
-         "باقی‌مانده (\u2068Week\u2069)"},
-        {"ur", views::LayoutDirection::rightToLeft, "کوٹا", "72%", "باقی (\u2068Week\u2069)"},
+        {"fa", views::LayoutDirection::rightToLeft, "سهمیه", "۷۲٪", "باقی‌مانده (Week)"},
+        {"ur", views::LayoutDirection::rightToLeft, "کوٹا", "72%", "باقی (Week)"},
         {"ar", views::LayoutDirection::rightToLeft, "الحصة", "٧٢٪؜", "المتبقي (Week)"},
         {"th", views::LayoutDirection::leftToRight, "โควตา", "72%", "เหลือ (Week)"},
         {"hi", views::LayoutDirection::leftToRight, "कोटा", "72%", "शेष (Week)"},
@@ -227,6 +227,7 @@ TEST(QuotaWidgetViewShipped, EachLanguageDrawsInItsDirectionWithItsOwnTexts) {
         ASSERT_NE(provider, nullptr);
         EXPECT_EQ(title->direction, given.direction);
         EXPECT_EQ(source->direction, given.direction);
+        EXPECT_NE(source->text->find("(\u2068Week\u2069)"), std::string::npos) << *source->text;
         // The title stands at the trailing edge, the column's texts start at the leading one.
         if (given.direction == views::LayoutDirection::rightToLeft) {
             EXPECT_DOUBLE_EQ(title->frame.minX(), 12);
