@@ -11,6 +11,7 @@
 #include <unicode/measure.h>
 #include <unicode/nounit.h>
 #include <unicode/numberformatter.h>
+#include <unicode/plurrule.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -152,16 +153,25 @@ std::string PercentFormatStyle::format(double percentage) const {
     return withoutSignOfZero(plainNumber(percentage, digits)) + "%";
 }
 
+namespace {
+
+number::LocalizedNumberFormatter decimalFormatter(const DecimalFormatStyle& style) {
+    const int minimum = std::clamp(style.minimumFractionLength, 0, maximumFractionDigits);
+    const int maximum = std::clamp(style.maximumFractionLength, minimum, maximumFractionDigits);
+    return number::NumberFormatter::withLocale(formattingLocale(style.locale))
+        .precision(number::Precision::minMaxFraction(minimum, maximum))
+        .roundingMode(UNUM_ROUND_HALFEVEN)
+        .grouping(UNUM_GROUPING_AUTO)
+        .sign(UNUM_SIGN_NEGATIVE);  // as for percentages: no "-0"
+}
+
+}  // namespace
+
 std::string DecimalFormatStyle::format(double value) const {
     const int minimum = std::clamp(minimumFractionLength, 0, maximumFractionDigits);
     const int maximum = std::clamp(maximumFractionLength, minimum, maximumFractionDigits);
-    const auto formatter = number::NumberFormatter::withLocale(formattingLocale(locale))
-                               .precision(number::Precision::minMaxFraction(minimum, maximum))
-                               .roundingMode(UNUM_ROUND_HALFEVEN)
-                               .grouping(UNUM_GROUPING_AUTO)
-                               .sign(UNUM_SIGN_NEGATIVE);  // as for percentages: no "-0"
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = formatter.formatDouble(value, status).toString(status);
+    const icu::UnicodeString text = decimalFormatter(*this).formatDouble(value, status).toString(status);
     if (U_SUCCESS(status)) return utf8(text);
 
     // Rounded to the maximum, then trailing zeros dropped down to the minimum.
@@ -172,6 +182,16 @@ std::string DecimalFormatStyle::format(double value) const {
     while (plain.size() > shortest && plain.back() == '0') plain.pop_back();
     if (plain.back() == '.') plain.pop_back();
     return plain;
+}
+
+std::string DecimalFormatStyle::pluralCategory(double value) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const number::FormattedNumber formatted = decimalFormatter(*this).formatDouble(value, status);
+    const std::unique_ptr<icu::PluralRules> rules(
+        icu::PluralRules::forLocale(formattingLocale(locale), status));
+    if (U_FAILURE(status) || !rules) return "other";
+    const icu::UnicodeString category = rules->select(formatted, status);
+    return U_SUCCESS(status) ? utf8(category) : "other";
 }
 
 DateFormatStyle DateFormatStyle::monthDayHourMinute(Locale locale, TimeZone timeZone) {

@@ -53,6 +53,12 @@ struct DecimalFormatStyle {
     int maximumFractionLength = 2;
 
     [[nodiscard]] std::string format(double value) const;
+
+    // The plural category of the value as `format` writes it, in the locale's rules: "zero",
+    // "one", "two", "few", "many" or "other" (CLDR's names). The digits shown decide: in
+    // English 1 is "one" but 1.5 and 1.00 are "other"; in French 0.5 and 1.5 are "one"; in
+    // Czech 0.5 is "many". "other" should ICU fail.
+    [[nodiscard]] std::string pluralCategory(double value) const;
 };
 
 // A moment written with the locale's own pattern for the fields that `skeleton` names (ICU

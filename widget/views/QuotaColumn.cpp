@@ -21,11 +21,13 @@ void append(std::vector<views::View>& to, std::vector<views::View> more) {
 }
 
 // The unit beside a balance: the two currency codes upper-cased, any other unit looked up as
-// a key (and shown as written without an entry).
-std::string unitLabel(const std::string& unit, const QuotaWidgetStrings& strings) {
+// a key in the plural form of the amount's category ("1 token", "2 tokens"), and shown as
+// written without an entry.
+std::string unitLabel(const std::string& unit, std::string_view category,
+                      const QuotaWidgetStrings& strings) {
     if (unit == "usd") return "USD";
     if (unit == "cny") return "CNY";
-    return strings.text(unit);
+    return strings.pluralText(unit, category);
 }
 
 }  // namespace
@@ -53,8 +55,9 @@ std::optional<BalanceFigure> balanceFigure(const QuotaBalance& balance,
     if (!balance.remaining) return std::nullopt;
     const platform::DecimalFormatStyle amount{
         .locale = strings.locale, .minimumFractionLength = 0, .maximumFractionLength = 2};
-    return BalanceFigure{.amount = amount.format(*balance.remaining),
-                         .unit = unitLabel(balance.unit, strings)};
+    return BalanceFigure{
+        .amount = amount.format(*balance.remaining),
+        .unit = unitLabel(balance.unit, amount.pluralCategory(*balance.remaining), strings)};
 }
 
 views::View QuotaColumn::secondary(std::string text, TextStyle style) const {

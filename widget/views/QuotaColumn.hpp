@@ -53,7 +53,8 @@ platform::views::View placeholderDash();
 [[nodiscard]] int remainingWholePercent(double remaining);
 
 // A balance's amount and unit as the column writes them: the amount with up to two fraction
-// digits in the locale's digits and grouping, the unit as its label.
+// digits in the locale's digits and grouping, the unit as its label in the amount's plural
+// form.
 struct BalanceFigure {
     std::string amount;
     std::string unit;
