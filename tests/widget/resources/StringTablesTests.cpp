@@ -8,6 +8,9 @@
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
 #include <unicode/strenum.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <array>
@@ -274,6 +277,91 @@ TEST(StringTables, HoldEveryKeyWithTheArgumentsItIsFormattedWith) {
     for (const std::string& localization : folders) {
         SCOPED_TRACE(localization);
         expectCompleteTable(localization);
+    }
+}
+
+// Whether every colon, semicolon, exclamation and question mark in a French text follows a
+// narrow no-break space, the one space French sets before them.
+bool spacedAsFrench(std::string_view text) {
+    constexpr std::string_view narrowNoBreakSpace = "\u202F";
+    for (std::size_t at = text.find_first_of(":;!?"); at != std::string_view::npos;
+         at = text.find_first_of(":;!?", at + 1)) {
+        if (!text.substr(0, at).ends_with(narrowNoBreakSpace)) return false;
+    }
+    return true;
+}
+
+// Whether a Chinese text keeps a space between Han characters and Latin letters, digits or an
+// argument (which may hold either, such as "5 hours" or a date).
+bool spacedAsChinese(std::string_view text) {
+    std::string arguments;  // the text with each argument as one Latin letter
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '%') {
+            const std::size_t end = text.find_first_not_of("0123456789$", at + 1);
+            if (end != std::string_view::npos && text[end] == '@') {
+                arguments += 'A';
+                at = end + 1;
+                continue;
+            }
+        }
+        arguments += text[at++];
+    }
+    enum class Kind { han, latin, other };
+    const icu::UnicodeString characters = icu::UnicodeString::fromUTF8(arguments);
+    Kind previous = Kind::other;
+    for (int32_t at = 0; at < characters.length(); at = characters.moveIndex32(at, 1)) {
+        const UChar32 character = characters.char32At(at);
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(character, &status);
+        const Kind kind = script == USCRIPT_HAN                             ? Kind::han
+                          : script == USCRIPT_LATIN || u_isdigit(character) ? Kind::latin
+                                                                            : Kind::other;
+        if ((previous == Kind::han && kind == Kind::latin) ||
+            (previous == Kind::latin && kind == Kind::han)) {
+            return false;
+        }
+        previous = kind;
+    }
+    return true;
+}
+
+using SpacingRule = bool (*)(std::string_view);
+
+TEST(StringTables, SpacingRulesFindMissingAndWrongSpaces) {
+    const struct {
+        SpacingRule rule;
+        std::string_view text;
+        bool spaced;
+    } cases[] = {
+        {spacedAsFrench, "R\u00E9init.\u202F: %@", true},
+        {spacedAsFrench, "Pr\u00EAt\u202F? Oui\u202F!", true},
+        {spacedAsFrench, "Quitter", true},
+        {spacedAsFrench, "R\u00E9init.\u00A0: %@", false},  // a full no-break space
+        {spacedAsFrench, "%1$@ : %2$@", false},
+        {spacedAsFrench, "%1$@: %2$@", false},
+        {spacedAsChinese, "%@ \u989D\u5EA6\u5269\u4F59", true},        // %@ 额度剩余
+        {spacedAsChinese, "\u5269\u4F59 %2$@\uFF08%1$@\uFF09", true},  // 剩余 %2$@（%1$@）
+        {spacedAsChinese, "%1$@\uFF1A%2$@", true},                     // %1$@：%2$@
+        {spacedAsChinese, "%@\u989D\u5EA6\u5269\u4F59", false},        // %@额度剩余
+        {spacedAsChinese, "\u5DF2\u7528%@", false},                    // 已用%@
+        {spacedAsChinese, "%1$@\u91CD\u7F6E\uFF08%2$@\u540E\uFF09", false},  // %1$@重置（%2$@后）
+        {spacedAsChinese, "Oru\u989D\u5EA6", false},                         // Oru额度
+        {spacedAsChinese, "5\u5C0F\u65F6", false},                           // 5小时
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.text);
+        EXPECT_EQ(given.rule(given.text), given.spaced);
+    }
+}
+
+TEST(StringTables, SpaceAsTheirLanguagesSetIt) {
+    const std::pair<std::string, SpacingRule> rules[] = {
+        {"fr", spacedAsFrench}, {"zh-Hans", spacedAsChinese}, {"zh-Hant", spacedAsChinese}};
+    for (const auto& [localization, rule] : rules) {
+        SCOPED_TRACE(localization);
+        const std::optional<platform::StringsTable> table = tableOf(localization);
+        ASSERT_TRUE(table.has_value());
+        for (const auto& [key, text] : *table) EXPECT_TRUE(rule(text)) << key << ": " << text;
     }
 }
 
