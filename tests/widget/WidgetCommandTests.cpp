@@ -16,6 +16,7 @@
 #include "support/WorkedExample.hpp"
 
 #include <gtest/gtest.h>
+#include <boost/json.hpp>
 
 #include <sys/stat.h>
 
@@ -508,6 +509,63 @@ TEST_F(WidgetCommand, ZeroPercentHasNoSign) {
         EXPECT_NE(described.find(shown("0%")), std::string::npos) << described;
         EXPECT_NE(described.find(shown("0% left (Week)")), std::string::npos);
         EXPECT_EQ(described.find("-0"), std::string::npos);
+    }
+}
+
+// A balance's unit takes the plural form of its amount as shown, by the language's own rules
+// (CLDR's categories): the widget draws the amount, then the unit under it.
+TEST_F(WidgetCommand, UnitsTakeThePluralFormOfTheirAmount) {
+    const std::vector<double> amounts{0, 1, 2, 5, 11, 21, 0.5};
+    const struct {
+        const char* language;
+        std::vector<std::string> units;  // for each amount, in order
+    } cases[] = {
+        {"en", {"tokens", "token", "tokens", "tokens", "tokens", "tokens", "tokens"}},
+        {"fr", {"jeton", "jeton", "jetons", "jetons", "jetons", "jetons", "jeton"}},
+        {"ru", {"токенов", "токен", "токена", "токенов", "токенов", "токен", "токена"}},
+        {"pl", {"tokenów", "token", "tokeny", "tokenów", "tokenów", "tokenów", "tokena"}},
+        {"ar", {"رمز", "رمز", "رمزان", "رموز", "رمزًا", "رمزًا", "رمز"}},
+        {"cs", {"tokenů", "token", "tokeny", "tokenů", "tokenů", "tokenů", "tokenu"}},
+    };
+    // The medium widget shows two accounts: two amounts a snapshot.
+    const auto account = [](std::size_t index, double amount) {
+        const std::string id = "a" + std::to_string(index);
+        return R"({"id":")" + id + R"(","hostName":"h","providerName":")" + id +
+               R"(","status":"available","windows":[],"balances":[{"id":"b","label":"L",)"
+               R"("remaining":)" +
+               std::to_string(amount) + R"(,"unit":"tokens"}]})";
+    };
+    for (const auto& given : cases) {
+        for (std::size_t first = 0; first < amounts.size(); first += 2) {
+            const std::size_t second = std::min(first + 1, amounts.size() - 1);
+            SCOPED_TRACE(std::string(given.language) + " " + std::to_string(amounts[first]));
+            const std::string document = R"({"updatedAt":1767225600000,"hostCount":1,"locale":")" +
+                                         std::string(given.language) + R"(","reports":[)" +
+                                         account(first, amounts[first]) + "," +
+                                         account(second, amounts[second]) + "]}";
+            ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, document).exitStatus, 0);
+            const auto described =
+                run(ORU_WIDGET_EXECUTABLE, {"describe", "--family", "medium", "--scheme", "light",
+                                            "--now", "2026-01-01T00:01:00Z"});
+            ASSERT_EQ(described.exitStatus, 0) << described.standardError;
+            // The texts in drawing order: each amount's unit is the text after "L"'s amount.
+            std::vector<std::string> texts;
+            std::function<void(const boost::json::value&)> collect =
+                [&](const boost::json::value& node) {
+                    const auto& object = node.as_object();
+                    if (const auto* text = object.if_contains("text")) {
+                        texts.emplace_back(text->as_string());
+                    }
+                    for (const auto& child : object.at("children").as_array()) collect(child);
+                };
+            collect(boost::json::parse(described.standardOutput));
+            std::vector<std::string> units;
+            for (std::size_t at = 0; at + 2 < texts.size(); ++at) {
+                if (texts[at] == "L") units.push_back(texts[at + 2]);
+            }
+            const std::vector<std::string> expected{given.units[first], given.units[second]};
+            EXPECT_EQ(units, expected) << described.standardOutput;
+        }
     }
 }
 
