@@ -171,7 +171,8 @@ std::string DecimalFormatStyle::format(double value) const {
     const int minimum = std::clamp(minimumFractionLength, 0, maximumFractionDigits);
     const int maximum = std::clamp(maximumFractionLength, minimum, maximumFractionDigits);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = decimalFormatter(*this).formatDouble(value, status).toString(status);
+    const icu::UnicodeString text =
+        decimalFormatter(*this).formatDouble(value, status).toString(status);
     if (U_SUCCESS(status)) return utf8(text);
 
     // Rounded to the maximum, then trailing zeros dropped down to the minimum.
