@@ -181,6 +181,8 @@ MeasuredText PangoTextMeasurer::measureWhole(const TextLayoutRequest& request) c
     MeasuredText measured;
     measured.size = Size{static_cast<double>(logical.width) / PANGO_SCALE,
                          static_cast<double>(logical.height) / PANGO_SCALE};
+    measured.firstBaseline =
+        static_cast<double>(pango_layout_get_baseline(layout.get()) - logical.y) / PANGO_SCALE;
     if (!pango_layout_is_ellipsized(layout.get())) {
         measured.shown = request.text;
         return measured;

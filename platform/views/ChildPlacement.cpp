@@ -23,7 +23,8 @@ double horizontalOffset(double container, double child, HorizontalAlignment alig
 
 double verticalOffset(double container, double child, VerticalAlignment alignment) {
     switch (alignment) {
-        case VerticalAlignment::top: return 0;
+        case VerticalAlignment::top:
+        case VerticalAlignment::firstTextBaseline: return 0;
         case VerticalAlignment::center: return (container - child) / 2;
         case VerticalAlignment::bottom: return container - child;
     }

@@ -47,7 +47,9 @@ struct EdgeInsets {
 };
 
 enum class HorizontalAlignment { leading, center, trailing };
-enum class VerticalAlignment { top, center, bottom };
+// `firstTextBaseline` aligns a horizontal stack's children on the baseline of their first text
+// (a child without one on its bottom edge); elsewhere it places as `top` does.
+enum class VerticalAlignment { top, center, bottom, firstTextBaseline };
 
 struct Alignment {
     HorizontalAlignment horizontal = HorizontalAlignment::center;

@@ -9,6 +9,16 @@
 #include <string_view>
 
 namespace oru::platform::views {
+
+std::optional<double> firstBaselineOf(const LaidOutView& node) {
+    if (node.firstBaseline) return node.firstBaseline;
+    for (const LaidOutView& child : node.children) {
+        if (const auto baseline = firstBaselineOf(child)) {
+            return child.frame.origin.y - node.frame.origin.y + *baseline;
+        }
+    }
+    return std::nullopt;
+}
 namespace {
 
 std::string_view nameOf(TextStyle style) {

@@ -30,6 +30,8 @@ struct LaidOutView {
     LayoutDirection direction = LayoutDirection::leftToRight;
     // The language of the text, as a locale identifier; empty: the renderer's own.
     std::string language;
+    // Its first line's baseline, down from the node's top.
+    std::optional<double> firstBaseline;
 
     // Text colour for text nodes, fill colour for shapes.
     std::optional<Color> color;
@@ -44,6 +46,10 @@ struct LaidOutView {
 
     std::vector<LaidOutView> children;
 };
+
+// The baseline of the first text in the node (itself, or its first descendant with text in
+// drawing order), down from the node's top; none without text.
+[[nodiscard]] std::optional<double> firstBaselineOf(const LaidOutView& node);
 
 // The tree as JSON: every node with "type", "frame" {x, y, width, height} and "children", and
 // where they apply "text", "font", "color" ("#RRGGBB"), "lineLimit", "url",

@@ -102,16 +102,35 @@ LaidOutView placeInStack(std::vector<LaidOutView> children, const StackNode& sta
         total += axis.along(child.frame.size);
         thickness = std::max(thickness, axis.across(child.frame.size));
     }
+    // On one baseline: each child as far down as the deepest baseline asks.
+    const bool onBaseline =
+        axis.horizontal && stack.verticalAlignment == VerticalAlignment::firstTextBaseline;
+    std::vector<double> tops(children.size(), 0);
+    if (onBaseline) {
+        double deepest = 0;
+        for (const LaidOutView& child : children) {
+            deepest = std::max(deepest, firstBaselineOf(child).value_or(child.frame.size.height));
+        }
+        thickness = 0;
+        for (std::size_t index = 0; index < children.size(); ++index) {
+            const LaidOutView& child = children[index];
+            tops[index] = deepest - firstBaselineOf(child).value_or(child.frame.size.height);
+            thickness = std::max(thickness, tops[index] + child.frame.size.height);
+        }
+    }
 
     LaidOutView node{.type = axis.horizontal ? "HStack" : "VStack"};
     node.frame.size = axis.size(total, thickness);
     const bool rightToLeft = direction == LayoutDirection::rightToLeft;
     double position = 0;
-    for (LaidOutView& child : children) {
+    for (std::size_t index = 0; index < children.size(); ++index) {
+        LaidOutView& child = children[index];
         const Size size = child.frame.size;
         if (axis.horizontal) {
             const double x = rightToLeft ? total - position - size.width : position;
-            moveBy(child, x, verticalOffset(thickness, size.height, stack.verticalAlignment));
+            moveBy(child, x,
+                   onBaseline ? tops[index]
+                              : verticalOffset(thickness, size.height, stack.verticalAlignment));
         } else {
             moveBy(child,
                    horizontalOffset(thickness, size.width, stack.horizontalAlignment, direction),

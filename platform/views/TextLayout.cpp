@@ -3,6 +3,7 @@
 #include "platform/foundation/OneLineText.hpp"
 #include "platform/views/PassMeasurements.hpp"
 #include "platform/views/StackLayout.hpp"
+#include "platform/views/TextShortening.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -45,17 +46,47 @@ LaidOutView lay(const Layouter& layouter, const TextNode& text, ProposedSize pro
     if (width && std::isinf(*width)) width.reset();
     if (width) width = std::max(0.0, *width);
     const std::optional<int> lineLimit = text.isImage ? std::nullopt : environment.lineLimit;
+    const bool oneLine = lineLimit && *lineLimit <= 1;
+    TextRange part{0, content.size()};
+    if (text.shortenable && text.shortenable->end <= content.size() &&
+        text.shortenable->begin <= text.shortenable->end) {
+        part = *text.shortenable;
+    }
     // A text of one line shows its line breaks, and any other control character, as
     // spaces, so it stays one line high.
-    if (lineLimit && *lineLimit <= 1) content = oneLineText(content);
+    if (oneLine) {
+        const std::string before = oneLineText(std::string_view(content).substr(0, part.begin));
+        const std::string inside =
+            oneLineText(std::string_view(content).substr(part.begin, part.size()));
+        content = before + inside + oneLineText(std::string_view(content).substr(part.end));
+        part = TextRange{before.size(), before.size() + inside.size()};
+    }
 
-    MeasuredText measured = layouter.measurements().measure(
-        TextLayoutRequest{std::move(content), font, width, lineLimit, environment.layoutDirection,
-                          layouter.visibleArea(), environment.locale.identifier});
+    TextLayoutRequest request{std::move(content),
+                              font,
+                              width,
+                              lineLimit,
+                              environment.layoutDirection,
+                              layouter.visibleArea(),
+                              environment.locale.identifier};
+    // A line too short for the text loses the end of its shortenable part, not of the line.
+    if (oneLine && width && !text.isImage) {
+        const auto widthOf = [&](std::string_view candidate) {
+            TextLayoutRequest line = request;
+            line.text = std::string(candidate);
+            line.width.reset();
+            return layouter.measurements().measure(line).size.width;
+        };
+        if (auto shortened = shortenedToFit(request.text, part, *width, widthOf)) {
+            request.text = std::move(*shortened);
+        }
+    }
+    MeasuredText measured = layouter.measurements().measure(request);
 
     LaidOutView node{.type = text.isImage ? "Image" : "Text"};
     node.frame.size = measured.size;
     node.text = std::move(measured.shown);
+    node.firstBaseline = measured.firstBaseline;
     node.font = font;
     node.lineLimit = lineLimit;
     node.direction = environment.layoutDirection;

@@ -33,9 +33,10 @@ std::size_t afterCodePoints(std::string_view text, std::size_t from, std::size_t
     return offset;
 }
 
-// The byte length of the first `clusters` grapheme clusters of `text` (all of it when it has
-// no more), a cluster of more than `longestClusterCodePoints` cut after as many. The clusters
-// are found in place, in a beginning of the text twice as long as before until it holds them.
+}  // namespace
+
+// The clusters are found in place, in a beginning of the text twice as long as before until
+// it holds them.
 std::size_t graphemePrefixLength(std::string_view text, std::size_t clusters) {
     if (clusters == 0) return 0;
     for (std::size_t looked = std::min(text.size(), 8 * clusters);;
@@ -64,8 +65,6 @@ std::size_t graphemePrefixLength(std::string_view text, std::size_t clusters) {
         }
     }
 }
-
-}  // namespace
 
 std::size_t visibleTextLength(const TextLayoutRequest& request, double lineHeight, double advance) {
     const std::optional<double> lineWidth =

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace oru::platform::views {
 
@@ -35,7 +36,13 @@ struct TextLayoutRequest {
 struct MeasuredText {
     Size size;          // never wider than the widest line
     std::string shown;  // the text as it will be drawn (cut with "…" when it did not fit)
+    // The first line's baseline, down from the text's top.
+    double firstBaseline = 0;
 };
+
+// The byte length of the first `clusters` grapheme clusters of `text` (all of it when it has
+// no more), a cluster of more than 31 code points cut after its 31st (see below).
+std::size_t graphemePrefixLength(std::string_view text, std::size_t clusters);
 
 // How much of a request's text can be seen if no glyph is narrower than `advance` points, as
 // a byte length of its beginning that ends at a grapheme cluster boundary: no more lines than

@@ -148,6 +148,10 @@ View Text(std::string verbatim) {
     return makeView(TextNode{std::move(verbatim)});
 }
 
+View Text(std::string verbatim, platform::TextRange shortenable) {
+    return makeView(TextNode{.content = std::move(verbatim), .shortenable = shortenable});
+}
+
 View Text(LocalizedStringKey key) {
     return makeView(TextNode{std::move(key)});
 }

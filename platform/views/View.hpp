@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Locale.hpp"
+#include "platform/foundation/TextRange.hpp"
 #include "platform/views/Color.hpp"
 #include "platform/views/Font.hpp"
 #include "platform/views/Geometry.hpp"
@@ -165,6 +166,9 @@ struct TextNode {
     std::variant<std::string, LocalizedStringKey> content;
     // A system image drawn as a glyph of the text's font.
     bool isImage = false;
+    // The part of a verbatim text that a line too short for it shortens (TextShortening.hpp);
+    // none: the whole text.
+    std::optional<platform::TextRange> shortenable;
 };
 
 struct LabelNode {
@@ -266,6 +270,8 @@ View HStack(VerticalAlignment alignment, std::optional<double> spacing, View con
 View Spacer(std::optional<double> minLength = {});
 // The string shown unchanged.
 View Text(std::string verbatim);
+// The same, with the part of it that a line too short for it shortens.
+View Text(std::string verbatim, platform::TextRange shortenable);
 // The key's string in the environment's bundle; the key itself without a bundle.
 View Text(LocalizedStringKey key);
 // A system image followed by the title, 4 points apart. Known images: "command" (drawn as

@@ -73,7 +73,8 @@ private:
                                                             : std::string_view(line.cut);
             widest = std::max(widest, widthOf(drawn));
         }
-        return MeasuredText{Size{widest, static_cast<double>(lines.size()) * lineHeight}, shown};
+        return MeasuredText{Size{widest, static_cast<double>(lines.size()) * lineHeight}, shown,
+                            0.8 * lineHeight};
     }
 
     // A line as a part of the text, or, for a cut line, the text drawn instead.

@@ -471,7 +471,7 @@ TEST_F(WidgetCommand, DrawsAndDescribesTheCurrentEntry) {
                   R"({"type":"Widget","frame":{"x":0,"y":0,"width":364,"height":170})", 0),
               0U)
         << described.standardOutput.substr(0, 200);
-    EXPECT_NE(described.standardOutput.find(R"("text":"Beta")"), std::string::npos);
+    EXPECT_NE(described.standardOutput.find("\"text\":\"\u2068Beta\u2069\""), std::string::npos);
     EXPECT_NE(described.standardOutput.find("#26272B"), std::string::npos);
 
     // Nothing is written when the picture cannot be.
@@ -509,6 +509,61 @@ TEST_F(WidgetCommand, ZeroPercentHasNoSign) {
         EXPECT_NE(described.find(shown("0%")), std::string::npos) << described;
         EXPECT_NE(described.find(shown("0% left (Week)")), std::string::npos);
         EXPECT_EQ(described.find("-0"), std::string::npos);
+    }
+}
+
+// In a right-to-left widget, Latin values keep their own order and are cut at their own end:
+// a window's label is set apart inside its line ("(5 hours)", not "(hours 5)"), a provider's
+// name too long for its column ends with the ellipsis inside its isolate, where the name is
+// read to end, and a second window's label too long for its line is cut without taking the
+// line's figure or its closing parenthesis.
+TEST_F(WidgetCommand, RightToLeftLinesKeepLatinValuesWholeAndInOrder) {
+    const std::string fsi = "\u2068";
+    const std::string pdi = "\u2069";
+    const struct {
+        const char* language;
+        std::string firstLine;   // the first window's line, whole
+        std::string secondLine;  // how the second window's line starts, up to its label
+        std::string figure;      // the second window's figure
+    } cases[] = {
+        {"ar", "المتبقي (" + fsi + "5 hours" + pdi + ")", "المتبقي " + fsi, "١٠٠٪؜"},
+        {"he", "נותר (" + fsi + "5 hours" + pdi + ")", "נותרו " + fsi, "100%"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.language);
+        const std::string document =
+            R"({"updatedAt":1767225600000,"hostCount":1,"locale":")" + std::string(given.language) +
+            R"(","reports":[{"id":"a","hostName":"h","providerName":)"
+            R"("Contoso Frontier Laboratories International","status":"available","balances":[],)"
+            R"("windows":[{"id":"w","label":"5 hours","usedPct":40},)"
+            R"j({"id":"r","label":"Rolling 5-hour window (all models)","usedPct":0}]}]})j";
+        ASSERT_EQ(run(ORU_BRIDGE_EXECUTABLE, {}, document).exitStatus, 0);
+        const auto described =
+            run(ORU_WIDGET_EXECUTABLE, {"describe", "--family", "small", "--scheme", "light",
+                                        "--now", "2026-01-01T00:01:00Z"});
+        ASSERT_EQ(described.exitStatus, 0) << described.standardError;
+        std::vector<std::string> texts;
+        std::function<void(const boost::json::value&)> collect =
+            [&](const boost::json::value& node) {
+                const auto& object = node.as_object();
+                if (const auto* text = object.if_contains("text")) {
+                    texts.emplace_back(text->as_string());
+                }
+                for (const auto& child : object.at("children").as_array()) collect(child);
+            };
+        collect(boost::json::parse(described.standardOutput));
+        const std::string all = ::testing::PrintToString(texts);
+
+        EXPECT_NE(std::ranges::find(texts, given.firstLine), texts.end()) << all;
+        const auto name = std::ranges::find_if(
+            texts, [&](const std::string& text) { return text.starts_with(fsi + "Contoso"); });
+        ASSERT_NE(name, texts.end()) << all;
+        EXPECT_TRUE(name->ends_with("\u2026" + pdi)) << *name;
+        const auto second = std::ranges::find_if(
+            texts, [&](const std::string& text) { return text.starts_with(given.secondLine); });
+        ASSERT_NE(second, texts.end()) << all;
+        EXPECT_NE(second->find(fsi + given.figure + pdi), std::string::npos) << *second;
+        EXPECT_TRUE(second->ends_with("\u2026" + pdi + ")")) << *second;
     }
 }
 
@@ -807,7 +862,8 @@ std::vector<std::string> describedTexts(const std::string& dump, const std::stri
 
 // Two reports with a text of about a million bytes each: the first as its window's label (one
 // line), the second as its balance's label (wrapping). The widget draws them, cut to what fits:
-// the label's line ends with the ellipsis, the balance's lines are the beginning of its text.
+// the label's line cuts the label, not its words, the balance's lines are the beginning of its
+// text.
 TEST_F(WidgetCommand, DrawsTextsOfAMillionBytesCutToWhatFits) {
     const struct {
         const char* name;
@@ -852,7 +908,7 @@ TEST_F(WidgetCommand, DrawsTextsOfAMillionBytesCutToWhatFits) {
                                           given.unit.substr(0, 5));
         EXPECT_EQ(texts.size(), 2U);
         if (texts.size() != 2) continue;
-        EXPECT_TRUE(texts[0].ends_with("\u2026"));
+        EXPECT_TRUE(texts[0].ends_with("\u2026 quota left")) << texts[0];
         EXPECT_LT(texts[0].size(), 10'000U);
         EXPECT_TRUE(text.starts_with(texts[1]));
         EXPECT_LT(texts[1].size(), text.size() / 10);

@@ -1,6 +1,7 @@
 #include "widget/views/QuotaColumn.hpp"
 
 #include "model/QuotaState.hpp"
+#include "platform/foundation/IsolatedText.hpp"
 #include "widget/views/QuotaMeterStyle.hpp"
 
 #include <cmath>
@@ -28,6 +29,15 @@ std::string unitLabel(const std::string& unit, std::string_view category,
     if (unit == "usd") return "USD";
     if (unit == "cny") return "CNY";
     return strings.pluralText(unit, category);
+}
+
+// A name from the snapshot (a provider, a plan, a host) as a text of its own direction: set
+// apart, so that a name in Latin letters in a right-to-left widget, cut, ends with the
+// ellipsis where it is read to end.
+views::View name(const std::string& value) {
+    const std::string isolated = platform::isolatedText(value);
+    constexpr std::size_t mark = std::string_view("\u2068").size();
+    return views::Text(isolated, platform::TextRange{mark, isolated.size() - mark});
 }
 
 }  // namespace
@@ -60,6 +70,14 @@ std::optional<BalanceFigure> balanceFigure(const QuotaBalance& balance,
         .unit = unitLabel(balance.unit, amount.pluralCategory(*balance.remaining), strings)};
 }
 
+views::View QuotaColumn::secondary(const ShortenableText& text, TextStyle style) const {
+    views::View view =
+        text.shortenable ? views::Text(text.text, *text.shortenable) : views::Text(text.text);
+    return std::move(view)
+        .font(views::Font::system(style))
+        .foregroundStyle(palette.color(Colors::secondaryText));
+}
+
 views::View QuotaColumn::secondary(std::string text, TextStyle style) const {
     return views::Text(std::move(text))
         .font(views::Font::system(style))
@@ -67,14 +85,21 @@ views::View QuotaColumn::secondary(std::string text, TextStyle style) const {
 }
 
 views::View QuotaColumn::body() const {
-    std::vector<views::View> header{views::Text(report.providerName)
-                                        .font(views::Font::system(TextStyle::headline))
-                                        .lineLimit(1)};
-    if (report.plan) header.push_back(secondary(*report.plan, TextStyle::caption2).lineLimit(1));
+    std::vector<views::View> header{
+        name(report.providerName).font(views::Font::system(TextStyle::headline)).lineLimit(1)};
+    if (report.plan) {
+        header.push_back(name(*report.plan)
+                             .font(views::Font::system(TextStyle::caption2))
+                             .foregroundStyle(palette.color(Colors::secondaryText))
+                             .lineLimit(1));
+    }
 
     std::vector<views::View> rows{
         views::HStack(views::VerticalAlignment::center, headerSpacing, std::move(header)),
-        secondary(report.hostName, TextStyle::caption2).lineLimit(1),
+        name(report.hostName)
+            .font(views::Font::system(TextStyle::caption2))
+            .foregroundStyle(palette.color(Colors::secondaryText))
+            .lineLimit(1),
     };
     append(rows, statusSection());
     return views::VStack(views::HorizontalAlignment::leading, columnSpacing, std::move(rows))
@@ -100,7 +125,7 @@ std::vector<views::View> QuotaColumn::windowSection() const {
     std::vector<views::View> children;
 
     if (const auto remaining = window.remaining(date)) {
-        const std::string source = strings.text("sourceRemaining", window.label);
+        const ShortenableText source = strings.shortenableText(0, "sourceRemaining", window.label);
         const std::string figure = remainingFigure(*remaining, strings);
         const QuotaMeterStyle meter{palette};
         children.push_back(views::Text(figure).font(
@@ -113,7 +138,7 @@ std::vector<views::View> QuotaColumn::windowSection() const {
                 .progressViewStyle([meter](const views::ProgressViewConfiguration& c) {
                     return meter.makeBody(c);
                 })
-                .accessibilityLabel(source)
+                .accessibilityLabel(source.text)
                 .accessibilityValue(figure));
     } else {
         children.push_back(placeholderDash());
@@ -125,7 +150,8 @@ std::vector<views::View> QuotaColumn::windowSection() const {
         const std::string moment =
             platform::DateFormatStyle::monthDayHourMinute(strings.locale, timeZone).format(*reset);
         children.push_back(
-            secondary(strings.text("resetsAt", moment), TextStyle::caption2).lineLimit(1));
+            secondary(strings.shortenableText(0, "resetsAt", moment), TextStyle::caption2)
+                .lineLimit(1));
     } else {
         children.push_back(secondary(strings.text("waiting"), TextStyle::caption2));
     }
@@ -133,10 +159,10 @@ std::vector<views::View> QuotaColumn::windowSection() const {
     if (report.windows.size() >= 2) {
         const QuotaWindow& second = report.windows[1];
         if (const auto remaining = second.remaining(date)) {
-            children.push_back(
-                secondary(strings.text("sourceAmount", second.label, strings.percent(*remaining)),
-                          TextStyle::caption2)
-                    .lineLimit(1));
+            children.push_back(secondary(strings.shortenableText(0, "sourceAmount", second.label,
+                                                                 strings.percent(*remaining)),
+                                         TextStyle::caption2)
+                                   .lineLimit(1));
         }
     }
     return children;

@@ -40,6 +40,8 @@ private:
     [[nodiscard]] std::vector<platform::views::View> balanceSection() const;
     [[nodiscard]] platform::views::View secondary(std::string text,
                                                   platform::views::TextStyle style) const;
+    [[nodiscard]] platform::views::View secondary(const ShortenableText& text,
+                                                  platform::views::TextStyle style) const;
 };
 
 // The placeholder dash: a localizable key, so the widget's tables may give it another form.

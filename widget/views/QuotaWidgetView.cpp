@@ -25,8 +25,10 @@ views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& en
 
     std::vector<views::View> rows;
     if (medium) {
+        // "ORU" and the title on one baseline, whatever the title's script and its font's
+        // height.
         rows.push_back(views::HStack(
-            views::VerticalAlignment::center, std::nullopt,
+            views::VerticalAlignment::firstTextBaseline, std::nullopt,
             {views::Label(views::LocalizedStringKey{"ORU"}, "command")
                  .font(
                      views::Font::system(TextStyle::caption).withWeight(views::FontWeight::medium)),

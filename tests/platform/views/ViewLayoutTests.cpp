@@ -262,6 +262,52 @@ TEST(ViewLayout, ALineLimitCutsTheTextWithAnEllipsis) {
     }
 }
 
+// A one-line text too wide for its line loses the end of its shortenable part (a label in a
+// sentence), not of the line: the words and figures after the part stay, and the ellipsis
+// follows the part's last kept word without a space.
+TEST(ViewLayout, ALineTooShortShortensItsPartNotItsWords) {
+    const struct {
+        std::string text;
+        platform::TextRange part;
+        double width;
+        std::string shown;
+    } cases[] = {
+        {"(Weekly all models) 38%", {1, 18}, 200, "(Weekly all models) 38%"},  // fits
+        {"(Weekly all models) 38%", {1, 18}, 70, "(Weekly\u2026) 38%"},
+        {"(Weekly all models) 38%", {1, 18}, 45, "(We\u2026) 38%"},
+        // Not even the ellipsis fits beside the words: the line is cut as a whole.
+        {"(Weekly all models) 38%", {1, 18}, 30, "(Week\u2026"},
+        // Names cut after a word: no space before the ellipsis.
+        {"Northwind Traders", {0, 17}, 55, "Northwind\u2026"},
+        // An isolate the kept part opens is closed after the ellipsis.
+        {"<\u2067abc\u2069def>", {1, 13}, 30, "<\u2067a\u2026\u2069>"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(::testing::Message() << given.text << " in " << given.width);
+        const auto text = place(Text(given.text, given.part).lineLimit(1), {given.width, 100});
+        EXPECT_EQ(text.text, given.shown);
+        EXPECT_LE(text.frame.size.width, given.width);
+    }
+}
+
+// Children on one baseline: each text's first baseline at the same height, whatever its
+// font's size; a child without text stands on it with its bottom edge.
+TEST(ViewLayout, HorizontalStacksAlignChildrenOnTheirFirstBaseline) {
+    // Fixed metrics: a line is 1.2 times the size high, its baseline at 0.8 of the line.
+    const auto stack = place(
+        HStack(VerticalAlignment::firstTextBaseline, 0,
+               {Text("a").font(Font::system(10)), Text("b").font(Font::system(20)), box(4, 4)}),
+        {100, 100});
+    const auto baseline = [&](std::size_t index) {
+        const LaidOutView& child = at(stack, {index});
+        return child.frame.minY() + firstBaselineOf(child).value_or(child.frame.size.height);
+    };
+    EXPECT_DOUBLE_EQ(baseline(0), 0.8 * 24);
+    EXPECT_DOUBLE_EQ(baseline(1), 0.8 * 24);
+    EXPECT_DOUBLE_EQ(baseline(2), 0.8 * 24);
+    EXPECT_DOUBLE_EQ(stack.frame.size.height, 24);
+}
+
 // In a widget, a text far longer than can show is laid out as its visible beginning: a line
 // that is cut shows what the whole text would, and lines without a limit run past the widget's
 // bottom and stop there. The beginning ends between clusters (an accented letter here is two

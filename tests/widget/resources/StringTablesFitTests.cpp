@@ -112,5 +112,36 @@ TEST(StringTablesFit, OneLineTextsKeepTheirFigures) {
     }
 }
 
+// The medium widget's header: "ORU" and the title in the table's own script stand on one
+// baseline, with the project's fonts, whichever face the title's script takes.
+TEST(StringTablesFit, TheHeaderStandsOnOneBaseline) {
+    static const auto fonts = views::FontSet::load();
+    ASSERT_TRUE(fonts.has_value());
+    const views::PangoTextMeasurer measurer(*fonts);
+    const auto resources = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR);
+    for (const std::string& localization : localizations()) {
+        SCOPED_TRACE(localization);
+        const QuotaWidgetStrings strings(localization, resources, {"en"});
+        const QuotaSnapshot snapshot{
+            .updatedAt = 1767225600000, .hostCount = 1, .locale = localization};
+        const platform::WidgetRenderingEnvironment environment{
+            .widgetFamily = platform::WidgetFamily::systemMedium,
+            .mainBundle = resources,
+            .preferredLanguages = {"en"},
+            .timeZone = platform::TimeZone{"UTC"},
+        };
+        const auto tree = views::layout(
+            QuotaWidgetView{QuotaEntry{Date{Seconds{1767225660}}, snapshot}}.body(environment),
+            platform::displaySize(platform::WidgetFamily::systemMedium), measurer);
+        const auto* brand = testing::textNode(tree, strings.text("ORU"));
+        const auto* title = testing::textNode(tree, strings.text("title"));
+        ASSERT_NE(brand, nullptr);
+        ASSERT_NE(title, nullptr);
+        ASSERT_TRUE(brand->firstBaseline && title->firstBaseline);
+        EXPECT_NEAR(brand->frame.minY() + *brand->firstBaseline,
+                    title->frame.minY() + *title->firstBaseline, 0.01);
+    }
+}
+
 }  // namespace
 }  // namespace oru
