@@ -18,6 +18,7 @@ namespace oru::platform {
 struct WidgetRenderingEnvironment {
     WidgetFamily widgetFamily = WidgetFamily::systemSmall;
     views::ColorScheme colorScheme = views::ColorScheme::light;
+    views::ColorSchemeContrast colorSchemeContrast = views::ColorSchemeContrast::standard;
     // The widget's own resources.
     std::shared_ptr<const Bundle> mainBundle;
     // The user's languages, most preferred first.
