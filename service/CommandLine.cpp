@@ -30,7 +30,7 @@ struct CommandDeclaration {
     std::string_view name;
     std::string_view description;
     bool now = false;        // --now
-    bool placement = false;  // --family and --scheme, one each
+    bool placement = false;  // --family and --scheme, one each, and --contrast
     bool picture = false;    // --scale and --output FILE
 };
 
@@ -57,6 +57,15 @@ std::string schemeChoices(bool service, Spelling spelling) {
     std::vector<std::string_view> names;
     for (const auto& row : appearanceNames) {
         if (service || row.value != Appearance::automatic) names.push_back(row.name);
+    }
+    return alternatives(names, spelling);
+}
+
+// --contrast's values: the contrasts' names; a command draws in a fixed one.
+std::string contrastChoices(bool service, Spelling spelling) {
+    std::vector<std::string_view> names;
+    for (const auto& row : contrastNames) {
+        if (service || row.value != Contrast::automatic) names.push_back(row.name);
     }
     return alternatives(names, spelling);
 }
@@ -94,6 +103,10 @@ platform::CommandLineDeclaration declare(std::string_view program, const OutputK
                  .description = "an appearance to draw, repeatable (default auto, which follows\n"
                                 "the desktop)",
                  .repeatable = true},
+                {.name = "--contrast",
+                 .valueName = contrastChoices(true, Spelling::usage),
+                 .description = "the contrast to draw in (default auto, which follows the\n"
+                                "desktop)"},
                 {.name = "--once", .description = "draw once and end"},
             },
         .footer =
@@ -119,6 +132,9 @@ platform::CommandLineDeclaration declare(std::string_view program, const OutputK
             command.options.push_back({.name = "--scheme",
                                        .valueName = schemeChoices(false, Spelling::usage),
                                        .description = "the appearance (needed)"});
+            command.options.push_back({.name = "--contrast",
+                                       .valueName = contrastChoices(false, Spelling::usage),
+                                       .description = "the contrast (default normal)"});
         }
         if (declared.now) {
             command.options.push_back({.name = "--now",
@@ -168,6 +184,15 @@ std::expected<ServiceOptions, std::string> readServiceOptions(const platform::Gi
         }
         options.appearances.push_back(*appearance);
     }
+    // How the pictures are drawn, not whether: a contrast in the settings file asks a service
+    // that writes lines for a bar for no pictures.
+    if (const auto value = given.last("--contrast")) {
+        const auto contrast = contrastNamed(*value);
+        if (!contrast) {
+            return std::unexpected("--contrast is " + contrastChoices(true, Spelling::message));
+        }
+        options.contrast = *contrast;
+    }
     options.once = given.count("--once") > 0;
 
     const auto pictures = outputs.pictures->read(given);
@@ -211,6 +236,13 @@ std::expected<void, std::string> readCommandOptions(const CommandDeclaration& de
         return std::unexpected("--scheme is " + schemeChoices(false, Spelling::message));
     }
     invocation.scheme = schemeOf(*appearance, std::nullopt);
+    if (const auto contrastName = given.last("--contrast")) {
+        const auto contrast = contrastNamed(*contrastName);
+        if (!contrast || *contrast == Contrast::automatic) {
+            return std::unexpected("--contrast is " + contrastChoices(false, Spelling::message));
+        }
+        invocation.contrast = contrastOf(*contrast, std::nullopt);
+    }
     if (!declared.picture) return {};
     if (const auto text = given.last("--scale")) {
         const auto scale = readScale(*text);

@@ -39,6 +39,7 @@ struct Invocation {
     // render and describe:
     WidgetFamily family = WidgetFamily::systemSmall;
     platform::views::ColorScheme scheme = platform::views::ColorScheme::light;
+    platform::views::ColorSchemeContrast contrast = platform::views::ColorSchemeContrast::standard;
     double scale = 2;              // render: pixels per point of a PNG
     std::filesystem::path output;  // render: ".png" or ".svg"
     ServiceOptions service;        // the service's own options

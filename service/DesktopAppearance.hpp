@@ -1,8 +1,9 @@
 #pragma once
 
-// The desktop's preferred appearance, light or dark, as the freedesktop settings portal tells
-// it (the "color-scheme" key of the "org.freedesktop.appearance" namespace on the session
-// bus): 1 prefers dark, 2 prefers light, 0 states no preference.
+// The desktop's preferred appearance, as the freedesktop settings portal tells it in the
+// "org.freedesktop.appearance" namespace on the session bus: light or dark by the
+// "color-scheme" key (1 prefers dark, 2 prefers light, 0 states no preference), and the
+// contrast by the "contrast" key (1 asks for higher contrast, 0 states no preference).
 //
 // The asking is in the session bus's module (SessionBus.hpp), loaded only by a service that has
 // a placement following the desktop. Without a session bus, a portal or the key, no preference
@@ -31,15 +32,21 @@ public:
     [[nodiscard]] virtual std::optional<platform::views::ColorScheme> preferredColorScheme()
         const = 0;
 
+    // The contrast the desktop asks for; none when it states no preference or cannot be asked.
+    // Waits for the portal's answer for a bounded time.
+    [[nodiscard]] virtual std::optional<platform::views::ColorSchemeContrast> preferredContrast()
+        const = 0;
+
     // Calls `changed` from the thread's main loop (GLib's default main context) each time the
-    // portal announces a new preference. One observer at a time; a later call replaces it.
+    // portal announces a new preference, of the scheme or of the contrast. One observer at a
+    // time; a later call replaces it.
     virtual void observeChanges(std::function<void()> changed) = 0;
 };
 
 // What the module exports, under the name `desktopAppearanceModuleSymbol`, as a function of no
 // arguments returning a pointer to this (as `const void*`). Both sides are built together; the
 // version guards against a module left over from another build.
-inline constexpr int desktopAppearanceInterfaceVersion = 1;
+inline constexpr int desktopAppearanceInterfaceVersion = 2;
 inline constexpr const char* desktopAppearanceModuleSymbol = "oru_desktop_appearance_module";
 struct DesktopAppearanceModuleEntry {
     int interfaceVersion = 0;

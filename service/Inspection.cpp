@@ -67,6 +67,7 @@ WidgetRenderingEnvironment renderingEnvironment(const Invocation& invocation,
     return WidgetRenderingEnvironment{
         .widgetFamily = invocation.family,
         .colorScheme = invocation.scheme,
+        .colorSchemeContrast = invocation.contrast,
         .mainBundle = Bundle::main(),
         .preferredLanguages = preferredLanguages(environment),
         .timeZone = TimeZone::current(),

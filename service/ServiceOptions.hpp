@@ -1,7 +1,8 @@
 #pragma once
 
-// What the service is asked to do: the sizes and appearances it draws, whether it draws once,
-// and the outputs it shows the entry in, each with its own options.
+// What the service is asked to do: the sizes and appearances it draws, the contrast it draws
+// them in, whether it draws once, and the outputs it shows the entry in, each with its own
+// options.
 
 #include "platform/widgetkit/Timeline.hpp"
 #include "service/outputs/OutputKind.hpp"
@@ -16,6 +17,7 @@ struct ServiceOptions {
     // The sizes to draw; none named: every family the widget is offered in.
     std::vector<WidgetFamily> families;
     std::vector<Appearance> appearances{Appearance::automatic};
+    Contrast contrast = Contrast::automatic;
     bool once = false;  // draw the current entry and end
     // The kinds of output asked for, their options read, in the order the entry is shown in.
     std::vector<std::shared_ptr<const OutputKind>> outputs;

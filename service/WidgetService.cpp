@@ -43,6 +43,13 @@ struct MainLoopRelease {
     void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
 };
 
+// What of the desktop's appearance the placements follow: its scheme (a placement's appearance
+// is auto), its contrast (--contrast auto, and there are placements).
+struct DesktopFollowing {
+    bool scheme = false;
+    bool contrast = false;
+};
+
 // The service's state between two wake-ups: what it waits on, and the outputs it shows the
 // entry in. What it does at each wake-up, `ServiceLoop` decides; this carries it out. It lives
 // on the stack of `runWidgetService`; GLib's sources point at it and are removed before it goes.
@@ -50,12 +57,12 @@ class WidgetService {
 public:
     WidgetService(const platform::ServedWidget& widget, const ServiceOptions& options,
                   const ServiceContext& context, const DrawingResources& resources,
-                  bool followsDesktop)
+                  DesktopFollowing follows)
         : widget_(widget),
           options_(options),
           context_(context),
           resources_(resources),
-          followsDesktop_(followsDesktop),
+          follows_(follows),
           serviceLoop_(widget.kind, context.clock, [&widget] { return widget.timeline(); }) {}
 
     // Shows the entries in `output` too, after those added before it.
@@ -274,7 +281,7 @@ private:
     // The desktop is asked for its appearance only when a placement follows it. Without the
     // module that asks, such a placement is drawn as when the desktop states no preference.
     void connectAppearance() {
-        if (!followsDesktop_) return;
+        if (!follows_.scheme && !follows_.contrast) return;
         auto connected = connectDesktopAppearance(context_.sessionBusModuleLocations);
         if (!connected) {
             platform::reportProblem(context_.program, connected.error());
@@ -283,8 +290,14 @@ private:
         appearance_ = std::move(*connected);
     }
 
-    std::optional<platform::views::ColorScheme> readAppearance() const {
-        return appearance_ ? appearance_->preferredColorScheme() : std::nullopt;
+    // What the desktop prefers, of what the placements follow: a change of the rest draws
+    // nothing anew.
+    platform::PreferredAppearance readAppearance() const {
+        if (!appearance_) return {};
+        return {
+            .colorScheme = follows_.scheme ? appearance_->preferredColorScheme() : std::nullopt,
+            .contrast = follows_.contrast ? appearance_->preferredContrast() : std::nullopt,
+        };
     }
 
     // Shows what the loop asked for, or again to the outputs that failed to show what it asked
@@ -316,7 +329,8 @@ private:
     // succeed or another entry is shown.
     bool deliver() {
         const ShownEntry entry(widget_, shown_->timeline, shown_->request.entry,
-                               shown_->request.timeZone, shown_->request.preferredScheme,
+                               shown_->request.timeZone, shown_->request.preferred.colorScheme,
+                               contrastOf(options_.contrast, shown_->request.preferred.contrast),
                                resources_);
         std::vector<std::size_t> stillFailing;
         for (std::size_t index : failed_) {
@@ -361,7 +375,7 @@ private:
     const ServiceContext& context_;
     const DrawingResources& resources_;
     std::vector<std::unique_ptr<Output>> outputs_;
-    const bool followsDesktop_;
+    const DesktopFollowing follows_;
 
     std::unique_ptr<GMainLoop, MainLoopRelease> loop_;
     std::vector<guint> sources_;
@@ -453,7 +467,9 @@ int serveWith(const platform::ServedWidget& widget, const ServiceOptions& option
             running->watch(fd, events, std::move(ready));
         };
     }
-    WidgetService service(widget, options, context, resources, followsDesktop(chosen));
+    WidgetService service(widget, options, context, resources,
+                          {.scheme = followsDesktop(chosen),
+                           .contrast = !chosen.empty() && options.contrast == Contrast::automatic});
     running = &service;
     for (const auto& kind : options.outputs) {
         auto opened = kind->open(outputContext);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Colours and the two colour schemes a view is drawn in.
+// Colours, the two colour schemes a view is drawn in, and the two contrasts.
 
 #include <cstdint>
 #include <string>
@@ -8,6 +8,10 @@
 namespace oru::platform::views {
 
 enum class ColorScheme { light, dark };
+
+// How far colours stand apart: as usual, or further for eyes that need it (the desktop's
+// high-contrast setting).
+enum class ColorSchemeContrast { standard, increased };
 
 // An sRGB colour, components from 0 to 1.
 struct Color {

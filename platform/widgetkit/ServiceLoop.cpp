@@ -8,7 +8,7 @@ namespace oru::platform {
 ServiceLoop::ServiceLoop(std::string kind, const Clock& clock, FetchTimeline fetch)
     : kind_(std::move(kind)), clock_(clock), fetch_(std::move(fetch)) {}
 
-Step ServiceLoop::started(std::optional<views::ColorScheme> preferred, const TimeZone& timeZone) {
+Step ServiceLoop::started(const PreferredAppearance& preferred, const TimeZone& timeZone) {
     preferred_ = preferred;
     drawn_.reset();
     fetch();
@@ -30,7 +30,7 @@ Step ServiceLoop::reloadRequested(std::span<const std::string> kinds, const Time
     return update(timeZone);
 }
 
-Step ServiceLoop::appearanceChanged(std::optional<views::ColorScheme> preferred,
+Step ServiceLoop::appearanceChanged(const PreferredAppearance& preferred,
                                     const TimeZone& timeZone) {
     if (preferred == preferred_) return {};
     preferred_ = preferred;
@@ -67,7 +67,7 @@ Step ServiceLoop::update(const TimeZone& timeZone) {
         .from = dates[*entry],
         .until = *entry + 1 < dates.size() ? std::optional(dates[*entry + 1]) : std::nullopt,
         .timeZone = timeZone,
-        .preferredScheme = preferred_,
+        .preferred = preferred_,
     };
     if (!drawn_ || !showsTheSame(*drawn_, shown)) {
         step.draw = DrawRequest{*entry, timeZone, preferred_};
@@ -78,7 +78,7 @@ Step ServiceLoop::update(const TimeZone& timeZone) {
 }
 
 bool ServiceLoop::showsTheSame(const Drawn& drawn, const Drawn& shown) {
-    if (drawn.timeZone != shown.timeZone || drawn.preferredScheme != shown.preferredScheme) {
+    if (drawn.timeZone != shown.timeZone || drawn.preferred != shown.preferred) {
         return false;
     }
     if (drawn.generation == shown.generation) return drawn.entry == shown.entry;

@@ -9,7 +9,8 @@
 // whenever one is due, and answers with a `Step`: the picture to draw, if any, and the moment
 // to wake at. It asks for a timeline at the start, on a request for the widget's own kind, once
 // the timeline's reload date has come, and when the wall clock was set. It draws at the start,
-// and afterwards only when the time zone or the desktop's preferred appearance changed, or when
+// and afterwards only when the time zone or the desktop's preferred appearance (its scheme or its
+// contrast) changed, or when
 // the entry shown now shows something else than the one drawn. A new timeline is drawn only
 // when its entry differs: a reload that brings the same snapshot again writes nothing. Nothing
 // here waits or draws, so a test drives it with a clock set by hand.
@@ -21,6 +22,7 @@
 #include "platform/widgetkit/AnyTimeline.hpp"
 #include "platform/widgetkit/Timeline.hpp"
 #include "platform/widgetkit/TimelineSchedule.hpp"
+#include "platform/widgetkit/WidgetRendering.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -32,12 +34,11 @@
 namespace oru::platform {
 
 // A picture to draw: the entry at `entry` of the timeline received last, its dates in
-// `timeZone`, in the scheme the desktop prefers for placements that follow the desktop (none:
-// it states no preference).
+// `timeZone`, in the appearance the desktop prefers for placements that follow the desktop.
 struct DrawRequest {
     std::size_t entry = 0;
     TimeZone timeZone;
-    std::optional<views::ColorScheme> preferredScheme;
+    PreferredAppearance preferred;
 
     friend bool operator==(const DrawRequest&, const DrawRequest&) = default;
 };
@@ -68,7 +69,7 @@ public:
 
     // The service has started, the desktop preferring `preferred`: asks for the first timeline
     // and draws its entry shown now.
-    Step started(std::optional<views::ColorScheme> preferred, const TimeZone& timeZone);
+    Step started(const PreferredAppearance& preferred, const TimeZone& timeZone);
 
     // The timer has fired (or woke for nothing): brings the service up to the present.
     Step timerFired(const TimeZone& timeZone);
@@ -82,9 +83,9 @@ public:
     // timeline answers any number of them. Otherwise nothing changes.
     Step reloadRequested(std::span<const std::string> kinds, const TimeZone& timeZone);
 
-    // The desktop announced its preferred scheme: everything is drawn again when it differs
+    // The desktop announced its preferred appearance: everything is drawn again when it differs
     // from the one drawn in; otherwise nothing changes.
-    Step appearanceChanged(std::optional<views::ColorScheme> preferred, const TimeZone& timeZone);
+    Step appearanceChanged(const PreferredAppearance& preferred, const TimeZone& timeZone);
 
     // The timeline received last, whose entries a `DrawRequest` names.
     [[nodiscard]] const AnyTimeline& timeline() const { return timeline_; }
@@ -96,7 +97,7 @@ private:
     Step update(const TimeZone& timeZone);
 
     // What the pictures show: an entry of a timeline, from its date until the next entry's
-    // (none: the last), in a time zone and a preferred scheme.
+    // (none: the last), in a time zone and a preferred appearance.
     struct Drawn {
         unsigned long generation = 0;
         std::size_t entry = 0;
@@ -104,7 +105,7 @@ private:
         Date from;
         std::optional<Date> until;
         TimeZone timeZone;
-        std::optional<views::ColorScheme> preferredScheme;
+        PreferredAppearance preferred;
     };
     // Whether the pictures drawn as `drawn` are those of `shown`.
     static bool showsTheSame(const Drawn& drawn, const Drawn& shown);
@@ -117,7 +118,7 @@ private:
     TimelineSchedule schedule_;
     // Counts the timelines received, to tell an entry of the one followed from another.
     unsigned long generation_ = 0;
-    std::optional<views::ColorScheme> preferred_;
+    PreferredAppearance preferred_;
     // None before the first drawing.
     std::optional<Drawn> drawn_;
 };

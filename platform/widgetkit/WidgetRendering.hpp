@@ -10,6 +10,7 @@
 #include "platform/widgetkit/Timeline.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,22 @@ namespace oru::platform {
 struct WidgetRenderingEnvironment {
     WidgetFamily widgetFamily = WidgetFamily::systemSmall;
     views::ColorScheme colorScheme = views::ColorScheme::light;
+    views::ColorSchemeContrast colorSchemeContrast = views::ColorSchemeContrast::standard;
     // The widget's own resources.
     std::shared_ptr<const Bundle> mainBundle;
     // The user's languages, most preferred first.
     std::vector<std::string> preferredLanguages;
     // The system's current time zone.
     TimeZone timeZone{"UTC"};
+};
+
+// The appearance the desktop prefers, for the widgets that follow it: a scheme and a contrast,
+// each none when it states no preference (or cannot be asked).
+struct PreferredAppearance {
+    std::optional<views::ColorScheme> colorScheme;
+    std::optional<views::ColorSchemeContrast> contrast;
+
+    friend bool operator==(const PreferredAppearance&, const PreferredAppearance&) = default;
 };
 
 // The text of one of the widget's own keys (a display name, a description) in the user's

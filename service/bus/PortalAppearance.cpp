@@ -21,6 +21,7 @@ constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* settingsInterface = "org.freedesktop.portal.Settings";
 constexpr std::string_view appearanceNamespace = "org.freedesktop.appearance";
 constexpr std::string_view colorSchemeKey = "color-scheme";
+constexpr std::string_view contrastKey = "contrast";
 
 // How long connecting to the bus, and each call to the portal, may take.
 constexpr int timeoutMilliseconds = 1000;
@@ -42,13 +43,14 @@ std::optional<guint32> unwrapUint32(GVariant* value) {
 
 enum class ReadOutcome { value, unknownMethod, failed };
 
-// Calls `method` (ReadOne or Read) for the colour scheme; on success `number` holds the value.
-ReadOutcome readColorScheme(GDBusConnection* connection, const char* method,
-                            std::optional<guint32>& number) {
+// Calls `method` (ReadOne or Read) for the appearance's `key`; on success `number` holds the
+// value.
+ReadOutcome readSetting(GDBusConnection* connection, const char* method, std::string_view key,
+                        std::optional<guint32>& number) {
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(
         connection, portalService, portalPath, settingsInterface, method,
-        g_variant_new("(ss)", appearanceNamespace.data(), colorSchemeKey.data()), nullptr,
+        g_variant_new("(ss)", appearanceNamespace.data(), key.data()), nullptr,
         G_DBUS_CALL_FLAGS_NONE, timeoutMilliseconds, nullptr, &error);
     if (!reply) {
         bool unknownMethod =
@@ -67,7 +69,20 @@ ReadOutcome readColorScheme(GDBusConnection* connection, const char* method,
     return outcome;
 }
 
-// Delivers a SettingChanged signal of the colour scheme to the observer in `userData`.
+// The appearance's `key` as a number; none when it cannot be read or is of another type.
+std::optional<guint32> readNumber(GDBusConnection* connection, std::string_view key) {
+    std::optional<guint32> number;
+    ReadOutcome outcome = readSetting(connection, "ReadOne", key, number);
+    // Portals older than version 2 of the interface know only Read, whose value is wrapped
+    // in one more variant.
+    if (outcome == ReadOutcome::unknownMethod)
+        outcome = readSetting(connection, "Read", key, number);
+    if (outcome != ReadOutcome::value) return std::nullopt;
+    return number;
+}
+
+// Delivers a SettingChanged signal of the colour scheme or the contrast to the observer in
+// `userData`.
 void onSettingChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                       GVariant* parameters, gpointer userData) {
     if (!parameters || std::string_view(g_variant_get_type_string(parameters)) != "(ssv)") return;
@@ -75,7 +90,9 @@ void onSettingChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*
     const gchar* key = nullptr;
     g_variant_get_child(parameters, 0, "&s", &settingNamespace);
     g_variant_get_child(parameters, 1, "&s", &key);
-    if (appearanceNamespace != settingNamespace || colorSchemeKey != key) return;
+    if (appearanceNamespace != settingNamespace || (colorSchemeKey != key && contrastKey != key)) {
+        return;
+    }
     try {
         // A copy, so the observer may replace itself or destroy its PortalAppearance.
         std::function<void()> changed = *static_cast<std::function<void()>*>(userData);
@@ -123,18 +140,22 @@ PortalAppearance::~PortalAppearance() = default;
 
 std::optional<views::ColorScheme> PortalAppearance::preferredColorScheme() const {
     if (!state_ || !state_->connection) return std::nullopt;
-    std::optional<guint32> number;
-    ReadOutcome outcome = readColorScheme(state_->connection, "ReadOne", number);
-    // Portals older than version 2 of the interface know only Read, whose value is wrapped
-    // in one more variant.
-    if (outcome == ReadOutcome::unknownMethod)
-        outcome = readColorScheme(state_->connection, "Read", number);
-    if (outcome != ReadOutcome::value || !number) return std::nullopt;
+    const std::optional<guint32> number = readNumber(state_->connection, colorSchemeKey);
+    if (!number) return std::nullopt;
     switch (*number) {
         case 1: return views::ColorScheme::dark;
         case 2: return views::ColorScheme::light;
         default: return std::nullopt;
     }
+}
+
+std::optional<views::ColorSchemeContrast> PortalAppearance::preferredContrast() const {
+    if (!state_ || !state_->connection) return std::nullopt;
+    // No value asks for less contrast than usual: 0 and any other than 1 state no preference.
+    if (readNumber(state_->connection, contrastKey) == 1U) {
+        return views::ColorSchemeContrast::increased;
+    }
+    return std::nullopt;
 }
 
 void PortalAppearance::observeChanges(std::function<void()> changed) {

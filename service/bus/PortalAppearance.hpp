@@ -22,6 +22,8 @@ public:
     ~PortalAppearance() override;
 
     [[nodiscard]] std::optional<platform::views::ColorScheme> preferredColorScheme() const override;
+    [[nodiscard]] std::optional<platform::views::ColorSchemeContrast> preferredContrast()
+        const override;
     void observeChanges(std::function<void()> changed) override;
 
 private:

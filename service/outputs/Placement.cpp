@@ -22,6 +22,21 @@ platform::views::ColorScheme schemeOf(Appearance appearance,
     return platform::views::ColorScheme::light;
 }
 
+std::optional<Contrast> contrastNamed(std::string_view name) {
+    return platform::valueNamed(contrastNames, name);
+}
+
+platform::views::ColorSchemeContrast contrastOf(
+    Contrast contrast, std::optional<platform::views::ColorSchemeContrast> preferred) {
+    switch (contrast) {
+        case Contrast::normal: return platform::views::ColorSchemeContrast::standard;
+        case Contrast::high: return platform::views::ColorSchemeContrast::increased;
+        case Contrast::automatic:
+            return preferred.value_or(platform::views::ColorSchemeContrast::standard);
+    }
+    return platform::views::ColorSchemeContrast::standard;
+}
+
 std::string fileBaseName(const Placement& placement) {
     return std::string(platform::shortName(placement.family)) + "-" +
            std::string(name(placement.appearance));

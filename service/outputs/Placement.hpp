@@ -37,6 +37,24 @@ std::optional<Appearance> appearanceNamed(std::string_view name);
 platform::views::ColorScheme schemeOf(Appearance appearance,
                                       std::optional<platform::views::ColorScheme> preferred);
 
+// The contrast the service draws every placement in: a fixed one, or the one the desktop asks
+// for (normal when it asks for none).
+enum class Contrast { normal, high, automatic };
+
+// Each contrast's name, as the command line uses it.
+inline constexpr platform::ValueName<Contrast> contrastNames[] = {
+    {Contrast::normal, "normal"},
+    {Contrast::high, "high"},
+    {Contrast::automatic, "auto"},
+};
+
+// The contrast with that name, if any.
+std::optional<Contrast> contrastNamed(std::string_view name);
+
+// The contrast drawn in while the desktop asks for `preferred` (none: it states no preference).
+platform::views::ColorSchemeContrast contrastOf(
+    Contrast contrast, std::optional<platform::views::ColorSchemeContrast> preferred);
+
 struct Placement {
     WidgetFamily family = WidgetFamily::systemSmall;
     Appearance appearance = Appearance::automatic;
@@ -53,7 +71,7 @@ std::vector<Placement> placements(const std::vector<WidgetFamily>& families,
                                   const std::vector<Appearance>& appearances,
                                   const std::vector<WidgetFamily>& offered);
 
-// Whether any of the placements follows the desktop's appearance.
+// Whether any of the placements follows the desktop's scheme.
 bool followsDesktop(const std::vector<Placement>& placements);
 
 // The margin the service puts around a widget's content unless the widget disables it, in

@@ -10,12 +10,14 @@ namespace oru::service {
 ShownEntry::ShownEntry(const platform::ServedWidget& widget, const platform::AnyTimeline& timeline,
                        std::size_t index, platform::TimeZone timeZone,
                        std::optional<platform::views::ColorScheme> preferredScheme,
+                       platform::views::ColorSchemeContrast contrast,
                        const DrawingResources& resources)
     : widget_(widget),
       timeline_(timeline),
       index_(index),
       timeZone_(std::move(timeZone)),
       preferredScheme_(preferredScheme),
+      contrast_(contrast),
       resources_(resources) {}
 
 platform::WidgetRenderingEnvironment ShownEntry::environment(
@@ -23,6 +25,7 @@ platform::WidgetRenderingEnvironment ShownEntry::environment(
     return platform::WidgetRenderingEnvironment{
         .widgetFamily = family,
         .colorScheme = scheme,
+        .colorSchemeContrast = contrast_,
         .mainBundle = resources_.bundle,
         .preferredLanguages = resources_.languages,
         .timeZone = timeZone_,

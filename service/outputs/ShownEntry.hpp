@@ -1,8 +1,9 @@
 #pragma once
 
 // The entry that the service shows now, as every output is handed it: an entry of the timeline
-// received last, its dates in the system's time zone, and the scheme the desktop prefers. It
-// lays the entry out for a size and a scheme once, however many outputs ask for it.
+// received last, its dates in the system's time zone, the scheme the desktop prefers, and the
+// contrast it is drawn in. It lays the entry out for a size and a scheme once, however many
+// outputs ask for it.
 
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/FormatStyle.hpp"
@@ -38,15 +39,16 @@ struct DrawingResources {
 class ShownEntry {
 public:
     // The entry at `index` of `timeline`, which must outlive this value like the other
-    // references given.
+    // references given, drawn in `contrast` in every size and scheme.
     ShownEntry(const platform::ServedWidget& widget, const platform::AnyTimeline& timeline,
                std::size_t index, platform::TimeZone timeZone,
                std::optional<platform::views::ColorScheme> preferredScheme,
-               const DrawingResources& resources);
+               platform::views::ColorSchemeContrast contrast, const DrawingResources& resources);
 
     [[nodiscard]] const platform::ServedWidget& widget() const { return widget_; }
 
-    // What the widget's view is given when it draws the entry in a size and a scheme.
+    // What the widget's view is given when it draws the entry in a size and a scheme, in the
+    // entry's contrast.
     [[nodiscard]] platform::WidgetRenderingEnvironment environment(
         WidgetFamily family, platform::views::ColorScheme scheme) const;
 
@@ -83,6 +85,7 @@ private:
     std::size_t index_;
     platform::TimeZone timeZone_;
     std::optional<platform::views::ColorScheme> preferredScheme_;
+    platform::views::ColorSchemeContrast contrast_;
     const DrawingResources& resources_;
     // The layouts made so far; a deque, so that handed-out references stay valid.
     mutable std::deque<Layout> layouts_;

@@ -29,6 +29,7 @@ using namespace oru::platform;
 using namespace std::chrono_literals;
 using oru::testing::FakePortal;
 using views::ColorScheme;
+using views::ColorSchemeContrast;
 
 // Runs GLib's default main context, where signal subscriptions deliver, until `done` holds
 // or the deadline passes; whether `done` held.
@@ -130,9 +131,53 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(testCase.param.name);
     });
 
+struct ContrastCase {
+    const char* name;
+    GVariant* (*value)();  // a floating value for "contrast"; null: the portal has no such key
+    bool hasReadOne;
+    std::optional<ColorSchemeContrast> expected;
+};
+
+void PrintTo(const ContrastCase& contrastCase, std::ostream* out) {
+    *out << contrastCase.name;
+}
+
+class PortalContrasts : public PortalAppearanceTest,
+                        public ::testing::WithParamInterface<ContrastCase> {};
+
+TEST_P(PortalContrasts, ReadsTheContrastAskedFor) {
+    const ContrastCase& parameters = GetParam();
+    FakePortal portal(address, g_variant_new_uint32(1), parameters.hasReadOne);
+    if (GVariant* value = parameters.value()) portal.setContrast(value);
+    auto appearance = PortalAppearance::connect(address);
+    EXPECT_EQ(appearance->preferredContrast(), parameters.expected);
+    // The scheme is read on its own, whatever the contrast.
+    EXPECT_EQ(appearance->preferredColorScheme(), ColorScheme::dark);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PortalAppearance, PortalContrasts,
+    ::testing::Values(
+        ContrastCase{"Higher", [] { return g_variant_new_uint32(1); }, true,
+                     ColorSchemeContrast::increased},
+        ContrastCase{"NoPreference", [] { return g_variant_new_uint32(0); }, true, std::nullopt},
+        ContrastCase{"UnknownValue", [] { return g_variant_new_uint32(2); }, true, std::nullopt},
+        ContrastCase{"String", [] { return g_variant_new_string("high"); }, true, std::nullopt},
+        ContrastCase{"SignedInteger", [] { return g_variant_new_int32(1); }, true, std::nullopt},
+        ContrastCase{"MissingKey", [] { return static_cast<GVariant*>(nullptr); }, true,
+                     std::nullopt},
+        ContrastCase{"OldPortalHigher", [] { return g_variant_new_uint32(1); }, false,
+                     ColorSchemeContrast::increased},
+        ContrastCase{"OldPortalMissingKey", [] { return static_cast<GVariant*>(nullptr); }, false,
+                     std::nullopt}),
+    [](const ::testing::TestParamInfo<ContrastCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
+
 TEST_F(PortalAppearanceTest, NoPortalOnTheBusIsNoPreference) {
     auto appearance = PortalAppearance::connect(address);
     EXPECT_EQ(appearance->preferredColorScheme(), std::nullopt);
+    EXPECT_EQ(appearance->preferredContrast(), std::nullopt);
 }
 
 TEST_F(PortalAppearanceTest, SessionBusFromTheEnvironment) {
@@ -170,6 +215,24 @@ TEST_F(PortalAppearanceTest, ObserverIsCalledWhenThePreferenceChanges) {
     EXPECT_EQ(seen, std::vector<std::optional<ColorScheme>>{ColorScheme::dark});
 }
 
+TEST_F(PortalAppearanceTest, ObserverIsCalledWhenTheContrastChanges) {
+    FakePortal portal(address, g_variant_new_uint32(2));
+    portal.setContrast(g_variant_new_uint32(0));
+    auto appearance = PortalAppearance::connect(address);
+    std::vector<std::optional<ColorSchemeContrast>> seen;
+    appearance->observeChanges([&] { seen.push_back(appearance->preferredContrast()); });
+    EXPECT_EQ(appearance->preferredContrast(), std::nullopt);
+
+    portal.setContrast(g_variant_new_uint32(1));
+    portal.emitSettingChanged("org.freedesktop.appearance", "contrast", g_variant_new_uint32(1));
+    ASSERT_TRUE(runDefaultContextUntil([&] { return seen.size() == 1; }));
+    portal.setContrast(g_variant_new_uint32(0));
+    portal.emitSettingChanged("org.freedesktop.appearance", "contrast", g_variant_new_uint32(0));
+    ASSERT_TRUE(runDefaultContextUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<std::optional<ColorSchemeContrast>>{ColorSchemeContrast::increased,
+                                                                     std::nullopt}));
+}
+
 TEST_F(PortalAppearanceTest, ObserverIgnoresOtherSettings) {
     FakePortal portal(address, g_variant_new_uint32(2));
     auto appearance = PortalAppearance::connect(address);
@@ -181,8 +244,10 @@ TEST_F(PortalAppearanceTest, ObserverIgnoresOtherSettings) {
                               g_variant_new("(ddd)", 0.1, 0.2, 0.3));
     portal.emitSettingChanged("org.gnome.desktop.interface", "color-scheme",
                               g_variant_new_string("prefer-dark"));
+    portal.emitSettingChanged("org.gnome.desktop.a11y.interface", "contrast",
+                              g_variant_new_uint32(1));
     // The portal's signals arrive in the order it sends them: once this one has been seen,
-    // the two before it have been handled too.
+    // those before it have been handled too.
     portal.emitSettingChanged("org.freedesktop.appearance", "color-scheme",
                               g_variant_new_uint32(1));
     ASSERT_TRUE(runDefaultContextUntil([&] { return calls > 0; }));

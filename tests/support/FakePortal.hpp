@@ -1,7 +1,7 @@
 #pragma once
 
 // A D-Bus session of the test's own: a private bus (GTestDBus runs a dbus-daemon of its own) and
-// a settings portal on it whose colour scheme the test sets and announces.
+// a settings portal on it whose colour scheme and contrast the test sets and announces.
 
 #include "support/FakeBusService.hpp"
 
@@ -68,7 +68,8 @@ private:
 };
 
 // A settings portal on the bus at `address`, answering "color-scheme" of
-// "org.freedesktop.appearance" with the value it is given (NotFound without one).
+// "org.freedesktop.appearance" with the value it is given (NotFound without one), and
+// "contrast" with the value set by `setContrast` (NotFound before).
 class FakePortal {
 public:
     FakePortal(const std::string& address, GVariant* colorScheme, bool hasReadOne = true)
@@ -82,6 +83,7 @@ public:
     FakePortal& operator=(const FakePortal&) = delete;
     ~FakePortal() {
         if (colorScheme_) g_variant_unref(colorScheme_);
+        if (contrast_) g_variant_unref(contrast_);
     }
 
     // What "color-scheme" reads from now on; `colorScheme` may be floating.
@@ -89,6 +91,13 @@ public:
         std::lock_guard lock(mutex_);
         if (colorScheme_) g_variant_unref(colorScheme_);
         colorScheme_ = g_variant_ref_sink(colorScheme);
+    }
+
+    // What "contrast" reads from now on; `contrast` may be floating.
+    void setContrast(GVariant* contrast) {
+        std::lock_guard lock(mutex_);
+        if (contrast_) g_variant_unref(contrast_);
+        contrast_ = g_variant_ref_sink(contrast);
     }
 
     // Broadcasts SettingChanged, and returns once the bus has it.
@@ -137,21 +146,26 @@ private:
         g_variant_get(parameters, "(&s&s)", &settingNamespace, &key);
         std::lock_guard lock(mutex_);
         methodsCalled_.push_back(method);
-        if (std::string(settingNamespace) != "org.freedesktop.appearance" ||
-            std::string(key) != "color-scheme" || !colorScheme_) {
+        GVariant* value = nullptr;
+        if (std::string(settingNamespace) == "org.freedesktop.appearance") {
+            if (std::string(key) == "color-scheme") value = colorScheme_;
+            if (std::string(key) == "contrast") value = contrast_;
+        }
+        if (!value) {
             g_dbus_method_invocation_return_dbus_error(
                 invocation, "org.freedesktop.portal.Error.NotFound", "Requested setting not found");
         } else if (method == "ReadOne") {
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", colorScheme_));
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
         } else {
             // Read wraps the value in one more variant.
             g_dbus_method_invocation_return_value(
-                invocation, g_variant_new("(v)", g_variant_new_variant(colorScheme_)));
+                invocation, g_variant_new("(v)", g_variant_new_variant(value)));
         }
     }
 
     std::mutex mutex_;
     GVariant* colorScheme_;                   // guarded by mutex_
+    GVariant* contrast_ = nullptr;            // guarded by mutex_
     std::vector<std::string> methodsCalled_;  // guarded by mutex_
     FakeBusService service_;                  // last: it calls on the members above
 };

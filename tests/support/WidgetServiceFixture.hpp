@@ -36,6 +36,9 @@ constexpr auto patience = 20s;
 // The widget's background in an opaque picture, as cairo reads its pixels (0xAARRGGBB).
 constexpr std::uint32_t lightBackground = 0xFFFAFAFA;
 constexpr std::uint32_t darkBackground = 0xFF26272B;
+// The same in high contrast.
+constexpr std::uint32_t highContrastLightBackground = 0xFFFFFFFF;
+constexpr std::uint32_t highContrastDarkBackground = 0xFF000000;
 
 // The service and the bridge of this build, run in a folder of the test's own: its data, its
 // runtime directory and pictures.

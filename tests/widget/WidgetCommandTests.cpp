@@ -115,6 +115,15 @@ TEST(WidgetCommandLine, ReadsCommandsAndMoments) {
         {"gallery", "--now", "2026-01-01T00:01:00Z"},
         {"--family", "large"},
         {"--scheme", "sepia"},
+        {"--contrast"},
+        {"--contrast", "loud"},
+        {"--contrast", "High"},
+        {"render", "--family", "small", "--scheme", "light", "--contrast", "auto", "--output",
+         "a.png"},
+        {"describe", "--family", "small", "--scheme", "light", "--contrast", "maximum"},
+        {"timeline", "--contrast", "high"},
+        {"--contrast", "high", "render", "--family", "small", "--scheme", "light", "--output",
+         "a.png"},
         {"--output"},
         {"--output", ""},
         {"--once", "--window"},
@@ -273,6 +282,30 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
     EXPECT_EQ(optionsOf<service::TextLineKind>(*plain).figure, platform::SummaryFigure::remaining);
     EXPECT_EQ(optionsOf<service::TextLineKind>(*plain).reset, std::nullopt);
 
+    // The contrast the service draws in: auto unless given, the last one given counting. It
+    // says how pictures are drawn, not whether: beside lines for a bar it asks for none.
+    using service::Contrast;
+    const struct {
+        std::vector<const char*> arguments;
+        Contrast contrast;
+        bool pictures;
+    } contrasts[] = {
+        {{}, Contrast::automatic, true},
+        {{"--contrast", "high"}, Contrast::high, true},
+        {{"--contrast=normal", "--scheme", "dark"}, Contrast::normal, true},
+        {{"--contrast", "high", "--contrast", "auto"}, Contrast::automatic, true},
+        {{"--text", "plain", "--contrast", "high"}, Contrast::high, false},
+    };
+    for (const auto& given : contrasts) {
+        SCOPED_TRACE(::testing::PrintToString(given.arguments));
+        auto invocation = parse(given.arguments);
+        EXPECT_TRUE(invocation.has_value()) << invocation.error();
+        if (!invocation) continue;
+        EXPECT_EQ(invocation->service.contrast, given.contrast);
+        EXPECT_EQ(asks<service::PictureKind>(*invocation), given.pictures);
+    }
+    EXPECT_EQ(parse({"--contrast", "loud"}).error(), "--contrast is normal, high or auto");
+
     // A drawing command's own options, in either spelling.
     auto render =
         parse({"render", "--family=medium", "--scheme", "dark", "--scale=3", "--output=a.svg"});
@@ -282,6 +315,20 @@ TEST(WidgetCommandLine, ReadsTheServicesPlacementsAndOutputs) {
     EXPECT_EQ(render->scheme, platform::views::ColorScheme::dark);
     EXPECT_EQ(render->scale, 3);
     EXPECT_EQ(render->output, std::filesystem::path("a.svg"));
+    EXPECT_EQ(render->contrast, platform::views::ColorSchemeContrast::standard);
+    for (const std::vector<const char*>& arguments :
+         {std::vector<const char*>{"render", "--family", "small", "--scheme", "light",
+                                   "--contrast=high", "--output", "a.png"},
+          {"describe", "--family", "small", "--scheme", "dark", "--contrast", "high"}}) {
+        SCOPED_TRACE(arguments.front());
+        const auto high = parse(arguments);
+        ASSERT_TRUE(high.has_value()) << high.error();
+        EXPECT_EQ(high->contrast, platform::views::ColorSchemeContrast::increased);
+    }
+    EXPECT_EQ(parse({"render", "--family", "small", "--scheme", "light", "--contrast", "auto",
+                     "--output", "a.png"})
+                  .error(),
+              "--contrast is normal or high");
 
     // From one pixel across the smallest widget (170 points) to 16 pixels a point.
     for (const char* scale : {"0.0059", "16"}) {

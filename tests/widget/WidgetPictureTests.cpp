@@ -1,5 +1,5 @@
 // The widget drawn for real, with the project's fonts: the pixels where the layout put the
-// background and the meter.
+// background and the meter, and how far the drawn colours stand apart in each contrast.
 
 #include "widget/views/QuotaWidgetView.hpp"
 
@@ -8,8 +8,13 @@
 #include "platform/views/Layout.hpp"
 
 #include "support/LaidOutTexts.hpp"
+#include "support/Pixels.hpp"
+#include "support/TemporaryDirectory.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
 
 namespace oru {
 namespace {
@@ -36,22 +41,33 @@ struct Drawn {
     }
 };
 
-Drawn draw(const QuotaSnapshot& snapshot, views::ColorScheme scheme,
-           platform::WidgetFamily family = platform::WidgetFamily::systemMedium) {
+const views::FontSet& fonts() {
+    static const auto fonts = views::FontSet::load(views::FontSet::preferredFiles(), "en");
+    EXPECT_TRUE(fonts.has_value());
+    return *fonts;
+}
+
+views::LaidOutView layOut(
+    const QuotaSnapshot& snapshot, views::ColorScheme scheme, platform::WidgetFamily family,
+    views::ColorSchemeContrast contrast = views::ColorSchemeContrast::standard) {
     const platform::WidgetRenderingEnvironment environment{
         .widgetFamily = family,
         .colorScheme = scheme,
+        .colorSchemeContrast = contrast,
         .mainBundle = platform::Bundle::open(ORU_WIDGET_RESOURCES_DIR),
         .preferredLanguages = {"en"},
         .timeZone = platform::TimeZone{"UTC"},
     };
-    static const auto fonts = views::FontSet::load(views::FontSet::preferredFiles(), "en");
-    EXPECT_TRUE(fonts.has_value());
-    const views::PangoTextMeasurer measurer(*fonts);
-    auto tree =
-        views::layout(QuotaWidgetView{QuotaEntry{Date{Seconds{now}}, snapshot}}.body(environment),
-                      platform::displaySize(environment.widgetFamily), measurer);
-    auto image = views::renderImage(tree, scale, *fonts);
+    const views::PangoTextMeasurer measurer(fonts());
+    return views::layout(
+        QuotaWidgetView{QuotaEntry{Date{Seconds{now}}, snapshot}}.body(environment),
+        platform::displaySize(environment.widgetFamily), measurer);
+}
+
+Drawn draw(const QuotaSnapshot& snapshot, views::ColorScheme scheme,
+           platform::WidgetFamily family = platform::WidgetFamily::systemMedium) {
+    auto tree = layOut(snapshot, scheme, family);
+    auto image = views::renderImage(tree, scale, fonts());
     EXPECT_TRUE(image.has_value());
     return Drawn{std::move(tree), std::move(*image)};
 }
@@ -90,10 +106,14 @@ std::optional<std::pair<double, double>> inkColumns(const Drawn& drawn, views::P
     return std::pair{found->first / scale, found->second / scale};
 }
 
-const views::LaidOutView& meterOf(const Drawn& drawn) {
-    const auto meters = testing::nodesOfType(drawn.tree, "ProgressView");
+const views::LaidOutView& meterOf(const views::LaidOutView& tree) {
+    const auto meters = testing::nodesOfType(tree, "ProgressView");
     EXPECT_EQ(meters.size(), 1U);
     return *meters.front();
+}
+
+const views::LaidOutView& meterOf(const Drawn& drawn) {
+    return meterOf(drawn.tree);
 }
 
 TEST(WidgetPicture, BackgroundOfEachScheme) {
@@ -199,6 +219,158 @@ TEST(WidgetPicture, TheSmallWidgetsColumnStandsInTheMiddleOfItsHeight) {
             } else {
                 EXPECT_DOUBLE_EQ(name->frame.minX(), 12);
             }
+        }
+    }
+}
+
+// WCAG 2's relative luminance of an opaque pixel as a PNG is read back (0xAARRGGBB).
+double relativeLuminance(std::uint32_t pixel) {
+    const auto linear = [pixel](int shift) {
+        const double component = static_cast<double>((pixel >> shift) & 0xFFU) / 255.0;
+        return component <= 0.04045 ? component / 12.92
+                                    : std::pow((component + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(16) + 0.7152 * linear(8) + 0.0722 * linear(0);
+}
+
+// WCAG 2's contrast ratio of two opaque pixels, from 1 to 21.
+double contrastRatio(std::uint32_t one, std::uint32_t other) {
+    const double a = relativeLuminance(one);
+    const double b = relativeLuminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The widget drawn as the service writes it, a PNG file read back; at four pixels a point, so
+// that a small text's strokes have pixels of their full colour.
+struct Picture {
+    static constexpr double scale = 4;
+
+    views::LaidOutView tree;
+    testing::Pixels pixels;
+
+    // The pixel under a point of the widget.
+    [[nodiscard]] std::uint32_t at(double x, double y) const {
+        return pixels.at(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    }
+
+    // Of the pixels inside a node's frame, the one standing furthest apart from `background`:
+    // in a text's frame, the text's own colour.
+    [[nodiscard]] std::uint32_t inkOf(const views::LaidOutView& node,
+                                      std::uint32_t background) const {
+        std::uint32_t ink = background;
+        const views::Rect frame = node.frame;
+        for (int y = static_cast<int>(frame.minY() * scale);
+             y < static_cast<int>(frame.maxY() * scale); ++y) {
+            for (int x = static_cast<int>(frame.minX() * scale);
+                 x < static_cast<int>(frame.maxX() * scale); ++x) {
+                if (contrastRatio(pixels.at(x, y), background) > contrastRatio(ink, background)) {
+                    ink = pixels.at(x, y);
+                }
+            }
+        }
+        return ink;
+    }
+};
+
+Picture drawPng(double remainingPct, views::ColorScheme scheme, views::ColorSchemeContrast contrast,
+                platform::WidgetFamily family) {
+    const QuotaSnapshot snapshot = snapshotOf(
+        {QuotaReport{
+            .id = "r",
+            .hostName = "build-host.example",
+            .providerName = "Alpha",
+            .status = "available",
+            .windows = {QuotaWindow{.id = "w", .label = "Week", .remainingPct = remainingPct}}}},
+        "en");
+    views::LaidOutView tree = layOut(snapshot, scheme, family, contrast);
+    const testing::TemporaryDirectory directory;
+    const auto file = directory / "widget.png";
+    const auto written = views::renderPng(tree, Picture::scale, file, fonts());
+    EXPECT_TRUE(written.has_value()) << platform::describe(written.error());
+    auto pixels = testing::readPng(file);
+    EXPECT_TRUE(pixels.has_value());
+    return Picture{std::move(tree), pixels.value_or(testing::Pixels{})};
+}
+
+// What a reader sees apart, measured on the drawn pixels (WCAG 2 contrast ratios): secondary
+// text against the background, the meter's track against the background, a low fill against a
+// normal one, and a normal fill against the track. Standard contrast keeps the palette as it
+// always was; increased contrast reaches at least 7:1 for the small secondary text and 3:1 for
+// the meter's parts, and outlines a low fill, so that it differs by more than its hue.
+TEST(WidgetPicture, EachContrastSetsItsColoursApartAsMeasured) {
+    using enum views::ColorScheme;
+    using enum views::ColorSchemeContrast;
+    const struct {
+        views::ColorScheme scheme;
+        views::ColorSchemeContrast contrast;
+        // Standard: the ratios exactly (to two decimals); increased: the least each may be.
+        double secondaryText;
+        double track;
+        double lowAgainstNormal;
+        double fillAgainstTrack;
+    } cases[] = {
+        {light, standard, 4.37, 1.10, 1.05, 3.94},
+        {dark, standard, 6.20, 1.22, 1.06, 6.20},
+        {light, increased, 7, 3, 3, 3},
+        {dark, increased, 7, 3, 3, 3},
+    };
+    for (const auto& given : cases) {
+        for (const auto family :
+             {platform::WidgetFamily::systemSmall, platform::WidgetFamily::systemMedium}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (given.scheme == dark ? "dark" : "light") << ", "
+                         << (given.contrast == increased ? "increased" : "standard") << ", "
+                         << platform::shortName(family));
+            const Picture normal = drawPng(50, given.scheme, given.contrast, family);
+            const Picture low = drawPng(10, given.scheme, given.contrast, family);
+            const std::uint32_t background = normal.at(2, 2);
+            const views::LaidOutView* host = testing::textNode(normal.tree, "build-host.example");
+            ASSERT_NE(host, nullptr);
+            const std::uint32_t secondary = normal.inkOf(*host, background);
+
+            const views::Rect meter = meterOf(normal.tree).frame;
+            ASSERT_EQ(meterOf(low.tree).frame, meter);
+            const double middle = meter.minY() + meter.size.height / 2;
+            const std::uint32_t track = normal.at(meter.maxX() - 10, middle);
+            const std::uint32_t fill = normal.at(meter.minX() + meter.size.width * 0.5 / 2, middle);
+            const double lowEnd = meter.minX() + meter.size.width * 0.1;
+            const std::uint32_t lowFill = low.at((meter.minX() + lowEnd) / 2, middle);
+
+            const double measured[] = {
+                contrastRatio(secondary, background),
+                contrastRatio(track, background),
+                contrastRatio(lowFill, fill),
+                contrastRatio(fill, track),
+            };
+            const double expected[] = {given.secondaryText, given.track, given.lowAgainstNormal,
+                                       given.fillAgainstTrack};
+            const char* names[] = {"secondary text", "track", "low against normal",
+                                   "fill against track"};
+            for (std::size_t index = 0; index < std::size(measured); ++index) {
+                SCOPED_TRACE(names[index]);
+                if (given.contrast == standard) {
+                    EXPECT_NEAR(measured[index], expected[index], 0.005);
+                } else {
+                    EXPECT_GE(measured[index], expected[index]);
+                }
+            }
+
+            // The edge of a low fill, half a point in from its top and from its trailing end:
+            // the outline in increased contrast, standing 3:1 apart from the fill and the track
+            // both; the fill itself in standard contrast.
+            for (const auto& [x, y] : {std::pair{(meter.minX() + lowEnd) / 2, meter.minY() + 0.5},
+                                       std::pair{lowEnd - 0.5, middle}}) {
+                const std::uint32_t edge = low.at(x, y);
+                if (given.contrast == standard) {
+                    EXPECT_EQ(edge, lowFill);
+                } else {
+                    EXPECT_GE(contrastRatio(edge, lowFill), 3);
+                    EXPECT_GE(contrastRatio(edge, track), 3);
+                }
+            }
+            // A normal fill has no outline.
+            EXPECT_EQ(normal.at(meter.minX() + meter.size.width * 0.5 / 2, meter.minY() + 0.5),
+                      fill);
         }
     }
 }

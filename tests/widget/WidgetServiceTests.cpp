@@ -152,6 +152,75 @@ TEST_F(WidgetService, AutoIsLightWhereNoPreferenceCanBeRead) {
     }
 }
 
+// --contrast auto follows the desktop's contrast whatever the scheme: a placement of a fixed
+// scheme asks the desktop too, and is drawn anew when the desktop asks for another contrast.
+TEST_F(WidgetService, AutoContrastFollowsTheDesktop) {
+    const testing::PrivateBus bus;
+    testing::FakePortal portal(bus.address(), g_variant_new_uint32(1));  // prefers dark
+    portal.setContrast(g_variant_new_uint32(1));                         // asks for more
+    auto service = startService({"--family", "small", "--scheme", "light"},
+                                {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    ASSERT_TRUE(changed({{"small-light.png", std::nullopt}})) << service->standardError();
+    EXPECT_EQ(background("small-light.png"), testing::highContrastLightBackground);
+
+    portal.setContrast(g_variant_new_uint32(0));  // no preference
+    portal.emitSettingChanged("org.freedesktop.appearance", "contrast", g_variant_new_uint32(0));
+    EXPECT_TRUE(testing::eventually(
+        patience, [&] { return background("small-light.png") == lightBackground; }))
+        << "still " << std::hex << background("small-light.png").value_or(0) << "\n"
+        << service->standardError();
+    stop(*service);
+}
+
+// A fixed contrast is drawn whatever the desktop asks for; auto is normal where the desktop
+// states no preference, has no "contrast" setting, or cannot be asked.
+TEST_F(WidgetService, DrawsTheContrastAskedForOrTheDesktops) {
+    const testing::PrivateBus bus;
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool portal;
+        std::optional<guint32> desktopContrast;  // none: the portal has no such setting
+        std::uint32_t background;
+    } cases[] = {
+        {"high asked for",
+         {"--contrast", "high"},
+         false,
+         std::nullopt,
+         testing::highContrastDarkBackground},
+        {"normal asked for", {"--contrast", "normal"}, true, 1, darkBackground},
+        {"auto, the desktop asks for more", {}, true, 1, testing::highContrastDarkBackground},
+        {"auto, no preference", {"--contrast", "auto"}, true, 0, darkBackground},
+        {"auto, no such setting", {}, true, std::nullopt, darkBackground},
+        {"auto, no portal", {}, false, std::nullopt, darkBackground},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        std::unique_ptr<testing::FakePortal> portal;
+        if (given.portal) {
+            portal = std::make_unique<testing::FakePortal>(bus.address(), g_variant_new_uint32(2));
+            if (given.desktopContrast) {
+                portal->setContrast(g_variant_new_uint32(*given.desktopContrast));
+            }
+        }
+        std::filesystem::remove_all(directory / "pictures");
+        std::vector<std::string> arguments{"--once",
+                                           "--family",
+                                           "small",
+                                           "--scheme",
+                                           "dark",
+                                           "--output",
+                                           (directory / "pictures").string()};
+        arguments.insert(arguments.end(), given.arguments.begin(), given.arguments.end());
+        auto serviceEnvironment = environment();
+        serviceEnvironment["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+        const auto ran =
+            testing::runProgram(ORU_WIDGET_EXECUTABLE, arguments, serviceEnvironment, "");
+        EXPECT_EQ(ran.exitStatus, 0) << ran.standardError;
+        EXPECT_EQ(background("small-dark.png"), given.background) << ran.standardError;
+    }
+}
+
 TEST_F(WidgetService, EndsCleanlyOnEachEndingSignal) {
     for (int signal : {SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);

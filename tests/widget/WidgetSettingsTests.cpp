@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -80,6 +81,11 @@ TEST_F(WidgetSettings, TheFileGivesTheServicesOptionsOrIsSaidWhyNot) {
          {"--text", "plain"},
          "Alpha 60%\n",
          "oru-quota-widget: " + file + ":2: --figure is remaining or used" + alone},
+        {"a bad contrast",
+         [&] { writeSettings("contrast = loud\n"); },
+         {"--text", "plain"},
+         "Alpha 60%\n",
+         "oru-quota-widget: " + file + ":1: --contrast is normal, high or auto" + alone},
         {"a flag that is neither",
          [&] { writeSettings("svg = maybe\n"); },
          {"--text", "plain"},
@@ -125,6 +131,29 @@ TEST_F(WidgetSettings, TheFileGivesTheServicesOptionsOrIsSaidWhyNot) {
         EXPECT_EQ(ran.exitStatus, 0);
         EXPECT_EQ(withoutIsolates(ran.standardOutput), given.line);
         EXPECT_EQ(ran.standardError, given.said);
+    }
+}
+
+// The pictures' contrast from the file, unless the command line gives one.
+TEST_F(WidgetSettings, TheFileGivesTheContrast) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::uint32_t background;
+    } cases[] = {
+        {"from the file", {}, testing::highContrastLightBackground},
+        {"the command line first", {"--contrast", "normal"}, testing::lightBackground},
+    };
+    std::filesystem::create_directories(settingsFile().parent_path());
+    writeSettings("contrast = high\nscheme = light\nfamily = small\n");
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.name);
+        std::filesystem::remove_all(directory / "pictures");
+        std::vector<std::string> arguments{"--once", "--output", (directory / "pictures").string()};
+        arguments.insert(arguments.end(), given.arguments.begin(), given.arguments.end());
+        const auto ran = testing::runProgram(ORU_WIDGET_EXECUTABLE, arguments, withSettings(), "");
+        EXPECT_EQ(ran.exitStatus, 0) << ran.standardError;
+        EXPECT_EQ(background("small-light.png"), given.background);
     }
 }
 

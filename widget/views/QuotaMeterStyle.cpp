@@ -2,7 +2,9 @@
 
 #include "model/QuotaState.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace oru {
 
@@ -10,16 +12,30 @@ namespace views = oru::platform::views;
 
 views::View QuotaMeterStyle::makeBody(const views::ProgressViewConfiguration& configuration) const {
     const double fraction = configuration.fractionCompleted.value_or(0.0);
+    const bool low = isLow(fraction);
     const views::Color fill =
-        isLow(fraction) ? palette.color(Colors::lowMeterFill) : palette.color(Colors::meterFill);
+        low ? palette.color(Colors::lowMeterFill) : palette.color(Colors::meterFill);
     const views::Color track = palette.color(Colors::meterTrack);
+    const std::optional<views::Color> outline =
+        low && palette.contrast == views::ColorSchemeContrast::increased
+            ? std::optional(palette.color(Colors::primaryText))
+            : std::nullopt;
 
-    return views::GeometryReader([fraction, fill](views::Size offered) {
-               return views::Rectangle()
-                   .fill(fill)
-                   .frame(fraction * offered.width, offered.height)
-                   .frame(views::FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(),
-                                               .alignment = views::Alignment::leading()});
+    return views::GeometryReader([fraction, fill, outline](views::Size offered) {
+               const double width = fraction * offered.width;
+               // The outline is the fill's frame showing around the fill drawn inside it; a fill
+               // too narrow for both is all outline.
+               const views::View filled =
+                   outline ? views::Rectangle()
+                                 .fill(fill)
+                                 .frame(std::max(width - 2 * outlineWidth, 0.0),
+                                        std::max(offered.height - 2 * outlineWidth, 0.0))
+                                 .frame(width, offered.height)
+                                 .background(views::Rectangle().fill(*outline))
+                           : views::Rectangle().fill(fill).frame(width, offered.height);
+               return filled.frame(
+                   views::FlexibleFrame{.maxWidth = std::numeric_limits<double>::infinity(),
+                                        .alignment = views::Alignment::leading()});
            })
         .background(views::Rectangle().fill(track))
         .clipShape(views::ShapeKind::capsule)

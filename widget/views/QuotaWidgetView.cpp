@@ -15,7 +15,7 @@ QuotaWidgetStrings widgetStrings(const QuotaEntry& entry,
 }
 
 views::View QuotaWidgetView::body(const platform::WidgetRenderingEnvironment& environment) const {
-    const QuotaPalette palette{environment.colorScheme};
+    const QuotaPalette palette{environment.colorScheme, environment.colorSchemeContrast};
     const QuotaWidgetStrings strings = widgetStrings(entry, environment);
 
     const bool medium = environment.widgetFamily == platform::WidgetFamily::systemMedium;

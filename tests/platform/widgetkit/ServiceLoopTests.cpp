@@ -14,8 +14,12 @@ void PrintTo(const Step& step, std::ostream* out) {
     *out << "{draw: ";
     if (step.draw) {
         *out << "entry " << step.draw->entry << " in " << step.draw->timeZone.identifier;
-        if (step.draw->preferredScheme) {
-            *out << (*step.draw->preferredScheme == views::ColorScheme::dark ? " dark" : " light");
+        if (const auto scheme = step.draw->preferred.colorScheme) {
+            *out << (*scheme == views::ColorScheme::dark ? " dark" : " light");
+        }
+        if (const auto contrast = step.draw->preferred.contrast) {
+            *out << (*contrast == views::ColorSchemeContrast::increased ? " increased"
+                                                                        : " standard");
         }
     } else {
         *out << "none";
@@ -54,8 +58,8 @@ constexpr const char* kind = "QuotaWidget";
 
 // Draws `entry` in `zone` and wakes at `wake` (never without one).
 Step drawing(std::size_t entry, std::optional<double> wake, const TimeZone& zone = utc,
-             std::optional<views::ColorScheme> scheme = std::nullopt) {
-    return Step{.draw = DrawRequest{entry, zone, scheme},
+             const PreferredAppearance& preferred = {}) {
+    return Step{.draw = DrawRequest{entry, zone, preferred},
                 .wake = Wake{wake ? std::optional(at(*wake)) : std::nullopt}};
 }
 
@@ -107,7 +111,7 @@ TEST_F(ServiceLoopTest, StartsByDrawingTheEntryShownNowAndWakesAtTheScheduleNext
     clock.set(at(1150));
     timeline = datedAt(timeline.entryDates(), TimelineReloadPolicy::after(at(1300)));
 
-    const Step step = loop.started(std::nullopt, utc);
+    const Step step = loop.started({}, utc);
 
     EXPECT_EQ(fetches, 1);
     EXPECT_EQ(step, drawing(1, 1200));
@@ -116,7 +120,7 @@ TEST_F(ServiceLoopTest, StartsByDrawingTheEntryShownNowAndWakesAtTheScheduleNext
 }
 
 TEST_F(ServiceLoopTest, TheTimerDrawsEachEntryAtItsDateAndNothingElse) {
-    loop.started(std::nullopt, utc);
+    loop.started({}, utc);
     const struct {
         double now;
         Step step;
@@ -157,7 +161,7 @@ TEST_F(ServiceLoopTest, OnlyARequestForTheWidgetsOwnKindFetchesAndRedraws) {
                               ++fetched;
                               return timeline;
                           }};
-        fresh.started(std::nullopt, utc);
+        fresh.started({}, utc);
         clock.set(at(1050));
 
         const Step step = fresh.reloadRequested(given.kinds, utc);
@@ -169,7 +173,7 @@ TEST_F(ServiceLoopTest, OnlyARequestForTheWidgetsOwnKindFetchesAndRedraws) {
 }
 
 TEST_F(ServiceLoopTest, ATimelineWhoseEntriesCannotBeComparedIsDrawnAgain) {
-    loop.started(std::nullopt, utc);
+    loop.started({}, utc);
     const std::vector<std::string> kinds{kind};
 
     EXPECT_EQ(loop.reloadRequested(kinds, utc), drawing(0, 1100));
@@ -204,7 +208,7 @@ TEST_F(ServiceLoopTest, ANewTimelineIsDrawnOnlyWhenItsEntryShowsSomethingElse) {
         clock.set(at(1000));
         AnyTimeline answer = timelineOf<Saying>({{at(1000), "a"}, {at(1100), "b"}});
         ServiceLoop fresh{kind, clock, [&] { return answer; }};
-        ASSERT_EQ(fresh.started(std::nullopt, utc), drawing(0, 1100));
+        ASSERT_EQ(fresh.started({}, utc), drawing(0, 1100));
 
         clock.set(at(1050));
         answer = given.next;
@@ -216,7 +220,7 @@ TEST_F(ServiceLoopTest, AfterATimelineThatDrewNothingItsOwnEntriesAreFollowed) {
     const std::vector<std::string> kinds{kind};
     AnyTimeline answer = timelineOf<Saying>({{at(1000), "a"}, {at(1100), "b"}});
     ServiceLoop fresh{kind, clock, [&] { return answer; }};
-    fresh.started(std::nullopt, utc);
+    fresh.started({}, utc);
 
     // "a" until 1200 now, then "c"; the time zone and the scheme still redraw.
     clock.set(at(1050));
@@ -233,13 +237,13 @@ TEST_F(ServiceLoopTest, AfterATimelineThatDrewNothingItsOwnEntriesAreFollowed) {
     answer = timelineOf<Saying>({{at(1300), "c"}}, TimelineReloadPolicy::after(at(1600)));
     clock.set(at(1300));
     EXPECT_EQ(fresh.timerFired(berlin), waking(1600));
-    EXPECT_EQ(fresh.appearanceChanged(views::ColorScheme::dark, berlin),
-              drawing(0, 1600, berlin, views::ColorScheme::dark));
+    EXPECT_EQ(fresh.appearanceChanged({.colorScheme = views::ColorScheme::dark}, berlin),
+              drawing(0, 1600, berlin, {.colorScheme = views::ColorScheme::dark}));
 }
 
 TEST_F(ServiceLoopTest, FetchesAnewOnceTheReloadDateHasCome) {
     timeline = datedAt({at(1000)}, TimelineReloadPolicy::after(at(1300)));
-    EXPECT_EQ(loop.started(std::nullopt, utc), drawing(0, 1300));
+    EXPECT_EQ(loop.started({}, utc), drawing(0, 1300));
 
     timeline = datedAt({at(1300), at(1400)}, TimelineReloadPolicy::never());
     clock.set(at(1299));
@@ -256,13 +260,13 @@ TEST_F(ServiceLoopTest, TheReloadPolicyCountsFromTheProvidersAnswer) {
     answerTakes = 10;
     timeline = datedAt({at(1000)}, TimelineReloadPolicy::after(at(900)));
 
-    EXPECT_EQ(loop.started(std::nullopt, utc),
+    EXPECT_EQ(loop.started({}, utc),
               drawing(0, 1010 + TimelineSchedule::minimumReloadInterval.count()));
 }
 
 TEST_F(ServiceLoopTest, AReloadThatTakesTimeShowsTheEntryOfThePresentAfterIt) {
     timeline = datedAt({at(1000)}, TimelineReloadPolicy::after(at(1300)));
-    loop.started(std::nullopt, utc);
+    loop.started({}, utc);
 
     // Woken at 1300, the new timeline comes at 1310, when its second entry is the one shown.
     answerTakes = 10;
@@ -273,7 +277,7 @@ TEST_F(ServiceLoopTest, AReloadThatTakesTimeShowsTheEntryOfThePresentAfterIt) {
 
 TEST_F(ServiceLoopTest, ASettingOfTheClockFetchesAnew) {
     clock.set(at(1150));
-    EXPECT_EQ(loop.started(std::nullopt, utc), drawing(1, 1200));
+    EXPECT_EQ(loop.started({}, utc), drawing(1, 1200));
 
     // Set back: the entry of the new present, from a new timeline.
     clock.set(at(1020));
@@ -284,7 +288,7 @@ TEST_F(ServiceLoopTest, ASettingOfTheClockFetchesAnew) {
 }
 
 TEST_F(ServiceLoopTest, AChangeOfTimeZoneRedraws) {
-    loop.started(std::nullopt, utc);
+    loop.started({}, utc);
     clock.set(at(1050));
 
     EXPECT_EQ(loop.timerFired(berlin), drawing(0, 1100, berlin));
@@ -293,20 +297,30 @@ TEST_F(ServiceLoopTest, AChangeOfTimeZoneRedraws) {
     EXPECT_EQ(fetches, 1);
 }
 
-TEST_F(ServiceLoopTest, AChangeOfTheDesktopsPreferredSchemeRedraws) {
+TEST_F(ServiceLoopTest, AChangeOfTheDesktopsPreferredAppearanceRedraws) {
     using enum views::ColorScheme;
-    loop.started(std::nullopt, utc);
+    using enum views::ColorSchemeContrast;
+    loop.started({}, utc);
+    const PreferredAppearance darkIncreased{.colorScheme = dark, .contrast = increased};
     const struct {
         const char* name;
-        std::optional<views::ColorScheme> preferred;
+        PreferredAppearance preferred;
         Step step;
     } changes[] = {
-        {"still no preference", std::nullopt, Step{}},
-        {"dark", dark, drawing(0, 1100, utc, dark)},
-        {"dark again", dark, Step{}},
-        {"light", light, drawing(0, 1100, utc, light)},
+        {"still no preference", {}, Step{}},
+        {"dark", {.colorScheme = dark}, drawing(0, 1100, utc, {.colorScheme = dark})},
+        {"dark again", {.colorScheme = dark}, Step{}},
+        {"light", {.colorScheme = light}, drawing(0, 1100, utc, {.colorScheme = light})},
         // Drawn the same as light, but a change of what the desktop says all the same.
-        {"no preference", std::nullopt, drawing(0, 1100)},
+        {"no preference", {}, drawing(0, 1100)},
+        {"increased contrast",
+         {.contrast = increased},
+         drawing(0, 1100, utc, {.contrast = increased})},
+        {"dark as well", darkIncreased, drawing(0, 1100, utc, darkIncreased)},
+        {"the same again", darkIncreased, Step{}},
+        {"standard contrast",
+         {.colorScheme = dark, .contrast = standard},
+         drawing(0, 1100, utc, {.colorScheme = dark, .contrast = standard})},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.name);
@@ -317,14 +331,15 @@ TEST_F(ServiceLoopTest, AChangeOfTheDesktopsPreferredSchemeRedraws) {
 
 TEST_F(ServiceLoopTest, ATimelineWithoutEntriesDrawsNothing) {
     timeline = datedAt({}, TimelineReloadPolicy::never());
-    EXPECT_EQ(loop.started(std::nullopt, utc), waking({}));
-    EXPECT_EQ(loop.appearanceChanged(views::ColorScheme::dark, utc), waking({}));
+    EXPECT_EQ(loop.started({}, utc), waking({}));
+    EXPECT_EQ(loop.appearanceChanged({.colorScheme = views::ColorScheme::dark}, utc), waking({}));
     EXPECT_EQ(loop.timerFired(berlin), waking({}));
 
     // The next timeline has an entry: drawn, in the scheme the desktop prefers by now.
     timeline = datedAt({at(1000)}, TimelineReloadPolicy::never());
     const std::vector<std::string> kinds{kind};
-    EXPECT_EQ(loop.reloadRequested(kinds, utc), drawing(0, {}, utc, views::ColorScheme::dark));
+    EXPECT_EQ(loop.reloadRequested(kinds, utc),
+              drawing(0, {}, utc, {.colorScheme = views::ColorScheme::dark}));
 }
 
 }  // namespace

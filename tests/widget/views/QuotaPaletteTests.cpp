@@ -15,7 +15,7 @@ Color rgb(int red, int green, int blue) {
 TEST(QuotaPalette, ChoosesThePairsValueForTheScheme) {
     const struct {
         const char* name;
-        ColorPair role;
+        ColorRole role;
         Color light;
         Color dark;
     } cases[] = {
