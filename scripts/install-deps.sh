@@ -10,7 +10,7 @@ packages=(
   libsimdjson-dev libboost-json1.81-dev
   libicu-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev zlib1g-dev
-  libgtk-3-dev libgtk-layer-shell-dev libx11-dev libwayland-dev xvfb xdotool sway grim
+  libgtk-3-dev libgtk-layer-shell-dev libx11-dev libwayland-dev xvfb xdotool xcompmgr sway swaybg grim
   fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-quicksand fonts-dejavu-core
   clang-16 libclang-rt-16-dev clang-format-14
   strace

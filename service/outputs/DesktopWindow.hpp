@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/NameTable.hpp"
+#include "platform/views/Color.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -64,9 +65,19 @@ struct WindowPicture {
     std::vector<std::uint8_t> bytes;
 };
 
+// The outline of a window where the desktop can show through it (on Wayland, and on X11 while
+// a compositing manager runs): the picture is cut to a rectangle with rounded corners, and an
+// edge may be drawn along that outline. Elsewhere the window is the picture's plain rectangle.
+struct WindowShape {
+    double cornerRadius = 0;  // points
+    // A line one pixel wide along the inside of the outline, when there is one.
+    std::optional<platform::views::Color> edge;
+};
+
 // What a window shows: the picture, where a click leads, and what it says in words.
 struct WindowContent {
     WindowPicture picture;
+    WindowShape shape;
     std::optional<std::string> url;
     std::string accessibleName;  // the widget's display name
     std::string description;     // its texts in reading order, one a line; also the tooltip
@@ -117,7 +128,7 @@ public:
 // What the module exports, under the name `desktopWindowModuleSymbol`, as a function of no
 // arguments returning a pointer to this (as `const void*`, see LoadableModule.hpp). Both sides
 // are built together; the version guards against a module left over from another build.
-inline constexpr int desktopWindowInterfaceVersion = 3;
+inline constexpr int desktopWindowInterfaceVersion = 4;
 inline constexpr const char* desktopWindowModuleSymbol = "oru_desktop_window_module";
 struct DesktopWindowModuleEntry {
     int interfaceVersion = 0;

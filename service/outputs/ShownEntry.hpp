@@ -57,7 +57,12 @@ public:
     [[nodiscard]] const platform::views::LaidOutView& laidOut(
         WidgetFamily family, platform::views::ColorScheme scheme) const;
     [[nodiscard]] const platform::views::LaidOutView& laidOut(const Placement& placement) const {
-        return laidOut(placement.family, schemeOf(placement.appearance, preferredScheme_));
+        return laidOut(placement.family, scheme(placement));
+    }
+
+    // The scheme a placement is drawn in while this entry is shown.
+    [[nodiscard]] platform::views::ColorScheme scheme(const Placement& placement) const {
+        return schemeOf(placement.appearance, preferredScheme_);
     }
 
     // The entry in a few words, as it reads in a size; none when the widget offers no text form.

@@ -69,6 +69,7 @@ public:
     Delivery show(const ShownEntry& entry) override {
         for (std::size_t index = 0; index < windows_.size(); ++index) {
             windows_[index].tree = entry.laidOut(context_.placements[index]);
+            windows_[index].scheme = entry.scheme(context_.placements[index]);
             draw(index);
         }
         return Delivery::shown;
@@ -104,6 +105,7 @@ private:
                                      .stride = image->stride,
                                      .scale = scale,
                                      .bytes = std::move(image->bytes)},
+            .shape = windowShape(shown.scheme),
             .url = shown.tree->url,
             .accessibleName = displayName_,
             .description = windowDescription(*shown.tree),
@@ -125,6 +127,7 @@ private:
     struct Shown {
         std::unique_ptr<DesktopWindow> window;
         std::optional<platform::views::LaidOutView> tree;
+        platform::views::ColorScheme scheme = platform::views::ColorScheme::light;
         bool closed = false;
     };
 
@@ -229,6 +232,20 @@ std::string windowDescription(const platform::views::LaidOutView& tree) {
         description += text;
     }
     return description;
+}
+
+WindowShape windowShape(platform::views::ColorScheme scheme) {
+    constexpr double cornerFraction = 0.11;
+    WindowShape shape{
+        .cornerRadius =
+            cornerFraction * platform::displaySize(platform::WidgetFamily::systemSmall).width,
+        .edge = std::nullopt,
+    };
+    // White at 13 %: seen against a dark wallpaper, not as a frame.
+    if (scheme == platform::views::ColorScheme::dark) {
+        shape.edge = platform::views::Color{.red = 1, .green = 1, .blue = 1, .opacity = 0.13};
+    }
+    return shape;
 }
 
 }  // namespace oru::service

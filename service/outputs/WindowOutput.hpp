@@ -53,4 +53,10 @@ std::vector<int> windowOffsets(const std::vector<int>& widths, int margin);
 // What a window says of a laid-out tree: its texts in reading order, one a line.
 std::string windowDescription(const platform::views::LaidOutView& tree);
 
+// The outline of a window drawn in `scheme`. Its corners are rounded as widgets on a desktop
+// are, in proportion to the widget: 11 % of the small widget's side, and the same for the larger
+// families (which are as tall). In the dark scheme a faint light edge sets the widget off a dark
+// wallpaper; in the light scheme the widget's own background does.
+WindowShape windowShape(platform::views::ColorScheme scheme);
+
 }  // namespace oru::service

@@ -10,6 +10,12 @@
 // window (its list of toplevels holds the reference); the `GtkDesktopWindow` destroys it, and
 // disconnects its handlers first, so nothing GTK calls later can reach a window that went. A
 // URL launch still under way when its window goes keeps what it needs of its own.
+//
+// Where windows are composited (always on Wayland; on X11 while a compositing manager runs),
+// the window has an alpha channel and the picture is cut to the shape the service asks for:
+// rounded corners, through which the desktop shows and the pointer passes. On an X11 screen
+// that nobody composites, transparent pixels would show black: there the window is the
+// picture's plain rectangle. A window follows a compositing manager that starts or stops.
 
 #include "service/outputs/DesktopWindow.hpp"
 
@@ -22,6 +28,7 @@
 #endif
 #include <gtk-layer-shell/gtk-layer-shell.h>
 
+#include <algorithm>
 #include <cerrno>  // program_invocation_short_name
 #include <cmath>
 #include <cstdlib>
@@ -72,6 +79,42 @@ Kind kindOfDisplay() {
     return Kind::plain;
 }
 
+// Adds the outline of a rectangle with rounded corners, inset by `inset` on every side, to the
+// context's path.
+void roundedRectangle(cairo_t* context, double width, double height, double radius, double inset) {
+    const double left = inset;
+    const double top = inset;
+    const double right = width - inset;
+    const double bottom = height - inset;
+    const double corner = std::clamp(radius - inset, 0.0, std::min(right - left, bottom - top) / 2);
+    cairo_new_sub_path(context);
+    cairo_arc(context, right - corner, top + corner, corner, -G_PI / 2, 0);
+    cairo_arc(context, right - corner, bottom - corner, corner, 0, G_PI / 2);
+    cairo_arc(context, left + corner, bottom - corner, corner, G_PI / 2, G_PI);
+    cairo_arc(context, left + corner, top + corner, corner, G_PI, 3 * G_PI / 2);
+    cairo_close_path(context);
+}
+
+// The points of a `width` by `height` window inside its rounded corners, row by row: a point
+// that the outline crosses counts as inside, so that every pixel of the widget drawn, however
+// faint, takes the pointer.
+cairo_region_t* roundedRegion(int width, int height, double radius) {
+    const auto rows = std::min(static_cast<int>(std::ceil(radius)), height / 2);
+    const cairo_rectangle_int_t middle{0, rows, width, height - 2 * rows};
+    cairo_region_t* region = cairo_region_create_rectangle(&middle);
+    for (int row = 0; row < rows; ++row) {
+        // How far the arc is from the side, halfway down the row.
+        const double above = radius - (row + 0.5);
+        const double inset = radius - std::sqrt(std::max(0.0, radius * radius - above * above));
+        const int cut = std::min(static_cast<int>(std::floor(inset)), width / 2);
+        const cairo_rectangle_int_t top{cut, row, width - 2 * cut, 1};
+        const cairo_rectangle_int_t bottom{cut, height - 1 - row, width - 2 * cut, 1};
+        cairo_region_union_rectangle(region, &top);
+        cairo_region_union_rectangle(region, &bottom);
+    }
+    return region;
+}
+
 bool anchoredLeft(WindowAnchor anchor) {
     return anchor == WindowAnchor::topLeft || anchor == WindowAnchor::bottomLeft;
 }
@@ -105,6 +148,7 @@ public:
         // A widget is looked at, not typed into: it never takes the focus.
         gtk_window_set_accept_focus(window_, FALSE);
         gtk_window_set_focus_on_map(window_, FALSE);
+        giveAlphaChannel();
 
         area_ = gtk_drawing_area_new();
         gtk_widget_set_size_request(area_, request_.width, request_.height);
@@ -121,6 +165,8 @@ public:
         g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkDesktopWindow::deleted), this);
         g_signal_connect(window_, "notify::scale-factor",
                          G_CALLBACK(&GtkDesktopWindow::scaleChanged), this);
+        g_signal_connect(gtk_widget_get_screen(GTK_WIDGET(window_)), "composited-changed",
+                         G_CALLBACK(&GtkDesktopWindow::compositedChanged), this);
 
         switch (kind_) {
             case Kind::x11: placeOnX11(); break;
@@ -133,6 +179,7 @@ public:
     ~GtkDesktopWindow() override {
         g_signal_handlers_disconnect_by_data(area_, this);
         g_signal_handlers_disconnect_by_data(window_, this);
+        g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(GTK_WIDGET(window_)), this);
         gtk_widget_destroy(GTK_WIDGET(window_));
         if (surface_ != nullptr) cairo_surface_destroy(surface_);
     }
@@ -157,6 +204,7 @@ public:
         atk_object_set_name(accessible, content_.accessibleName.c_str());
         atk_object_set_description(accessible, content_.description.c_str());
         atk_object_set_role(accessible, content_.url ? ATK_ROLE_LINK : ATK_ROLE_IMAGE);
+        shapeInput();
         gtk_widget_queue_draw(area_);
     }
 
@@ -176,6 +224,35 @@ public:
     }
 
 private:
+    // A window whose pixels have an alpha channel, where the screen has such a visual. The
+    // theme's background is not painted under the picture: the drawing area sets every pixel.
+    void giveAlphaChannel() {
+        GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window_)));
+        if (visual == nullptr) return;
+        gtk_widget_set_visual(GTK_WIDGET(window_), visual);
+        gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+        hasAlpha_ = true;
+    }
+
+    // Whether the window is drawn in its shape now, rather than as a plain rectangle: the
+    // desktop shows through its transparent pixels only where a compositor blends the windows.
+    bool shaped() const {
+        return hasAlpha_ && content_.shape.cornerRadius > 0 &&
+               gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window_))) != FALSE;
+    }
+
+    // The pointer goes through the cut corners to what is beneath them.
+    void shapeInput() {
+        if (!shaped()) {
+            gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), nullptr);
+            return;
+        }
+        cairo_region_t* region =
+            roundedRegion(request_.width, request_.height, content_.shape.cornerRadius);
+        gtk_widget_input_shape_combine_region(GTK_WIDGET(window_), region);
+        cairo_region_destroy(region);
+    }
+
     // The window type is chosen with care. A desktop-type window is what file managers draw
     // the desktop's icons in: window managers usually let nobody move it, and may stack it
     // under the icon window, where it cannot be seen. A utility window with the states below,
@@ -266,13 +343,34 @@ private:
         return threshold;
     }
 
-    static gboolean draw(GtkWidget*, cairo_t* context, gpointer data) {
+    // Paints the picture: all of it, or in its shape over transparent pixels, with the edge
+    // along the outline, one device pixel wide, just inside it.
+    static gboolean draw(GtkWidget* area, cairo_t* context, gpointer data) {
         auto* self = static_cast<GtkDesktopWindow*>(data);
         if (self->surface_ == nullptr) return FALSE;
+        const WindowShape& shape = self->content_.shape;
+        const bool shaped = self->shaped();
+        const double width = gtk_widget_get_allocated_width(area);
+        const double height = gtk_widget_get_allocated_height(area);
         cairo_save(context);
         cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+        if (shaped) {
+            cairo_set_source_rgba(context, 0, 0, 0, 0);
+            cairo_paint(context);
+            roundedRectangle(context, width, height, shape.cornerRadius, 0);
+            cairo_clip(context);
+        }
         cairo_set_source_surface(context, self->surface_, 0, 0);
         cairo_paint(context);
+        if (shaped && shape.edge) {
+            const double pixel = 1.0 / std::max(1, self->scale());
+            cairo_set_operator(context, CAIRO_OPERATOR_OVER);
+            cairo_set_source_rgba(context, shape.edge->red, shape.edge->green, shape.edge->blue,
+                                  shape.edge->opacity);
+            cairo_set_line_width(context, pixel);
+            roundedRectangle(context, width, height, shape.cornerRadius, pixel / 2);
+            cairo_stroke(context);
+        }
         cairo_restore(context);
         return TRUE;
     }
@@ -346,6 +444,13 @@ private:
         if (self->scaleChanged_) self->scaleChanged_(self->scale());
     }
 
+    // A compositing manager started or stopped (X11): the window takes its shape, or leaves it.
+    static void compositedChanged(GdkScreen*, gpointer data) {
+        auto* self = static_cast<GtkDesktopWindow*>(data);
+        self->shapeInput();
+        gtk_widget_queue_draw(self->area_);
+    }
+
     struct Press {
         double rootX = 0;
         double rootY = 0;
@@ -355,6 +460,7 @@ private:
 
     const WindowRequest request_;
     const Kind kind_;
+    bool hasAlpha_ = false;  // the window's visual has an alpha channel
     GtkWindow* window_ = nullptr;
     GtkWidget* area_ = nullptr;  // owned by the window
     WindowContent content_;

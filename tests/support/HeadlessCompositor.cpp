@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -34,6 +35,13 @@ const wl_interface virtualPointerInterface = {"zwlr_virtual_pointer_v1", 1, 9,
                                               pointerRequests,           0, nullptr};
 enum PointerRequest : std::uint32_t { motionAbsolute = 1, button = 2, frame = 4, destroy = 8 };
 constexpr std::uint32_t leftButton = 0x110;  // BTN_LEFT
+
+// The time of an input event: milliseconds on a clock that only goes forward.
+std::uint32_t now() {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
 
 // A directory that the compositor's user owns, for its socket and its configuration.
 std::filesystem::path makeRuntimeDirectory() {
@@ -77,14 +85,20 @@ struct HeadlessCompositor::Connection {
 };
 
 HeadlessCompositor::HeadlessCompositor(const std::filesystem::path& sway, int width, int height,
-                                       int scale)
+                                       int scale, std::optional<std::uint32_t> wallpaper)
     : runtime_(makeRuntimeDirectory()), width_(width), height_(height) {
     const auto config = runtime_ / "config";
+    std::string background;
+    if (wallpaper) {
+        char color[8];
+        std::snprintf(color, sizeof color, "#%06X", static_cast<unsigned>(*wallpaper & 0xFFFFFFu));
+        background = "output HEADLESS-1 bg " + std::string(color) + " solid_color\n";
+    }
     writeFile(config,
               "xwayland disable\n"
               "output HEADLESS-1 mode " +
                   std::to_string(width * scale) + "x" + std::to_string(height * scale) + " scale " +
-                  std::to_string(scale) + "\n");
+                  std::to_string(scale) + "\n" + background);
     std::filesystem::permissions(
         config, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
     const std::map<std::string, std::string> environment{
@@ -162,22 +176,21 @@ Pixels HeadlessCompositor::screenshot(const std::filesystem::path& grim) const {
     return *shot;
 }
 
-void HeadlessCompositor::click(int x, int y) const {
-    wl_proxy* pointer = connection_->pointer;
-    const auto time = [] {
-        return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::steady_clock::now().time_since_epoch())
-                                              .count());
-    };
-    wl_proxy_marshal_flags(pointer, motionAbsolute, nullptr, 1, 0, time(),
+void HeadlessCompositor::point(int x, int y) const {
+    wl_proxy_marshal_flags(connection_->pointer, motionAbsolute, nullptr, 1, 0, now(),
                            static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                            static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_));
-    wl_proxy_marshal_flags(pointer, frame, nullptr, 1, 0);
+    wl_proxy_marshal_flags(connection_->pointer, frame, nullptr, 1, 0);
     wl_display_roundtrip(connection_->display);
+}
+
+void HeadlessCompositor::click(int x, int y) const {
+    point(x, y);
+    wl_proxy* pointer = connection_->pointer;
     for (const std::uint32_t state :
          {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        wl_proxy_marshal_flags(pointer, button, nullptr, 1, 0, time(), leftButton, state);
+        wl_proxy_marshal_flags(pointer, button, nullptr, 1, 0, now(), leftButton, state);
         wl_proxy_marshal_flags(pointer, frame, nullptr, 1, 0);
         wl_display_roundtrip(connection_->display);
     }

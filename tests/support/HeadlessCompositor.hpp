@@ -11,16 +11,20 @@
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace oru::testing {
 
 class HeadlessCompositor {
 public:
-    // Starts sway with one output of `width` by `height` points at `scale` pixels per point;
-    // throws when it does not come up within 20 s.
-    HeadlessCompositor(const std::filesystem::path& sway, int width, int height, int scale);
+    // Starts sway with one output of `width` by `height` points at `scale` pixels per point,
+    // and a wallpaper of one colour (0xRRGGBB, drawn by swaybg) when one is given; throws when
+    // it does not come up within 20 s.
+    HeadlessCompositor(const std::filesystem::path& sway, int width, int height, int scale,
+                       std::optional<std::uint32_t> wallpaper = std::nullopt);
     HeadlessCompositor(const HeadlessCompositor&) = delete;
     HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
     ~HeadlessCompositor();
@@ -31,6 +35,8 @@ public:
     // What the output shows, in pixels, as 0xRRGGBB (with grim).
     [[nodiscard]] Pixels screenshot(const std::filesystem::path& grim) const;
 
+    // Moves the pointer to a point of the output (in points).
+    void point(int x, int y) const;
     // Moves the pointer to a point of the output (in points) and clicks the first button there.
     void click(int x, int y) const;
 

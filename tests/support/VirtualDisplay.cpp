@@ -1,5 +1,6 @@
 #include "support/VirtualDisplay.hpp"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -134,6 +135,34 @@ void VirtualDisplay::requestClose(unsigned long window) const {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(connection_, window, False, NoEventMask, &event);
     XFlush(connection_);
+}
+
+void VirtualDisplay::setWallpaper(std::uint32_t color) const {
+    const int screen = DefaultScreen(connection_);
+    const Window root = RootWindow(connection_, screen);
+    const auto width = static_cast<unsigned int>(DisplayWidth(connection_, screen));
+    const auto height = static_cast<unsigned int>(DisplayHeight(connection_, screen));
+    // The pixmap stays while this connection does: the server frees it when the test ends.
+    const Pixmap wallpaper =
+        XCreatePixmap(connection_, root, width, height,
+                      static_cast<unsigned int>(DefaultDepth(connection_, screen)));
+    GC context = XCreateGC(connection_, wallpaper, 0, nullptr);
+    // The screen is 24-bit true colour: the pixel is the colour.
+    XSetForeground(connection_, context, color & 0xFFFFFFu);
+    XFillRectangle(connection_, wallpaper, context, 0, 0, width, height);
+    XFreeGC(connection_, context);
+    XSetWindowBackgroundPixmap(connection_, root, wallpaper);
+    XClearWindow(connection_, root);
+    for (const char* property : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        XChangeProperty(connection_, root, XInternAtom(connection_, property, False), XA_PIXMAP, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&wallpaper), 1);
+    }
+    XSync(connection_, False);
+}
+
+bool VirtualDisplay::composited() const {
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(connection_));
+    return XGetSelectionOwner(connection_, XInternAtom(connection_, selection.c_str(), False)) != 0;
 }
 
 Pixels VirtualDisplay::capture(ScreenArea area) const {

@@ -2,7 +2,8 @@
 
 // An X server of the test's own: Xvfb on a display number it picks itself, with no window
 // manager, so that windows keep the size and place their program asks for. The test finds a
-// window on it by its class, reads the screen's pixels and clicks (with xdotool). Xlib stays in
+// window on it by its class, gives it a wallpaper, reads the screen's pixels and clicks (with
+// xdotool). Xlib stays in
 // VirtualDisplay.cpp: its macros (None, Bool, Status...) clash with other headers.
 
 #include "support/Pixels.hpp"
@@ -78,6 +79,13 @@ public:
     [[nodiscard]] std::optional<bool> acceptsInput(unsigned long window) const;
     // Asks the window to close, as a window manager does (WM_DELETE_WINDOW).
     void requestClose(unsigned long window) const;
+
+    // Covers the screen with one colour (0xRRGGBB), as a wallpaper: the root window's
+    // background, and the pixmap that compositing managers draw beneath the windows
+    // (_XROOTPMAP_ID).
+    void setWallpaper(std::uint32_t color) const;
+    // Whether a compositing manager runs: one owns the screen's _NET_WM_CM_S0 selection.
+    [[nodiscard]] bool composited() const;
 
     // What the screen shows in `area`, which lies within the screen, as 0xRRGGBB.
     [[nodiscard]] Pixels capture(ScreenArea area) const;

@@ -1,14 +1,16 @@
 // The widget on a desktop, end to end: the real widget executable runs as windows on an X server
 // of the test's own (Xvfb, no window manager): they carry the hints a widget on the desktop
 // needs, sit where the options place them, show what the widget draws into its picture files,
-// open "oru://usage" with the desktop's handler for the scheme when clicked, move when dragged
-// and come back there at the next start, close one by one, and end cleanly on SIGTERM.
+// rounded where a compositing manager runs (xcompmgr) and square where none does, open
+// "oru://usage" with the desktop's handler for the scheme when clicked, move when dragged and
+// come back there at the next start, close one by one, and end cleanly on SIGTERM.
 
 #include "service/outputs/DesktopWindow.hpp"
 #include "support/Pixels.hpp"
 #include "support/Process.hpp"
 #include "support/TemporaryDirectory.hpp"
 #include "support/VirtualDisplay.hpp"
+#include "support/WindowLook.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ using namespace std::chrono_literals;
 
 constexpr auto limit = std::chrono::milliseconds(30s);  // generous: sanitizer builds are slow
 constexpr std::uint32_t darkBackground = 0x26272B;
+constexpr std::uint32_t wallpaper = 0x2F6B8F;                 // the screen's, beneath the windows
 constexpr std::string_view widgetClass = "oru-quota-widget";  // the executable's name
 constexpr int screenWidth = 800;                              // VirtualDisplay's screen
 constexpr int screenHeight = 600;
@@ -80,6 +83,7 @@ protected:
         if (!xvfb)
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no display to test on";
         display_ = std::make_unique<VirtualDisplay>(*xvfb);
+        display_->setWallpaper(wallpaper);
 
         installSchemeHandler(home_, opened());
         std::filesystem::create_directories(home_ / "runtime");
@@ -91,6 +95,7 @@ protected:
     // with no leak found).
     void TearDown() override {
         stop();
+        stopCompositor();
         display_.reset();
     }
 
@@ -145,6 +150,43 @@ protected:
         widget_.reset();
     }
 
+    // Starts a compositing manager (xcompmgr, without shadows) and waits until it composites.
+    void startCompositor() {
+        const auto xcompmgr = findProgram("xcompmgr");
+        ASSERT_TRUE(xcompmgr) << "xcompmgr is not installed (Debian package xcompmgr)";
+        compositor_ = std::make_unique<BackgroundProcess>(
+            xcompmgr->string(), std::vector<std::string>{"-n"},
+            std::map<std::string, std::string>{{"DISPLAY", display_->name()}});
+        ASSERT_TRUE(eventually(limit, [&] { return display_->composited(); }))
+            << "xcompmgr does not composite the screen; it wrote:\n"
+            << compositor_->standardError();
+    }
+
+    void stopCompositor() {
+        if (!compositor_) return;
+        compositor_->signal(SIGTERM);
+        compositor_->waitForExit(limit);
+        compositor_.reset();
+        EXPECT_TRUE(eventually(limit, [&] { return !display_->composited(); }));
+    }
+
+    // Waits until the window at `area` looks as `look` says with the widget's picture
+    // `picture` (in the output directory), and says how it does not when it never does.
+    std::string lookOf(const ScreenArea& area, const std::string& picture,
+                       const WindowLook& look) const {
+        std::optional<Pixels> drawn;
+        if (!eventually(
+                limit, [&] { return (drawn = readPng(home_ / "output" / picture)).has_value(); })) {
+            return "no picture " + picture + "; the widget wrote:\n" + widget_->standardError();
+        }
+        std::string faults;
+        eventually(limit, [&] {
+            faults = unlike(display_->capture(area), *drawn, look);
+            return faults.empty();
+        });
+        return faults;
+    }
+
     [[nodiscard]] std::vector<TopLevel> shown() const { return display_->windows(widgetClass); }
     [[nodiscard]] TopLevel window() const {
         const auto found = shown();
@@ -167,6 +209,7 @@ protected:
     TemporaryDirectory home_;
     std::unique_ptr<VirtualDisplay> display_;
     std::unique_ptr<BackgroundProcess> widget_;
+    std::unique_ptr<BackgroundProcess> compositor_;
 };
 
 // The window shows the picture file's pixels, at the display's scale: a HiDPI display (GDK_SCALE
@@ -201,6 +244,86 @@ TEST_F(WidgetWindowTest, ShowsTheWidgetAsItsPictureShowsItAtTheDisplaysScale) {
         EXPECT_GT(text, 100 * scale * scale) << "the picture shows no text";
         stop();
     }
+}
+
+// Where a compositing manager blends the windows, the window has the rounded shape of a widget:
+// the wallpaper shows through its corners, rounded alike in every family and at every scale,
+// and in the dark scheme a faint light edge one pixel wide sets it off a dark wallpaper. Where
+// none runs, transparent pixels would show black: the window is the plain picture, as it was
+// drawn.
+TEST_F(WidgetWindowTest, IsRoundedWhereACompositorRunsAndSquareWhereNone) {
+    struct Case {
+        bool composited;
+        std::string family;
+        std::string scheme;
+        int scale;
+        WindowLook look;
+    };
+    const Case cases[] = {
+        {false, "small", "dark", 1, {.rounded = false, .edge = false}},
+        {true, "small", "dark", 1, {.rounded = true, .edge = true, .beneath = wallpaper}},
+        {true, "small", "dark", 2, {.rounded = true, .edge = true, .beneath = wallpaper}},
+        {true, "medium", "light", 2, {.rounded = true, .edge = false, .beneath = wallpaper}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.family + " " + test.scheme + " at scale " + std::to_string(test.scale) +
+                     (test.composited ? ", composited" : ""));
+        std::filesystem::remove(home_ / "output" / (test.family + "-" + test.scheme + ".png"));
+        if (test.composited) startCompositor();
+        start({"--family", test.family, "--scheme", test.scheme, "--scale",
+               std::to_string(test.scale)},
+              1, {{"GDK_SCALE", std::to_string(test.scale)}});
+        WindowLook look = test.look;
+        look.scale = test.scale;
+        EXPECT_EQ(lookOf(window().area, test.family + "-" + test.scheme + ".png", look), "");
+        stop();
+        stopCompositor();
+    }
+}
+
+// The window follows the compositing manager: it takes its rounded shape when one starts, the
+// pointer going through its corners, and is square again when it stops, corners and all.
+TEST_F(WidgetWindowTest, TakesItsShapeWhenACompositorStartsAndLeavesItWhenItStops) {
+    start({"--family", "small", "--scheme", "dark", "--scale", "1"});
+    const ScreenArea area = window().area;
+    const WindowLook square{.rounded = false, .edge = false};
+    const WindowLook rounded{.rounded = true, .edge = true, .beneath = wallpaper};
+    EXPECT_EQ(lookOf(area, "small-dark.png", square), "");
+
+    startCompositor();
+    EXPECT_EQ(lookOf(area, "small-dark.png", rounded), "");
+    display_->click(area.x + 1, area.y + 1);
+    // A click on the window would have opened the URL by now: the handler runs within a moment.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(std::filesystem::exists(opened())) << "the corner opened " << readFile(opened());
+
+    stopCompositor();
+    EXPECT_EQ(lookOf(area, "small-dark.png", square), "");
+    // Another corner: xdotool would wait for the pointer to move to where it is already.
+    display_->click(area.x + area.width - 2, area.y + area.height - 2);
+    EXPECT_TRUE(eventually(limit, [&] { return std::filesystem::exists(opened()); }))
+        << "a click in the square window's corner opened nothing; the widget wrote:\n"
+        << widget_->standardError();
+}
+
+// The pointer goes through a cut corner to what is beneath: a click there opens nothing, while
+// one inside the outline opens the URL as before.
+TEST_F(WidgetWindowTest, AClickInACutCornerGoesThroughTheWindow) {
+    startCompositor();
+    start({"--family", "small", "--scheme", "dark", "--scale", "1"});
+    const ScreenArea area = window().area;
+    ASSERT_EQ(lookOf(area, "small-dark.png", {.rounded = true, .edge = true, .beneath = wallpaper}),
+              "");
+    display_->click(area.x + 1, area.y + 1);
+    // A click on the window would have opened the URL by now: the handler runs within a moment.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(std::filesystem::exists(opened())) << "the corner opened " << readFile(opened());
+
+    display_->click(area.x + 12, area.y + 12);  // inside the rounded corner
+    ASSERT_TRUE(eventually(limit, [&] { return std::filesystem::exists(opened()); }))
+        << "the handler was not started; the widget wrote:\n"
+        << widget_->standardError();
+    EXPECT_EQ(readFile(opened()), "oru://usage");
 }
 
 // What a window manager reads of the window: a utility window (movable, floated by tiling
