@@ -559,6 +559,18 @@ TEST_F(WidgetCommand, ZeroPercentHasNoSign) {
     }
 }
 
+// The texts of a `describe` dump, in drawing order.
+std::vector<std::string> describedTextsInOrder(const std::string& dump) {
+    std::vector<std::string> texts;
+    std::function<void(const boost::json::value&)> collect = [&](const boost::json::value& node) {
+        const auto& object = node.as_object();
+        if (const auto* text = object.if_contains("text")) texts.emplace_back(text->as_string());
+        for (const auto& child : object.at("children").as_array()) collect(child);
+    };
+    collect(boost::json::parse(dump));
+    return texts;
+}
+
 // In a right-to-left widget, Latin values keep their own order and are cut at their own end:
 // a window's label is set apart inside its line ("(5 hours)", not "(hours 5)"), a provider's
 // name too long for its column ends with the ellipsis inside its isolate, where the name is
@@ -589,16 +601,7 @@ TEST_F(WidgetCommand, RightToLeftLinesKeepLatinValuesWholeAndInOrder) {
             run(ORU_WIDGET_EXECUTABLE, {"describe", "--family", "small", "--scheme", "light",
                                         "--now", "2026-01-01T00:01:00Z"});
         ASSERT_EQ(described.exitStatus, 0) << described.standardError;
-        std::vector<std::string> texts;
-        std::function<void(const boost::json::value&)> collect =
-            [&](const boost::json::value& node) {
-                const auto& object = node.as_object();
-                if (const auto* text = object.if_contains("text")) {
-                    texts.emplace_back(text->as_string());
-                }
-                for (const auto& child : object.at("children").as_array()) collect(child);
-            };
-        collect(boost::json::parse(described.standardOutput));
+        const std::vector<std::string> texts = describedTextsInOrder(described.standardOutput);
         const std::string all = ::testing::PrintToString(texts);
 
         EXPECT_NE(std::ranges::find(texts, given.firstLine), texts.end()) << all;
@@ -651,16 +654,7 @@ TEST_F(WidgetCommand, UnitsTakeThePluralFormOfTheirAmount) {
                                             "--now", "2026-01-01T00:01:00Z"});
             ASSERT_EQ(described.exitStatus, 0) << described.standardError;
             // The texts in drawing order: each amount's unit is the text after "L"'s amount.
-            std::vector<std::string> texts;
-            std::function<void(const boost::json::value&)> collect =
-                [&](const boost::json::value& node) {
-                    const auto& object = node.as_object();
-                    if (const auto* text = object.if_contains("text")) {
-                        texts.emplace_back(text->as_string());
-                    }
-                    for (const auto& child : object.at("children").as_array()) collect(child);
-                };
-            collect(boost::json::parse(described.standardOutput));
+            const std::vector<std::string> texts = describedTextsInOrder(described.standardOutput);
             std::vector<std::string> units;
             for (std::size_t at = 0; at + 2 < texts.size(); ++at) {
                 if (texts[at] == "L") units.push_back(texts[at + 2]);

@@ -7,6 +7,7 @@
 #include "support/HeadlessCompositor.hpp"
 #include "support/Pixels.hpp"
 #include "support/Process.hpp"
+#include "support/SchemeHandler.hpp"
 #include "support/TemporaryDirectory.hpp"
 #include "support/VirtualDisplay.hpp"
 #include "support/WindowLook.hpp"
@@ -55,18 +56,7 @@ bool shows(const Pixels& screen, int x, int y, const Pixels& picture, int scale)
 // "oru:" URLs that writes the URL it is given to home/opened, and nothing of the machine's.
 std::map<std::string, std::string> widgetEnvironment(const TemporaryDirectory& home,
                                                      const HeadlessCompositor& compositor) {
-    const auto opened = home / "opened";
-    const auto script = home / "handler.sh";
-    writeFile(script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.string() + ".partial' && mv '" +
-                          opened.string() + ".partial' '" + opened.string() + "'\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    writeFile(home / "data/applications/oru-test-handler.desktop",
-              "[Desktop Entry]\nType=Application\nName=Oru test handler\nExec=" + script.string() +
-                  " %u\nMimeType=x-scheme-handler/oru;\nNoDisplay=true\n");
-    writeFile(home / "config/mimeapps.list",
-              "[Default Applications]\nx-scheme-handler/oru=oru-test-handler.desktop\n");
-    std::filesystem::create_directories(home / "system-data");
-    std::filesystem::create_directories(home / "system-config");
+    installSchemeHandler(home, home / "opened");
     std::filesystem::create_directories(home / "runtime");
     std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
     return {
