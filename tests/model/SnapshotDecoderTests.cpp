@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PaddedBytes.hpp"
 #include "support/Documents.hpp"
+#include "support/RecordedDocuments.hpp"
 #include "support/WorkedExample.hpp"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ void expectValidationAgrees(std::string_view document,
 // parser, whenever it takes a document, must read it exactly as the complete one does.
 // Validating it must give the same verdict.
 std::expected<QuotaSnapshot, SnapshotRejection> decodeBothWays(const std::string& document) {
+    testing::recordDocument(document);
     auto decoded = decodeSnapshot(document);
     auto complete = detail::decodeWithCompleteParser(document);
     EXPECT_EQ(decoded, complete) << "complete parser disagrees on " << document;
