@@ -6,6 +6,7 @@
 
 #include "support/Documents.hpp"
 #include "support/Process.hpp"
+#include "support/RecordedDocuments.hpp"
 #include "support/TemporaryDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,13 @@ protected:
     }
 
     testing::Finished bridge(std::string_view input, std::vector<std::string> arguments = {}) {
+        testing::recordDocument(input);
         return testing::runProgram(ORU_BRIDGE_EXECUTABLE, arguments, environment(), input);
     }
 
     // The bridge started by a shell after `setup` (limits, a file-creation mask).
     testing::Finished bridgeAfter(const std::string& setup, std::string_view input) {
+        testing::recordDocument(input);
         return testing::runProgram("/bin/sh",
                                    {"-c", setup + "; exec \"$0\"", ORU_BRIDGE_EXECUTABLE},
                                    environment(), input);

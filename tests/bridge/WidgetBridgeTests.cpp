@@ -5,6 +5,7 @@
 #include "platform/foundation/DefaultFileManager.hpp"
 
 #include "support/Documents.hpp"
+#include "support/RecordedDocuments.hpp"
 #include "support/TemporaryDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,7 @@ protected:
     RecordingWidgetCenter widgetCenter;
 
     std::expected<void, BridgeError> run(std::string_view input, Step failing = Step::none) {
+        testing::recordDocument(input);
         writeFile(directory / "input", input);
         int fd = ::open((directory / "input").c_str(), O_RDONLY);
         platform::FileHandle standardInput(fd);

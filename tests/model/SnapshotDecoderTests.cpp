@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PaddedBytes.hpp"
 #include "support/Documents.hpp"
+#include "support/RecordedDocuments.hpp"
 #include "support/WorkedExample.hpp"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ void expectValidationAgrees(std::string_view document,
 // parser, whenever it takes a document, must read it exactly as the complete one does.
 // Validating it must give the same verdict.
 std::expected<QuotaSnapshot, SnapshotRejection> decodeBothWays(const std::string& document) {
+    testing::recordDocument(document);
     auto decoded = decodeSnapshot(document);
     auto complete = detail::decodeWithCompleteParser(document);
     EXPECT_EQ(decoded, complete) << "complete parser disagrees on " << document;
@@ -257,6 +259,11 @@ INSTANTIATE_TEST_SUITE_P(
             withReport(
                 R"("windows":[],"balances":[{"id":"b","label":"B","remaining":-12345678901234567890123e2147483647,"unit":"u"}])"),
             numberDoesNotFit, "reports[0].balances[0].remaining"},
+        // Halfway between the largest double and 2^1024, the first number that rounds past it.
+        RejectionCase{
+            "UpdatedAtHalfwayPastTheLargestDouble",
+            R"({"updatedAt":179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017977587207096330286416692887910946555547851940402630657488671505820681908902000708383676273854845817711531764475730270069855571366959622842914819860834936475292719074168444365510704342711559699508093042880177904174497792,"reports":[],"hostCount":0})",
+            numberDoesNotFit, "updatedAt"},
         RejectionCase{"ObservedAtBeyondDoubleRange",
                       withReport(R"("windows":[],"balances":[],"observedAt":2e308)"),
                       numberDoesNotFit, "reports[0].observedAt"},
@@ -371,6 +378,8 @@ TEST(SnapshotDecoder, NumberFieldsTakeEveryJsonNumberAsTheNearestDouble) {
         {"18446744073709551615", 18446744073709551615.0},
         {"1e-400", 0.0},  // too small to tell from zero
         {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+        // Just short of halfway from the largest double to 2^1024: still rounds down to it.
+        {"1.797693134862315807937289714053e308", std::numeric_limits<double>::max()},
         {"0.1", 0.1},
         // Exponents beyond any machine integer.
         {"1e-2147483648", 0.0},
