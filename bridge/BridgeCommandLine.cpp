@@ -7,6 +7,7 @@ namespace oru {
 platform::CommandLineDeclaration bridgeCommandLine() {
     return {
         .program = std::string(bridgeProgram),
+        .summary = "check a quota snapshot and publish it to the widget",
         .operands = "< SNAPSHOT.json",
         .description =
             "Checks the quota snapshot document on standard input and publishes it to the "

@@ -85,6 +85,9 @@ platform::CommandLineDeclaration declare(std::string_view program, const OutputK
     using platform::OptionDeclaration;
     platform::CommandLineDeclaration commandLine{
         .program = std::string(program),
+        .summary =
+            "keep the quota widget shown: pictures, desktop windows, lines for bars, "
+            "notifications",
         .description = std::string(serviceDescription),
         .options =
             {
@@ -372,8 +375,12 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
     return invocation;
 }
 
+platform::CommandLineDeclaration commandLineDeclaration(std::string_view program) {
+    return declare(program, outputKinds());
+}
+
 std::string usage(std::string_view program) {
-    return platform::usageText(declare(program, outputKinds()));
+    return platform::usageText(commandLineDeclaration(program));
 }
 
 std::string versionLine(std::string_view program) {

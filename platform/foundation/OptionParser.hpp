@@ -9,6 +9,8 @@
 // the first argument that is not an option; the options before it are the program's, those
 // after it the command's. What the declaration does not know is handed back, not refused, so
 // that the program says in its own words what is wrong.
+//
+// The same declaration makes the program's manual page (ManualPage.hpp).
 
 #include <cstddef>
 #include <expected>
@@ -52,6 +54,9 @@ struct CommandDeclaration {
 
 struct CommandLineDeclaration {
     std::string program;
+    // What the program is, in a line without a full stop ("check a snapshot and publish it"): a
+    // manual page's NAME.
+    std::string summary;
     // What follows the options and the command on the usage line, such as "< SNAPSHOT.json";
     // may be empty.
     std::string operands;
