@@ -1,7 +1,7 @@
 #pragma once
 
 // The bridge's command line, declared once (platform/foundation/OptionParser.hpp): its usage
-// text and its manual page are made from it. The bridge reads the
+// text, its manual page and its shell completions are made from it. The bridge reads the
 // snapshot on standard input; of its arguments it takes only --help and --version, and ignores
 // every other.
 

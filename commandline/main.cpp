@@ -1,13 +1,16 @@
-// oru-command-line-files: writes the manual page of one of the programs,
+// oru-command-line-files: writes a manual page or a shell completion of one of the programs,
 // made from the program's command-line declaration, the one its arguments are parsed against
 // and its usage text is made from. Run at build time; not installed.
 //
-// usage: oru-command-line-files man PROGRAM OUTPUT [SECTIONS]
+// usage: oru-command-line-files man|bash|zsh|fish PROGRAM OUTPUT [SECTIONS]
 //
 // SECTIONS is the file of a manual page's hand-written sections (see ManualPage.hpp).
 
 #include "bridge/BridgeCommandLine.hpp"
+#include "platform/foundation/BashCompletion.hpp"
+#include "platform/foundation/FishCompletion.hpp"
 #include "platform/foundation/ManualPage.hpp"
+#include "platform/foundation/ZshCompletion.hpp"
 #include "service/CommandLine.hpp"
 
 #include <sysexits.h>
@@ -49,7 +52,7 @@ int fail(const std::string& problem) {
 int main(int argc, char** argv) {
     const std::span<char*> arguments(argv, static_cast<std::size_t>(argc));
     if (arguments.size() < 4 || arguments.size() > 5) {
-        return fail("usage: " + std::string(tool) + " man PROGRAM OUTPUT [SECTIONS]");
+        return fail("usage: " + std::string(tool) + " man|bash|zsh|fish PROGRAM OUTPUT [SECTIONS]");
     }
     const std::string_view kind = arguments[1];
     const auto declaration = declarationOf(arguments[2]);
@@ -61,8 +64,14 @@ int main(int argc, char** argv) {
         const auto sections = contentsOf(arguments[4]);
         if (!sections) return fail("cannot read " + std::string(arguments[4]));
         text = oru::platform::manualPage(*declaration, ORU_VERSION, *sections);
+    } else if (kind == "bash") {
+        text = oru::platform::bashCompletion(*declaration);
+    } else if (kind == "zsh") {
+        text = oru::platform::zshCompletion(*declaration);
+    } else if (kind == "fish") {
+        text = oru::platform::fishCompletion(*declaration);
     } else {
-        return fail("no kind " + std::string(kind) + ": man");
+        return fail("no kind " + std::string(kind) + ": man, bash, zsh or fish");
     }
 
     std::ofstream output(arguments[3], std::ios::binary | std::ios::trunc);

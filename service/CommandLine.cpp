@@ -151,6 +151,7 @@ platform::CommandLineDeclaration declare(std::string_view program, const OutputK
                  .description = "pixels per point of a PNG picture (default 2)"});
             command.options.push_back({.name = "--output",
                                        .valueName = "FILE.png|FILE.svg",
+                                       .path = platform::ValuePath::file,
                                        .description = "the picture (needed)"});
         }
         commandLine.commands.push_back(std::move(command));

@@ -1,8 +1,8 @@
 #pragma once
 
 // The widget program's command line, declared once (platform/foundation/OptionParser.hpp): the
-// arguments are parsed against it, and its usage text and manual page are made from the same
-// declaration. Without a command, the widget service with its
+// arguments are parsed against it, and its usage text, manual page and shell completions are
+// made from the same declaration. Without a command, the widget service with its
 // options, among them each output's own (see `OutputKinds`); with one, an inspection command
 // (see `Inspection`).
 
@@ -68,7 +68,7 @@ std::expected<std::optional<SettingsSource>, std::string> loadSettings(
 std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv,
                                                         const SettingsSource* settings = nullptr);
 // The command line as declared, which the arguments are parsed against and which the usage
-// text and the manual page are made from.
+// text, the manual page and the shell completions are made from.
 platform::CommandLineDeclaration commandLineDeclaration(std::string_view program);
 // The usage text, made from the same declaration of the command line as the parser.
 std::string usage(std::string_view program);

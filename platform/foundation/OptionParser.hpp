@@ -10,7 +10,8 @@
 // after it the command's. What the declaration does not know is handed back, not refused, so
 // that the program says in its own words what is wrong.
 //
-// The same declaration makes the program's manual page (ManualPage.hpp).
+// The same declaration makes the program's manual page (ManualPage.hpp) and its shell
+// completions (BashCompletion.hpp, ZshCompletion.hpp, FishCompletion.hpp).
 
 #include <cstddef>
 #include <expected>
@@ -23,6 +24,9 @@
 
 namespace oru::platform {
 
+// What a value names on the file system, for a shell to offer.
+enum class ValuePath { none, file, directory };
+
 struct OptionDeclaration {
     std::string name;       // "--family"
     std::string shortName;  // "-h", or empty
@@ -30,9 +34,10 @@ struct OptionDeclaration {
     // option whose value is one of `choices`.
     std::string valueName;
     // The values an option takes when they are a fixed few ("small", "medium"), which the
-    // usage shows as "small|medium". The program still checks the value given, in its own
-    // words.
+    // usage shows as "small|medium" and a shell offers. The program still checks the value
+    // given, in its own words.
     std::vector<std::string> choices;
+    ValuePath path = ValuePath::none;
     std::string description;  // one line or more
     // Shown with "..." in the usage. Every value given is kept either way.
     bool repeatable = false;

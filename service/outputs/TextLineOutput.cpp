@@ -259,6 +259,7 @@ void TextLineKind::declare(platform::CommandLineDeclaration& commandLine) const 
                             "indicator)"},
             {.name = "--text-output",
              .valueName = "FILE",
+             .path = platform::ValuePath::file,
              .description = "append the lines to FILE, not to standard output"},
             {.name = "--report",
              .valueName = "ID",

@@ -7,8 +7,8 @@
 namespace oru {
 namespace {
 
-// Every option that the usage and the manual page offer does something; the bridge's main
-// answers them without building the declaration, so the two could part.
+// Every option that the usage, the manual page and the completions offer does something; the
+// bridge's main answers them without building the declaration, so the two could part.
 TEST(BridgeCommandLine, AnswersEveryOptionItDeclares) {
     for (const platform::OptionDeclaration& option : bridgeCommandLine().options) {
         SCOPED_TRACE(option.name);

@@ -1,6 +1,6 @@
 # Reads a program's usage text (what --help prints, made from the same command-line
-# declaration as its manual page) for the tests of that: what it must list is what the usage
-# says. Sourced.
+# declaration as its manual page and its completions) for the tests of those: what they must
+# offer is what the usage says. Sourced.
 
 # One line for each option the usage of the program $1 lists: its scope ("-" for the program's,
 # else the command's name), its name, and its value as shown ("small|medium", "FILE"), if any.
@@ -32,4 +32,11 @@ usage_commands() {
         /^Commands:$/ { listing = 1; next }
         listing && /^[a-z][a-z0-9-]*$/ { print }
     '
+}
+
+# The choices of a value as the usage shows it ("small|medium|all"), one a line; nothing for a
+# value that is a name ("FILE", "T", "FILE.png|FILE.svg").
+choices_of() {
+    [[ $1 == *"|"* && $1 =~ ^[a-z0-9|-]+$ ]] || return 0
+    tr '|' '\n' <<<"$1"
 }
