@@ -14,7 +14,7 @@ packages=(
   fonts-inter fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-quicksand fonts-dejavu-core
   clang-16 libclang-rt-16-dev clang-format-14
   strace
-  man-db groff-base bash-completion zsh fish
+  man-db groff-base bsdextrautils bash-completion zsh fish
   gnome-shell gjs mutter xwayland
 )
 
