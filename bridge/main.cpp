@@ -5,6 +5,7 @@
 // program does or its version instead, without reading standard input; any other argument is
 // ignored.
 
+#include "bridge/BridgeCommandLine.hpp"
 #include "bridge/WidgetBridge.hpp"
 #include "model/WidgetConfig.hpp"
 #include "platform/foundation/DefaultFileManager.hpp"
@@ -15,25 +16,16 @@
 #include <signal.h>
 #include <sysexits.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace {
 
-constexpr std::string_view program = "oru-widget-bridge";
-
-constexpr std::string_view help =
-    "usage: oru-widget-bridge < SNAPSHOT.json\n"
-    "Checks the quota snapshot document on standard input and publishes it to the widget: it\n"
-    "is stored in the widget's app group container and the widget is asked to reload. Prints\n"
-    "nothing on success; a refused document exits with 65, one that could not be stored with\n"
-    "74. Other arguments are ignored.\n"
-    "  --help     print this text\n"
-    "  --version  print the version\n";
+constexpr std::string_view program = oru::bridgeProgram;
 
 int publish() {
     const auto directories =
@@ -52,17 +44,17 @@ int publish() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::span<char*> arguments(argv, static_cast<std::size_t>(argc));
-    const auto asked = std::ranges::find_if(arguments, [](std::string_view argument) {
-        return argument == "--help" || argument == "--version";
-    });
-    if (asked != arguments.end()) {
-        if (std::string_view(*asked) == "--help") {
-            std::fwrite(help.data(), 1, help.size(), stdout);
-        } else {
-            std::printf("%.*s %s\n", static_cast<int>(program.size()), program.data(), ORU_VERSION);
+    const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
+    switch (oru::bridgeRequest(arguments.subspan(arguments.empty() ? 0 : 1))) {
+        case oru::BridgeRequest::help: {
+            const std::string usage = oru::platform::usageText(oru::bridgeCommandLine());
+            std::fwrite(usage.data(), 1, usage.size(), stdout);
+            return 0;
         }
-        return 0;
+        case oru::BridgeRequest::version:
+            std::printf("%.*s %s\n", static_cast<int>(program.size()), program.data(), ORU_VERSION);
+            return 0;
+        case oru::BridgeRequest::publish: break;
     }
 
     // A file-size limit then makes the write fail with EFBIG, reported like any write error and

@@ -15,6 +15,7 @@ packages=(
   clang-16 libclang-rt-16-dev clang-format-14
   strace
   python3-jsonschema jq
+  man-db groff-base bsdextrautils bash-completion zsh fish
   gnome-shell gjs mutter xwayland
 )
 

@@ -45,29 +45,29 @@ constexpr CommandDeclaration commands[] = {
 };
 
 // --family's values: the sizes' short names, and for the service "all".
-std::string familyChoices(bool service, Spelling spelling) {
-    std::vector<std::string_view> names;
-    for (const auto& row : platform::widgetFamilyNames) names.push_back(row.shortName);
-    if (service) names.push_back("all");
-    return alternatives(names, spelling);
+std::vector<std::string> familyChoices(bool service) {
+    std::vector<std::string> names;
+    for (const auto& row : platform::widgetFamilyNames) names.emplace_back(row.shortName);
+    if (service) names.emplace_back("all");
+    return names;
 }
 
 // --scheme's values: the appearances' names; a command draws in a fixed one.
-std::string schemeChoices(bool service, Spelling spelling) {
-    std::vector<std::string_view> names;
+std::vector<std::string> schemeChoices(bool service) {
+    std::vector<std::string> names;
     for (const auto& row : appearanceNames) {
-        if (service || row.value != Appearance::automatic) names.push_back(row.name);
+        if (service || row.value != Appearance::automatic) names.emplace_back(row.name);
     }
-    return alternatives(names, spelling);
+    return names;
 }
 
 // --contrast's values: the contrasts' names; a command draws in a fixed one.
-std::string contrastChoices(bool service, Spelling spelling) {
-    std::vector<std::string_view> names;
+std::vector<std::string> contrastChoices(bool service) {
+    std::vector<std::string> names;
     for (const auto& row : contrastNames) {
-        if (service || row.value != Contrast::automatic) names.push_back(row.name);
+        if (service || row.value != Contrast::automatic) names.emplace_back(row.name);
     }
-    return alternatives(names, spelling);
+    return names;
 }
 
 constexpr std::string_view serviceDescription =
@@ -85,6 +85,9 @@ platform::CommandLineDeclaration declare(std::string_view program, const OutputK
     using platform::OptionDeclaration;
     platform::CommandLineDeclaration commandLine{
         .program = std::string(program),
+        .summary =
+            "keep the quota widget shown: pictures, desktop windows, lines for bars, "
+            "notifications",
         .description = std::string(serviceDescription),
         .options =
             {
@@ -95,16 +98,16 @@ platform::CommandLineDeclaration declare(std::string_view program, const OutputK
                  .everywhere = true},
                 // The service: its own options, then each output's.
                 {.name = "--family",
-                 .valueName = familyChoices(true, Spelling::usage),
+                 .choices = familyChoices(true),
                  .description = "a size to draw, repeatable (default all)",
                  .repeatable = true},
                 {.name = "--scheme",
-                 .valueName = schemeChoices(true, Spelling::usage),
+                 .choices = schemeChoices(true),
                  .description = "an appearance to draw, repeatable (default auto, which follows\n"
                                 "the desktop)",
                  .repeatable = true},
                 {.name = "--contrast",
-                 .valueName = contrastChoices(true, Spelling::usage),
+                 .choices = contrastChoices(true),
                  .description = "the contrast to draw in (default auto, which follows the\n"
                                 "desktop)"},
                 {.name = "--once", .description = "draw once and end"},
@@ -127,13 +130,13 @@ platform::CommandLineDeclaration declare(std::string_view program, const OutputK
                                              .description = std::string(declared.description)};
         if (declared.placement) {
             command.options.push_back({.name = "--family",
-                                       .valueName = familyChoices(false, Spelling::usage),
+                                       .choices = familyChoices(false),
                                        .description = "the size (needed)"});
             command.options.push_back({.name = "--scheme",
-                                       .valueName = schemeChoices(false, Spelling::usage),
+                                       .choices = schemeChoices(false),
                                        .description = "the appearance (needed)"});
             command.options.push_back({.name = "--contrast",
-                                       .valueName = contrastChoices(false, Spelling::usage),
+                                       .choices = contrastChoices(false),
                                        .description = "the contrast (default normal)"});
         }
         if (declared.now) {
@@ -148,6 +151,7 @@ platform::CommandLineDeclaration declare(std::string_view program, const OutputK
                  .description = "pixels per point of a PNG picture (default 2)"});
             command.options.push_back({.name = "--output",
                                        .valueName = "FILE.png|FILE.svg",
+                                       .path = platform::ValuePath::file,
                                        .description = "the picture (needed)"});
         }
         commandLine.commands.push_back(std::move(command));
@@ -171,7 +175,7 @@ std::expected<ServiceOptions, std::string> readServiceOptions(const platform::Gi
         }
         const auto family = platform::widgetFamilyNamed(value);
         if (!family) {
-            return std::unexpected("--family is " + familyChoices(true, Spelling::message));
+            return std::unexpected("--family is " + alternatives(familyChoices(true)));
         }
         options.families.push_back(*family);
     }
@@ -180,7 +184,7 @@ std::expected<ServiceOptions, std::string> readServiceOptions(const platform::Gi
     for (const std::string& value : schemes) {
         const auto appearance = appearanceNamed(value);
         if (!appearance) {
-            return std::unexpected("--scheme is " + schemeChoices(true, Spelling::message));
+            return std::unexpected("--scheme is " + alternatives(schemeChoices(true)));
         }
         options.appearances.push_back(*appearance);
     }
@@ -189,7 +193,7 @@ std::expected<ServiceOptions, std::string> readServiceOptions(const platform::Gi
     if (const auto value = given.last("--contrast")) {
         const auto contrast = contrastNamed(*value);
         if (!contrast) {
-            return std::unexpected("--contrast is " + contrastChoices(true, Spelling::message));
+            return std::unexpected("--contrast is " + alternatives(contrastChoices(true)));
         }
         options.contrast = *contrast;
     }
@@ -229,17 +233,17 @@ std::expected<void, std::string> readCommandOptions(const CommandDeclaration& de
         return std::unexpected(std::string(declared.name) + " needs --family and --scheme");
     }
     const auto family = platform::widgetFamilyNamed(*familyName);
-    if (!family) return std::unexpected("--family is " + familyChoices(false, Spelling::message));
+    if (!family) return std::unexpected("--family is " + alternatives(familyChoices(false)));
     invocation.family = *family;
     const auto appearance = appearanceNamed(*schemeName);
     if (!appearance || *appearance == Appearance::automatic) {
-        return std::unexpected("--scheme is " + schemeChoices(false, Spelling::message));
+        return std::unexpected("--scheme is " + alternatives(schemeChoices(false)));
     }
     invocation.scheme = schemeOf(*appearance, std::nullopt);
     if (const auto contrastName = given.last("--contrast")) {
         const auto contrast = contrastNamed(*contrastName);
         if (!contrast || *contrast == Contrast::automatic) {
-            return std::unexpected("--contrast is " + contrastChoices(false, Spelling::message));
+            return std::unexpected("--contrast is " + alternatives(contrastChoices(false)));
         }
         invocation.contrast = contrastOf(*contrast, std::nullopt);
     }
@@ -372,8 +376,12 @@ std::expected<Invocation, std::string> parseCommandLine(int argc, const char* co
     return invocation;
 }
 
+platform::CommandLineDeclaration commandLineDeclaration(std::string_view program) {
+    return declare(program, outputKinds());
+}
+
 std::string usage(std::string_view program) {
-    return platform::usageText(declare(program, outputKinds()));
+    return platform::usageText(commandLineDeclaration(program));
 }
 
 std::string versionLine(std::string_view program) {

@@ -1,12 +1,14 @@
 #pragma once
 
 // The widget program's command line, declared once (platform/foundation/OptionParser.hpp): the
-// arguments are parsed against it, and its usage text is made from the same declaration. Without a command, the widget service with its
+// arguments are parsed against it, and its usage text, manual page and shell completions are
+// made from the same declaration. Without a command, the widget service with its
 // options, among them each output's own (see `OutputKinds`); with one, an inspection command
 // (see `Inspection`).
 
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/OptionParser.hpp"
 #include "platform/foundation/SettingsFile.hpp"
 #include "platform/views/Color.hpp"
 #include "platform/widgetkit/Timeline.hpp"
@@ -65,6 +67,9 @@ std::expected<std::optional<SettingsSource>, std::string> loadSettings(
 // file's line.
 std::expected<Invocation, std::string> parseCommandLine(int argc, const char* const* argv,
                                                         const SettingsSource* settings = nullptr);
+// The command line as declared, which the arguments are parsed against and which the usage
+// text, the manual page and the shell completions are made from.
+platform::CommandLineDeclaration commandLineDeclaration(std::string_view program);
 // The usage text, made from the same declaration of the command line as the parser.
 std::string usage(std::string_view program);
 // "program version" and a line break.

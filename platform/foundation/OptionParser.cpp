@@ -1,6 +1,7 @@
 #include "platform/foundation/OptionParser.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace oru::platform {
 namespace {
@@ -25,7 +26,7 @@ void appendOptions(std::string& text, const std::vector<OptionDeclaration>& opti
         std::string names = "  ";
         if (!option.shortName.empty()) names += option.shortName + ",";
         names += option.name;
-        if (!option.isFlag()) names += " " + option.valueName;
+        if (!option.isFlag()) names += " " + option.shownValue();
         if (option.repeatable) names += " ...";
         text += indent;
         text += names;
@@ -49,6 +50,24 @@ void appendOptions(std::string& text, const std::vector<OptionDeclaration>& opti
 }
 
 }  // namespace
+
+std::string OptionDeclaration::shownValue() const {
+    if (!valueName.empty()) return valueName;
+    std::string shown;
+    for (const std::string& choice : choices) {
+        if (!shown.empty()) shown += "|";
+        shown += choice;
+    }
+    return shown;
+}
+
+std::vector<OptionDeclaration> optionsOf(const CommandLineDeclaration& declaration,
+                                         const CommandDeclaration& command) {
+    std::vector<OptionDeclaration> options = command.options;
+    std::ranges::copy_if(declaration.options, std::back_inserter(options),
+                         &OptionDeclaration::everywhere);
+    return options;
+}
 
 std::size_t GivenOptions::count(std::string_view name) const {
     return static_cast<std::size_t>(
@@ -108,18 +127,20 @@ std::expected<ParsedCommandLine, std::string> parseCommandLine(
         } else if (index + 1 < arguments.size()) {
             given->values.emplace_back(option->name, std::string(arguments[++index]));
         } else {
-            return std::unexpected(option->name + " needs a value: " + option->valueName);
+            return std::unexpected(option->name + " needs a value: " + option->shownValue());
         }
     }
     return parsed;
 }
 
 std::string usageText(const CommandLineDeclaration& declaration) {
-    std::string text = declaration.description;
-    if (!text.empty()) text += "\n";
-    text += "usage: " + declaration.program + " [OPTIONS]";
+    std::string text = "usage: " + declaration.program + " [OPTIONS]";
     if (!declaration.commands.empty()) text += " [COMMAND]";
-    text += "\n\nOptions:\n";
+    if (!declaration.operands.empty()) text += " " + declaration.operands;
+    text += "\n";
+    if (!declaration.description.empty()) text += "\n" + declaration.description;
+    if (!text.ends_with("\n")) text += "\n";
+    text += "\nOptions:\n";
     appendOptions(text, declaration.options, "");
     if (!declaration.commands.empty()) text += "\nCommands:\n";
     for (const CommandDeclaration& command : declaration.commands) {

@@ -2,12 +2,10 @@
 
 namespace oru::service {
 
-std::string alternatives(const std::vector<std::string_view>& names, Spelling spelling) {
+std::string alternatives(const std::vector<std::string>& names) {
     std::string joined;
     for (std::size_t index = 0; index < names.size(); ++index) {
-        if (index > 0) {
-            joined += spelling == Spelling::usage ? "|" : index + 1 == names.size() ? " or " : ", ";
-        }
+        if (index > 0) joined += index + 1 == names.size() ? " or " : ", ";
         joined += names[index];
     }
     return joined;

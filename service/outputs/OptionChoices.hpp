@@ -1,27 +1,25 @@
 #pragma once
 
-// How the command line writes a list of choices: "a|b|c" in the usage, "a, b or c" in a
-// message.
+// The choices of an option that takes one of a fixed few values: their names, as its
+// declaration lists them, and "a, b or c" for a message that names them.
 
 #include "platform/foundation/NameTable.hpp"
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace oru::service {
 
-enum class Spelling { usage, message };
-
-std::string alternatives(const std::vector<std::string_view>& names, Spelling spelling);
+// "a, b or c".
+std::string alternatives(const std::vector<std::string>& names);
 
 // Every name of a name table.
 template <class Value, std::size_t count>
-std::string choicesOf(const platform::ValueName<Value> (&table)[count], Spelling spelling) {
-    std::vector<std::string_view> names;
-    for (const auto& row : table) names.push_back(row.name);
-    return alternatives(names, spelling);
+std::vector<std::string> namesOf(const platform::ValueName<Value> (&table)[count]) {
+    std::vector<std::string> names;
+    for (const auto& row : table) names.emplace_back(row.name);
+    return names;
 }
 
 }  // namespace oru::service

@@ -79,6 +79,7 @@ void PictureKind::declare(platform::CommandLineDeclaration& commandLine) const {
         {
             {.name = "--output",
              .valueName = "DIR",
+             .path = platform::ValuePath::directory,
              .description = "the pictures' directory (default $XDG_RUNTIME_DIR/" + program +
                             ",\nor $XDG_STATE_HOME/" + program + ")"},
             {.name = "--scale",

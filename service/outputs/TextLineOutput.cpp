@@ -251,7 +251,7 @@ void TextLineKind::declare(platform::CommandLineDeclaration& commandLine) const 
         commandLine.options.end(),
         {
             {.name = "--text",
-             .valueName = choicesOf(platform::textFormatNames, Spelling::usage),
+             .choices = namesOf(platform::textFormatNames),
              .description = "a line for a bar at each change: a JSON object (waybar),\n"
                             "the short text in polybar's tags or in Pango markup\n"
                             "(i3blocks), as it is (plain, for scripts), or everything\n"
@@ -259,16 +259,17 @@ void TextLineKind::declare(platform::CommandLineDeclaration& commandLine) const 
                             "indicator)"},
             {.name = "--text-output",
              .valueName = "FILE",
+             .path = platform::ValuePath::file,
              .description = "append the lines to FILE, not to standard output"},
             {.name = "--report",
              .valueName = "ID",
              .description = "the line of the account whose report has this id\n"
                             "(default: the limit that runs out first among those shown)"},
             {.name = "--figure",
-             .valueName = choicesOf(platform::summaryFigureNames, Spelling::usage),
+             .choices = namesOf(platform::summaryFigureNames),
              .description = "the share a figure shows (default remaining)"},
             {.name = "--reset",
-             .valueName = choicesOf(platform::summaryMomentNames, Spelling::usage),
+             .choices = namesOf(platform::summaryMomentNames),
              .description = "the reset in the text too, as a clock time, a countdown\n"
                             "or both (default: in the tooltip alone, as a clock time)"},
         });
@@ -285,8 +286,7 @@ std::expected<std::optional<Value>, std::string> namedValue(
     if (!text) return std::nullopt;
     if (!asked) return std::unexpected(std::string(option) + " goes with --text");
     const auto value = platform::valueNamed(table, *text);
-    if (!value)
-        return std::unexpected(std::string(option) + " is " + choicesOf(table, Spelling::message));
+    if (!value) return std::unexpected(std::string(option) + " is " + alternatives(namesOf(table)));
     return value;
 }
 
@@ -298,8 +298,7 @@ std::expected<bool, std::string> TextLineKind::read(const platform::GivenOptions
     if (asked) {
         const auto format = platform::textFormatNamed(*formatName);
         if (!format) {
-            return std::unexpected("--text is " +
-                                   choicesOf(platform::textFormatNames, Spelling::message));
+            return std::unexpected("--text is " + alternatives(namesOf(platform::textFormatNames)));
         }
         options_.format = *format;
     }

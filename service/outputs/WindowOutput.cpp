@@ -146,7 +146,7 @@ void WindowKind::declare(platform::CommandLineDeclaration& commandLine) const {
         {
             {.name = "--window", .description = "each picture in a window on the desktop too"},
             {.name = "--anchor",
-             .valueName = choicesOf(windowAnchorNames, Spelling::usage),
+             .choices = namesOf(windowAnchorNames),
              .description = "the corner the windows are laid out from, side by side\n(default " +
                             std::string(name(WindowOptions{}.anchor)) + ")"},
             {.name = "--margin",
@@ -169,8 +169,7 @@ std::expected<bool, std::string> WindowKind::read(const platform::GivenOptions& 
     if (const auto anchorName = given.last("--anchor")) {
         const auto anchor = windowAnchorNamed(*anchorName);
         if (!anchor) {
-            return std::unexpected("--anchor is " +
-                                   choicesOf(windowAnchorNames, Spelling::message));
+            return std::unexpected("--anchor is " + alternatives(namesOf(windowAnchorNames)));
         }
         options_.anchor = *anchor;
     }

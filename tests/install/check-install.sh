@@ -3,7 +3,9 @@
 # there: the widget finds its string tables and draws; the user units, the autostart entry and
 # the application entry start the installed widget, pass systemd's and the desktop entry
 # validator's checks where those tools are available, and stop it from restarting in a loop;
-# the application's icon is installed and draws.
+# the application's icon is installed and draws; the manual pages are installed where man finds
+# them by the programs' names, and the shell completions where bash-completion, zsh and fish
+# look for a program's.
 #
 # Usage: check-install.sh BUILD_DIR
 set -euo pipefail
@@ -97,6 +99,39 @@ if command -v rsvg-convert >/dev/null; then
     rsvg-convert -w 48 -h 48 "$icon" -o "$scratch/icon.png" && [[ -s "$scratch/icon.png" ]] ||
         fail "the application's icon does not draw"
 fi
+
+# The manual pages, found by name with the prefix's manual folder, and the completions, each
+# for its program; bash-completion and fish look in each data folder they are told of
+# (XDG_DATA_DIRS, which a session sets).
+for program in oru-widget-bridge oru-quota-widget; do
+    page="$prefix/share/man/man1/$program.1"
+    [[ -f "$page" ]] || fail "the manual page of $program is not installed"
+    if command -v man >/dev/null; then
+        found=$(MANPATH="$prefix/share/man" man -w "$program" 2>&1) && [[ "$found" == "$page" ]] ||
+            fail "man does not find the page of $program in the prefix: $found"
+    fi
+    bash_completion="$prefix/share/bash-completion/completions/$program"
+    [[ -f "$bash_completion" ]] || fail "the bash completion of $program is not installed"
+    loader=/usr/share/bash-completion/bash_completion
+    if [[ -f $loader ]]; then
+        XDG_DATA_DIRS="$prefix/share" bash --norc --noprofile -c \
+            'source "$1"; __load_completion "$2" && complete -p "$2"' _ "$loader" "$program" \
+            >/dev/null 2>&1 || fail "bash-completion does not load the completion of $program"
+    fi
+    zsh_completion="$prefix/share/zsh/vendor-completions/_$program"
+    [[ -f "$zsh_completion" ]] || fail "the zsh completion of $program is not installed"
+    [[ $(head -n 1 "$zsh_completion") == "#compdef $program" ]] ||
+        fail "the zsh completion of $program does not name its program"
+    fish_completion="$prefix/share/fish/vendor_completions.d/$program.fish"
+    [[ -f "$fish_completion" ]] || fail "the fish completion of $program is not installed"
+    if command -v fish >/dev/null; then
+        # fish loads the completion of a program that it finds on the path.
+        offered=$(PATH="$prefix/bin:$PATH" XDG_DATA_DIRS="$prefix/share" \
+                  fish -c "complete -C '$program --'") &&
+            [[ "$offered" == *--help* ]] ||
+            fail "fish does not load the completion of $program: $offered"
+    fi
+done
 
 # The installed widget, run from elsewhere, speaks German from the installed tables, and the
 # bridge's snapshot reaches its pictures.

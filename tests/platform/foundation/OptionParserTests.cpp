@@ -19,7 +19,7 @@ CommandLineDeclaration declaration() {
             {
                 {.name = "--help", .shortName = "-h", .description = "help", .everywhere = true},
                 {.name = "--size",
-                 .valueName = "small|large",
+                 .choices = {"small", "large"},
                  .description = "a size",
                  .repeatable = true},
                 {.name = "--once", .description = "once"},
@@ -107,6 +107,34 @@ TEST(OptionParser, GivenOptionsAnswerByName) {
     EXPECT_EQ(given.all("--size"), (std::vector<std::string>{"small", "large"}));
 }
 
+// The usage line first, with what follows the options; a description without a line break
+// still ends its line.
+TEST(OptionParser, UsageLineNamesTheOperands) {
+    const CommandLineDeclaration declaration{
+        .program = "reader",
+        .operands = "< FILE",
+        .description = "Reads.",
+        .options = {{.name = "--help", .description = "help"}},
+    };
+    EXPECT_EQ(usageText(declaration),
+              "usage: reader [OPTIONS] < FILE\n"
+              "\n"
+              "Reads.\n"
+              "\n"
+              "Options:\n"
+              "  --help                      help\n");
+}
+
+// The options a command takes: its own, then those of the program that every command takes.
+TEST(OptionParser, CommandTakesItsOptionsAndThoseOfEveryCommand) {
+    const CommandLineDeclaration tool = declaration();
+    std::vector<std::string> names;
+    for (const OptionDeclaration& option : optionsOf(tool, tool.commands.front())) {
+        names.push_back(option.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"--output", "--help"}));
+}
+
 // Names and values in a column of their own; a name too long for it, or a description of more
 // than one line, continues at the descriptions' column; a command's options are indented
 // under it.
@@ -116,9 +144,9 @@ TEST(OptionParser, UsageLaysOutEveryOptionAndCommand) {
                             .valueName = "top-left|top-right|bottom-left",
                             .description = "the corner\n(default top-right)"});
     EXPECT_EQ(usageText(wide),
-              "Does things.\n"
-              "\n"
               "usage: tool [OPTIONS] [COMMAND]\n"
+              "\n"
+              "Does things.\n"
               "\n"
               "Options:\n"
               "  -h,--help                   help\n"
