@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Tries the Debian package in a fresh Debian 12 root, as a user of a new system would: builds a
-# minimal bookworm root with mmdebstrap, installs the package there with apt (which brings its
-# dependencies and recommendations from the mirror), then checks its programs, manual pages,
-# user units, entries and extension, publishes examples/quota.json and draws it, and last
-# purges the package. Needs root and the Debian mirror; the root is thrown away afterwards, and
+# minimal bookworm root with mmdebstrap, installs the package there with apt and its
+# dependencies alone, then checks its programs, manual pages, user units, entries and extension,
+# publishes examples/quota.json and draws it; installs what the package recommends and draws it
+# in Arabic and Chinese; last purges the package. Needs root and the Debian mirror; the root is thrown away afterwards, and
 # the pictures drawn in it are kept in build-package/fresh-root/.
 #
 # Usage: scripts/check-package.sh [PACKAGE.deb]   (default: the one scripts/package.sh built)
@@ -42,12 +42,15 @@ fail() { echo "check-package: $*" >&2; exit 1; }
 step() { printf '\n== %s\n' "$*"; }
 package=oru-quota-widget
 
-step "Debian $(cat /etc/debian_version): apt-get install ./$(echo oru-quota-widget_*.deb)"
+# Its dependencies alone first: the widget must draw with them, recommendations left out.
+step "Debian $(cat /etc/debian_version):" \
+  "apt-get install --no-install-recommends ./$(echo oru-quota-widget_*.deb)"
 apt-get update -qq
-apt-get install -y -q ./oru-quota-widget_*.deb >apt.log 2>&1 || { cat apt.log; fail "apt refuses it"; }
+apt-get install -y -q --no-install-recommends ./oru-quota-widget_*.deb >apt.log 2>&1 ||
+  { cat apt.log; fail "apt refuses it"; }
 sed -n '/^The following NEW packages will be installed:/,/^[0-9]* upgraded/p' apt.log
 dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Version}\n' \
-  "$package" fonts-inter fonts-quicksand fonts-noto-core fonts-noto-cjk
+  "$package" fonts-inter fonts-quicksand fonts-noto-core fonts-noto-cjk 2>&1 || true
 
 step "versions"
 oru-quota-widget --version
@@ -105,14 +108,33 @@ ls -l "$HOME"/.local/share/*/quota.json
 now=2026-01-01T00:01:00Z
 oru-quota-widget timeline --now "$now"
 mkdir -p pictures
-for picture in small-dark medium-light; do
-  oru-quota-widget render --family "${picture%%-*}" --scheme "${picture#*-}" --now "$now" \
-    --output "pictures/$picture.png" 2>render.log || { cat render.log; fail "render fails"; }
+# render FAMILY SCHEME NAME: draws the current entry into pictures/NAME.png.
+render() {
+  oru-quota-widget render --family "$1" --scheme "$2" --now "$now" \
+    --output "pictures/$3.png" 2>render.log || { cat render.log; fail "render fails"; }
   # A preferred face that is missing would be named here: the package depends on them.
   [[ ! -s render.log ]] || { cat render.log; fail "render complains"; }
-  [[ "$(head -c 8 "pictures/$picture.png" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] ||
-    fail "pictures/$picture.png is no PNG file"
-  echo "pictures/$picture.png: $(stat -c %s "pictures/$picture.png") bytes"
+  [[ "$(head -c 8 "pictures/$3.png" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] ||
+    fail "pictures/$3.png is no PNG file"
+  echo "pictures/$3.png: $(stat -c %s "pictures/$3.png") bytes"
+}
+render small dark small-dark
+render medium light medium-light
+
+step "what the package recommends, and the widget in Arabic and Chinese"
+recommended=$(dpkg-query -W -f='${Recommends}' "$package" | tr -d ',')
+echo "apt-get install $recommended"
+# Word splitting is meant: one package a word.
+# shellcheck disable=SC2086
+apt-get install -y -q $recommended >apt.log 2>&1 || { cat apt.log; fail "apt refuses $recommended"; }
+for family in "Noto Sans Arabic" "Noto Sans CJK SC"; do
+  fc-list -q "$family" || fail "no face of $family after installing $recommended"
+done
+fc-list : family | grep -E '^Noto Sans (Arabic|Hebrew|Thai|Devanagari|CJK SC)(,|$)' | sort
+grep -qF '"locale": "en"' quota.json || fail "quota.json names no locale to replace"
+for locale in ar zh-Hans; do
+  sed "s/\"locale\": \"en\"/\"locale\": \"$locale\"/" quota.json | oru-widget-bridge
+  render medium light "medium-light-$locale"
 done
 
 step "apt-get purge $package"
