@@ -98,5 +98,5 @@ cat "$out/lintian.txt"
 echo "package: $out/$deb"
 
 if $check; then
-  exec bash "$root/scripts/check-package.sh" "$out/$deb"
+  bash "$root/scripts/check-package.sh" "$out/$deb"
 fi
