@@ -7,7 +7,7 @@
 # the pictures drawn in it are kept in build-package/fresh-root/.
 #
 # Usage: scripts/check-package.sh [PACKAGE.deb]   (default: the one scripts/package.sh built)
-# Not part of the test command: it needs the network and root.
+# The test command does not run it: it needs the network and root.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
