@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  dbus-daemon desktop-file-utils librsvg2-bin libglib2.0-bin
+  dbus-daemon desktop-file-utils librsvg2-bin libglib2.0-bin appstream
   libsimdjson-dev libboost-json1.81-dev
   libicu-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev zlib1g-dev

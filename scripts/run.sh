@@ -3,6 +3,11 @@
 # application would (its moments set relative to now, so its data are fresh), asks the widget
 # for its timeline, and has the widget service draw its current entry once in both sizes and
 # both appearances, and once in Arabic, right to left. The pictures land in build/pictures/.
+#
+# The example is published into a data home of the run's own, build/run-data/, never the
+# user's: a snapshot that a host program published stays as it is, and a widget service running
+# for the user is not asked to reload, since reload requests go to the run's own runtime
+# directory.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -10,6 +15,12 @@ cd "$root"
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target oru-widget-bridge oru-quota-widget
+
+run_data="$root/build/run-data"
+mkdir -p "$run_data/data" "$run_data/state" "$run_data/runtime"
+chmod 700 "$run_data/runtime"
+export XDG_DATA_HOME="$run_data/data" XDG_STATE_HOME="$run_data/state" \
+    XDG_RUNTIME_DIR="$run_data/runtime"
 
 bridge=build/bridge/oru-widget-bridge
 widget=build/widget/oru-quota-widget
@@ -40,10 +51,8 @@ publish en
 "$widget" --once --family all --scheme light --scheme dark --output "$pictures" >/dev/null
 
 group=$(sed -n 's/^ORU_APP_GROUP:STRING=//p' build/CMakeCache.txt)
-data_home=${XDG_DATA_HOME:-}
-[[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
-echo "Published the example snapshot to:"
-ls -l "$data_home/$group/quota.json"
+echo "Published the example snapshot to the run's own data home:"
+ls -l "$XDG_DATA_HOME/$group/quota.json"
 echo
 echo "The widget's timeline for it:"
 "$widget" timeline

@@ -13,7 +13,10 @@ echo "== formatting"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-14 --dry-run --Werror
 
 echo "== normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Tests and benchmarks are off unless asked for; the benchmarks are built (not run) so that
+# they keep compiling.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORU_BUILD_TESTS=ON -DORU_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
@@ -25,7 +28,7 @@ fi
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORU_SANITIZE=ON \
-  -DORU_BUILD_BENCHMARKS=OFF >/dev/null
+  -DORU_BUILD_TESTS=ON -DORU_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 # The programs the tests start inherit these; a summary of the suppressions used would add lines
 # to the standard error that tests read, so none is printed.
