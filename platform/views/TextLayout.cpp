@@ -69,8 +69,10 @@ LaidOutView lay(const Layouter& layouter, const TextNode& text, ProposedSize pro
                               environment.layoutDirection,
                               layouter.visibleArea(),
                               environment.locale.identifier};
+    MeasuredText measured = layouter.measurements().measure(request);
     // A line too short for the text loses the end of its shortenable part, not of the line.
-    if (oneLine && width && !text.isImage) {
+    // Most texts fit: only one the measurer had to cut is measured again, shortened.
+    if (oneLine && width && !text.isImage && measured.shown != request.text) {
         const auto widthOf = [&](std::string_view candidate) {
             TextLayoutRequest line = request;
             line.text = std::string(candidate);
@@ -79,9 +81,9 @@ LaidOutView lay(const Layouter& layouter, const TextNode& text, ProposedSize pro
         };
         if (auto shortened = shortenedToFit(request.text, part, *width, widthOf)) {
             request.text = std::move(*shortened);
+            measured = layouter.measurements().measure(request);
         }
     }
-    MeasuredText measured = layouter.measurements().measure(request);
 
     LaidOutView node{.type = text.isImage ? "Image" : "Text"};
     node.frame.size = measured.size;
