@@ -3,8 +3,9 @@
 # minimal bookworm root with mmdebstrap, installs the package there with apt and its
 # dependencies alone, then checks its programs, manual pages, user units, entries and extension,
 # publishes examples/quota.json and draws it; installs what the package recommends and draws it
-# in Arabic and Chinese; last purges the package. Needs root and the Debian mirror; the root is thrown away afterwards, and
-# the pictures drawn in it are kept in build-package/fresh-root/.
+# in Arabic and Chinese; runs the pictures unit under a user service manager and publishes
+# again; last purges the package. Needs root and the Debian mirror; the root is thrown away
+# afterwards, and the pictures drawn in it are kept in build-package/fresh-root/.
 #
 # Usage: scripts/check-package.sh [PACKAGE.deb]   (default: the one scripts/package.sh built)
 # The test command does not run it: it needs the network and root.
@@ -137,6 +138,45 @@ for locale in ar zh-Hans; do
   render medium light "medium-light-$locale"
 done
 
+step "the pictures unit, run by a user service manager"
+# systemd runs as a user's manager where /run/systemd/system says that it booted the system;
+# in this root nothing did, so the directory stands in for that.
+mkdir -p /run/systemd/system
+/usr/lib/systemd/systemd --user >manager.log 2>&1 &
+manager=$!
+trap 'kill "$manager" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [[ -S "$XDG_RUNTIME_DIR/systemd/private" ]] && break; sleep 0.1; done
+[[ -S "$XDG_RUNTIME_DIR/systemd/private" ]] || { cat manager.log; fail "no user manager"; }
+systemctl --user cat oru-quota-widget.service oru-quota-widget-desktop.service |
+  grep -E '^(# /|ExecStart=|WantedBy=)'
+systemctl --user start oru-quota-widget.service
+picture="$XDG_RUNTIME_DIR/oru-quota-widget/small-auto.png"
+# waits for the unit's picture to differ from the checksum $1 (none yet: "").
+drawn() {
+  for _ in $(seq 100); do
+    if [[ -s "$picture" ]] && [[ "$(md5sum <"$picture")" != "$1" ]]; then
+      md5sum <"$picture"
+      return
+    fi
+    sleep 0.1
+  done
+  systemctl --user status --no-pager oru-quota-widget.service >&2 || true
+  fail "the unit drew no new $picture"
+}
+first=$(drawn "")
+cp "$picture" pictures/unit-before.png
+echo "the unit drew $(ls "$XDG_RUNTIME_DIR/oru-quota-widget/" | tr '\n' ' ')"
+# The same example, published as seen now: the unit draws its figures in place of
+# "Data out of date".
+moment=$(($(date +%s) * 1000))
+sed -e "s/1767225600000/$moment/" -e "s/1767225540000/$moment/" quota.json | oru-widget-bridge
+drawn "$first" >/dev/null
+cp "$picture" pictures/unit-after.png
+echo "a publish redrew it: $(systemctl --user is-active oru-quota-widget.service)"
+systemctl --user stop oru-quota-widget.service
+kill "$manager"
+wait "$manager" || true
+
 step "apt-get purge $package"
 apt-get purge -y -q "$package" >apt.log 2>&1 || { cat apt.log; fail "purging fails"; }
 for left in /usr/bin/oru-quota-widget /usr/bin/oru-widget-bridge /usr/lib/oru-quota-widget \
@@ -150,10 +190,15 @@ out="$root/build-package/fresh-root"
 rm -rf "$out"
 mkdir -p "$out"
 export ORU_CHECK_FILES="$scratch/files" ORU_CHECK_OUT="$out"
+# The user service manager in the root needs /proc and the control groups under /sys. They are
+# mounted in a mount namespace of the check's own, so they go with it: nothing of the host's
+# is mounted in the root when mmdebstrap removes it.
+export ORU_CHECK_MOUNTS='mount -t proc proc "$1/proc" && mount --rbind /sys "$1/sys" &&
+  chroot "$1" bash /oru-check/inside.sh'
 echo "== a fresh Debian 12 root (mmdebstrap --variant=apt bookworm)"
 mmdebstrap --variant=apt --format=null \
   --customize-hook='cp -r "$ORU_CHECK_FILES" "$1/oru-check"' \
-  --customize-hook='chroot "$1" bash /oru-check/inside.sh' \
+  --customize-hook='unshare --mount --propagation private sh -c "$ORU_CHECK_MOUNTS" sh "$1"' \
   --customize-hook='cp "$1"/oru-check/pictures/*.png "$ORU_CHECK_OUT"/' \
   bookworm /dev/null
 echo
