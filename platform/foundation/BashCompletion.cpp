@@ -1,34 +1,11 @@
 #include "platform/foundation/BashCompletion.hpp"
 
+#include "platform/foundation/ShellWord.hpp"
+
 #include <vector>
 
 namespace oru::platform {
 namespace {
-
-// `text` in single quotes, for the shell to take as it is.
-std::string quoted(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
-// A name the shell takes for a function's: the program's, each character that no name may
-// hold as "_".
-std::string functionName(std::string_view program) {
-    std::string name = "_";
-    for (const char c : program) {
-        const bool kept =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        name += kept ? c : '_';
-    }
-    return name;
-}
 
 // Every name of `options` (the short one too), or of those that take a value, between spaces,
 // with a space at each end so that " NAME " finds one.
@@ -53,7 +30,8 @@ void appendValueCases(std::string& script, std::string_view scope,
             for (const std::string& choice : option.choices) {
                 words += (words.empty() ? "" : " ") + choice;
             }
-            reply = "mapfile -t COMPREPLY < <(compgen -W " + quoted(words) + " -- \"$value\")";
+            reply =
+                "mapfile -t COMPREPLY < <(compgen -W " + singleQuoted(words) + " -- \"$value\")";
         } else if (option.path != ValuePath::none) {
             reply = std::string("compopt -o filenames 2>/dev/null\n") +
                     "        mapfile -t COMPREPLY < <(compgen " +
@@ -61,9 +39,9 @@ void appendValueCases(std::string& script, std::string_view scope,
         } else {
             continue;
         }
-        std::string pattern = quoted(std::string(scope) + ":" + option.name);
+        std::string pattern = singleQuoted(std::string(scope) + ":" + option.name);
         if (!option.shortName.empty()) {
-            pattern += "|" + quoted(std::string(scope) + ":" + option.shortName);
+            pattern += "|" + singleQuoted(std::string(scope) + ":" + option.shortName);
         }
         script += "    " + pattern + ")\n        " + reply + "\n        ;;\n";
     }
@@ -72,7 +50,7 @@ void appendValueCases(std::string& script, std::string_view scope,
 }  // namespace
 
 std::string bashCompletion(const CommandLineDeclaration& declaration) {
-    const std::string function = functionName(declaration.program);
+    const std::string function = "_" + functionNamePart(declaration.program);
     std::string commands;
     for (const CommandDeclaration& command : declaration.commands) {
         commands += (commands.empty() ? "" : " ") + command.name;
@@ -85,7 +63,7 @@ std::string bashCompletion(const CommandLineDeclaration& declaration) {
     # The options that take a value: the program's until a command is given, then the
     # command's.
     local valued=)" +
-              quoted(namesOf(declaration.options, true)) +
+              singleQuoted(namesOf(declaration.options, true)) +
               R"(
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
@@ -109,9 +87,10 @@ std::string bashCompletion(const CommandLineDeclaration& declaration) {
             case $word in
 )";
     for (const CommandDeclaration& command : declaration.commands) {
-        script += "            " + quoted(command.name) +
-                  ")\n                scope=" + quoted(command.name) + "\n                valued=" +
-                  quoted(namesOf(optionsOf(declaration, command), true)) + "\n                ;;\n";
+        script +=
+            "            " + singleQuoted(command.name) +
+            ")\n                scope=" + singleQuoted(command.name) + "\n                valued=" +
+            singleQuoted(namesOf(optionsOf(declaration, command), true)) + "\n                ;;\n";
     }
     script += R"(            esac
         fi
@@ -139,22 +118,24 @@ std::string bashCompletion(const CommandLineDeclaration& declaration) {
     '')
 )";
     const std::string programOptions = "mapfile -t COMPREPLY < <(compgen -W " +
-                                       quoted(namesOf(declaration.options, false)) +
+                                       singleQuoted(namesOf(declaration.options, false)) +
                                        " -- \"$cur\")";
     if (commands.empty()) {
         script += "        " + programOptions + "\n";
     } else {
         script += "        if [[ $cur == -* ]]; then\n            " + programOptions +
                   "\n        else\n            mapfile -t COMPREPLY < <(compgen -W " +
-                  quoted(commands) + " -- \"$cur\")\n        fi\n";
+                  singleQuoted(commands) + " -- \"$cur\")\n        fi\n";
     }
     script += "        ;;\n";
     for (const CommandDeclaration& command : declaration.commands) {
-        script +=
-            "    " + quoted(command.name) + ")\n        mapfile -t COMPREPLY < <(compgen -W " +
-            quoted(namesOf(optionsOf(declaration, command), false)) + " -- \"$cur\")\n        ;;\n";
+        script += "    " + singleQuoted(command.name) +
+                  ")\n        mapfile -t COMPREPLY < <(compgen -W " +
+                  singleQuoted(namesOf(optionsOf(declaration, command), false)) +
+                  " -- \"$cur\")\n        ;;\n";
     }
-    script += "    esac\n}\ncomplete -F " + function + " " + quoted(declaration.program) + "\n";
+    script +=
+        "    esac\n}\ncomplete -F " + function + " " + singleQuoted(declaration.program) + "\n";
     return script;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/foundation/FishCompletion.hpp"
 
+#include "platform/foundation/ShellWord.hpp"
+
 #include <vector>
 
 namespace oru::platform {
@@ -15,16 +17,9 @@ std::string quoted(std::string_view text) {
     return quoted + "'";
 }
 
-// A name fish takes for a function's: the program's, each character that no name may hold as
-// "_".
+// The name of the function that finds a command line's scope ("__oru_quota_widget_scope").
 std::string functionName(std::string_view program) {
-    std::string name = "__";
-    for (const char c : program) {
-        const bool kept =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        name += kept ? c : '_';
-    }
-    return name + "_scope";
+    return "__" + functionNamePart(program) + "_scope";
 }
 
 // The names of the options that take a value, each quoted, between spaces.

@@ -1,22 +1,11 @@
 #include "platform/foundation/ZshCompletion.hpp"
 
+#include "platform/foundation/ShellWord.hpp"
+
 #include <vector>
 
 namespace oru::platform {
 namespace {
-
-// `text` in single quotes, for the shell to take as it is.
-std::string quoted(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
 
 // `text` with a backslash before each of `special`, and its line breaks as spaces: one field
 // of an _arguments specification or of a _describe entry.
@@ -61,12 +50,12 @@ std::string specificationsOf(const std::vector<OptionDeclaration>& options,
         const std::string valueMark = option.isFlag() ? "" : "=";
         specifications += indent;
         if (option.shortName.empty()) {
-            specifications += quoted(repeat + option.name + valueMark + explanation);
+            specifications += singleQuoted(repeat + option.name + valueMark + explanation);
         } else {
             // Either name stands for the other.
-            specifications += quoted(repeat + "(" + option.shortName + " " + option.name + ")") +
-                              "{" + option.shortName + "," + option.name + "}" +
-                              quoted(valueMark + explanation);
+            specifications +=
+                singleQuoted(repeat + "(" + option.shortName + " " + option.name + ")") + "{" +
+                option.shortName + "," + option.name + "}" + singleQuoted(valueMark + explanation);
         }
         specifications += " \\\n";
     }
@@ -100,7 +89,8 @@ std::string zshCompletion(const CommandLineDeclaration& declaration) {
         "    commands=(\n";
     for (const CommandDeclaration& command : declaration.commands) {
         script += "      " +
-                  quoted(field(command.name, ":") + ":" + field(command.description, "")) + "\n";
+                  singleQuoted(field(command.name, ":") + ":" + field(command.description, "")) +
+                  "\n";
     }
     script +=
         "    )\n"
