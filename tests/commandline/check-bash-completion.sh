@@ -85,31 +85,8 @@ for case in "${cases[@]}"; do
     [[ "$got" == "$expected" ]] || fail "'${words//|/ }' completes to '$got', not '$expected'"
 done
 
-# Every option and command that --help lists, and every choice of a value, in its scope: all
-# the options that "-" completes to in each scope, and what each option with choices does.
-for executable in "$bridge" "$widget"; do
-    program=$(basename "$executable")
-    scope_seen=
-    while read -r scope option value; do
-        before=("$program")
-        [[ $scope == - ]] || before+=("$scope")
-        if [[ $scope != "$scope_seen" ]]; then
-            offered=$(completions "${before[@]}" -)
-            scope_seen=$scope
-        fi
-        grep -qxF -- "$option" <<<"$offered" || fail "$program: '${before[*]} -' does not offer $option"
-        expected=$(choices_of "$value" | sort | paste -sd ' ')
-        [[ -n $expected ]] || continue
-        got=$(completions "${before[@]}" "$option" "" | paste -sd ' ')
-        [[ "$got" == "$expected" ]] ||
-            fail "$program: '${before[*]} $option' completes to '$got', not '$expected'"
-    done < <(usage_options "$executable")
-    commands=$(usage_commands "$executable" | sort | paste -sd ' ')
-    if [[ -n $commands ]]; then
-        got=$(completions "$program" "" | paste -sd ' ')
-        [[ "$got" == "$commands" ]] || fail "$program: offers the commands '$got', not '$commands'"
-    fi
-done
+completion_of() { completions "$@"; }
+check_every_option "$bridge" "$widget"
 
 ((failures == 0)) || exit 1
 echo "check-bash-completion: ${#cases[@]} command lines and every option pass"

@@ -40,3 +40,38 @@ choices_of() {
     [[ $1 == *"|"* && $1 =~ ^[a-z0-9|-]+$ ]] || return 0
     tr '|' '\n' <<<"$1"
 }
+
+# Checks, for each program $@, that its completion offers every option and command that its
+# usage lists, in its scope, and every choice of a value: all the options that "-" completes to
+# in each scope, and what each option with choices completes to. The sourcing script defines
+# `completion_of WORD...` (what the shell completes the words to, the last being the one under
+# the cursor, "" for a new word; one a line) and `fail MESSAGE`.
+check_every_option() {
+    local executable program scope option value scope_seen offered expected got commands
+    local -a before
+    for executable in "$@"; do
+        program=$(basename "$executable")
+        scope_seen=
+        while read -r scope option value; do
+            before=("$program")
+            [[ $scope == - ]] || before+=("$scope")
+            if [[ $scope != "$scope_seen" ]]; then
+                offered=$(completion_of "${before[@]}" -)
+                scope_seen=$scope
+            fi
+            grep -qxF -- "$option" <<<"$offered" ||
+                fail "$program: '${before[*]} -' does not offer $option"
+            expected=$(choices_of "$value" | sort | paste -sd ' ')
+            [[ -n $expected ]] || continue
+            got=$(completion_of "${before[@]}" "$option" "" | paste -sd ' ')
+            [[ "$got" == "$expected" ]] ||
+                fail "$program: '${before[*]} $option' completes to '$got', not '$expected'"
+        done < <(usage_options "$executable")
+        commands=$(usage_commands "$executable" | sort | paste -sd ' ')
+        if [[ -n $commands ]]; then
+            got=$(completion_of "$program" "" | paste -sd ' ')
+            [[ "$got" == "$commands" ]] ||
+                fail "$program: offers the commands '$got', not '$commands'"
+        fi
+    done
+}

@@ -235,26 +235,28 @@ def check_folder_host_watching(checks, scratch, hosts, folder):
     reader.start()
     publishes = []
 
+    def next_line():
+        """The host's next line, or None when it says nothing for too long."""
+        try:
+            return lines.get(timeout=PATIENCE_SECONDS)
+        except queue.Empty:
+            return None
+
     def next_publish():
         """The next line that is not a look that found nothing changed."""
-        while True:
-            try:
-                line = lines.get(timeout=PATIENCE_SECONDS)
-            except queue.Empty:
-                return None
-            if line != "nothing changed":
-                publishes.append(line)
-                return line
+        while (line := next_line()) == "nothing changed":
+            pass
+        if line is not None:
+            publishes.append(line)
+        return line
 
     def looks_without_publishing(count):
         """Whether the host looks `count` times at the unchanged folder, publishing nothing."""
         for _ in range(count):
-            try:
-                line = lines.get(timeout=PATIENCE_SECONDS)
-            except queue.Empty:
-                return False
+            line = next_line()
             if line != "nothing changed":
-                publishes.append(line)
+                if line is not None:
+                    publishes.append(line)
                 return False
         return True
 
