@@ -57,13 +57,7 @@ cases=(
     "oru-quota-widget describe --h%         => --help"
     "oru-widget-bridge --%                  => --help --version"
 )
-for case in "${cases[@]}"; do
-    line=${case%%%*}
-    expected=${case#*=>}
-    expected=${expected# }
-    got=$(completions "$line" | paste -sd ' ')
-    [[ "$got" == "$expected" ]] || fail "'$line' completes to '$got', not '$expected'"
-done
+check_command_lines "${cases[@]}"
 
 # The words as one command line.
 completion_of() { completions "$*"; }

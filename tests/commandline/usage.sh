@@ -75,3 +75,17 @@ check_every_option() {
         fi
     done
 }
+
+# Checks each case of $@, "LINE% => EXPECTED": the command line up to the cursor ("%") completes
+# to EXPECTED, sorted, between spaces. The sourcing script defines `completions LINE` (one a
+# line) and `fail MESSAGE`.
+check_command_lines() {
+    local case line expected got
+    for case in "$@"; do
+        line=${case%%%*}
+        expected=${case#*=>}
+        expected=${expected# }
+        got=$(completions "$line" | paste -sd ' ')
+        [[ "$got" == "$expected" ]] || fail "'$line' completes to '$got', not '$expected'"
+    done
+}
