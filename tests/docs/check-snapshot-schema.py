@@ -375,7 +375,8 @@ def main():
     print("Known exceptions, rules the schema cannot state:")
     for known in KNOWN_EXCEPTIONS:
         modes = " and ".join(known.modes)
-        print(f"  {known.rule} ({known.met} cases; {modes} numbers): {known.reason}")
+        cases = "1 case" if known.met == 1 else f"{known.met} cases"
+        print(f"  {known.rule} ({cases}; {modes} numbers): {known.reason}")
     for failure in failures:
         print("FAILED:", failure)
     return 1 if failures else 0
