@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace oru::platform {
@@ -18,6 +19,27 @@ namespace {
 bool readableWithin(const WallClockTimer& timer, int milliseconds) {
     pollfd waiting{.fd = timer.fileDescriptor(), .events = POLLIN, .revents = 0};
     return ::poll(&waiting, 1, milliseconds) == 1;
+}
+
+// What the timer says once armed for `moment`: whether its descriptor became readable within
+// `milliseconds`, and the event it then gave. Another program may set the machine's clock
+// meanwhile (time synchronisation does, and the kernel then cancels the wait); that is not what
+// these tests are about, so the timer is armed again, as the service does.
+struct Outcome {
+    bool armed = false;
+    bool readable = false;
+    WallClockTimer::Event event = WallClockTimer::Event::none;
+};
+Outcome armedAndAwaited(WallClockTimer& timer, std::optional<Date> moment, int milliseconds) {
+    Outcome outcome;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        outcome.armed = timer.wakeAt(moment).has_value();
+        if (!outcome.armed) return outcome;
+        outcome.readable = readableWithin(timer, milliseconds);
+        outcome.event = timer.take();
+        if (outcome.event != WallClockTimer::Event::clockChanged) return outcome;
+    }
+    return outcome;
 }
 
 // The line of the kernel's description of the descriptor that starts with `field`.
@@ -35,10 +57,11 @@ TEST(WallClockTimer, FiresOnceTheMomentOfTheWallClockHasCome) {
     EXPECT_EQ(timer->take(), WallClockTimer::Event::none);
 
     const Date moment = clock.now() + Seconds{0.2};
-    ASSERT_TRUE(timer->wakeAt(moment).has_value());
-    ASSERT_TRUE(readableWithin(*timer, 10'000));
+    const Outcome outcome = armedAndAwaited(*timer, moment, 10'000);
+    ASSERT_TRUE(outcome.armed);
+    ASSERT_TRUE(outcome.readable);
     EXPECT_GE(clock.now(), moment) << "woke before the moment";
-    EXPECT_EQ(timer->take(), WallClockTimer::Event::fired);
+    EXPECT_EQ(outcome.event, WallClockTimer::Event::fired);
     EXPECT_EQ(timer->take(), WallClockTimer::Event::none);
 }
 
@@ -59,11 +82,11 @@ TEST(WallClockTimer, PassedMomentsFireAtOnceAndNoMomentNever) {
     ASSERT_TRUE(timer.has_value());
     for (const auto& given : cases) {
         SCOPED_TRACE(given.name);
-        const bool armed = timer->wakeAt(given.moment).has_value();
-        EXPECT_TRUE(armed);
-        if (!armed) continue;
-        EXPECT_EQ(readableWithin(*timer, given.fires ? 10'000 : 100), given.fires);
-        EXPECT_EQ(timer->take(),
+        const Outcome outcome = armedAndAwaited(*timer, given.moment, given.fires ? 10'000 : 100);
+        EXPECT_TRUE(outcome.armed);
+        if (!outcome.armed) continue;
+        EXPECT_EQ(outcome.readable, given.fires);
+        EXPECT_EQ(outcome.event,
                   given.fires ? WallClockTimer::Event::fired : WallClockTimer::Event::none);
     }
 }
