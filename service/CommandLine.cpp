@@ -52,22 +52,24 @@ std::vector<std::string> familyChoices(bool service) {
     return names;
 }
 
-// --scheme's values: the appearances' names; a command draws in a fixed one.
-std::vector<std::string> schemeChoices(bool service) {
+// The values of --scheme (appearances) or --contrast (contrasts): their names; a command draws
+// in a fixed one, so it is not offered the one that follows the desktop.
+template <class Value, std::size_t count>
+std::vector<std::string> drawingChoices(const platform::ValueName<Value> (&table)[count],
+                                        bool service) {
     std::vector<std::string> names;
-    for (const auto& row : appearanceNames) {
-        if (service || row.value != Appearance::automatic) names.emplace_back(row.name);
+    for (const auto& row : table) {
+        if (service || row.value != Value::automatic) names.emplace_back(row.name);
     }
     return names;
 }
 
-// --contrast's values: the contrasts' names; a command draws in a fixed one.
+std::vector<std::string> schemeChoices(bool service) {
+    return drawingChoices(appearanceNames, service);
+}
+
 std::vector<std::string> contrastChoices(bool service) {
-    std::vector<std::string> names;
-    for (const auto& row : contrastNames) {
-        if (service || row.value != Contrast::automatic) names.emplace_back(row.name);
-    }
-    return names;
+    return drawingChoices(contrastNames, service);
 }
 
 constexpr std::string_view serviceDescription =

@@ -107,15 +107,18 @@ LaidOutView placeInStack(std::vector<LaidOutView> children, const StackNode& sta
         axis.horizontal && stack.verticalAlignment == VerticalAlignment::firstTextBaseline;
     std::vector<double> tops(children.size(), 0);
     if (onBaseline) {
-        double deepest = 0;
+        // Each child's baseline, down from its top (its bottom edge without text), found once.
+        std::vector<double> baselines;
+        baselines.reserve(children.size());
         for (const LaidOutView& child : children) {
-            deepest = std::max(deepest, firstBaselineOf(child).value_or(child.frame.size.height));
+            baselines.push_back(firstBaselineOf(child).value_or(child.frame.size.height));
         }
+        double deepest = 0;
+        for (const double baseline : baselines) deepest = std::max(deepest, baseline);
         thickness = 0;
         for (std::size_t index = 0; index < children.size(); ++index) {
-            const LaidOutView& child = children[index];
-            tops[index] = deepest - firstBaselineOf(child).value_or(child.frame.size.height);
-            thickness = std::max(thickness, tops[index] + child.frame.size.height);
+            tops[index] = deepest - baselines[index];
+            thickness = std::max(thickness, tops[index] + children[index].frame.size.height);
         }
     }
 

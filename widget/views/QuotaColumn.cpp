@@ -70,36 +70,32 @@ std::optional<BalanceFigure> balanceFigure(const QuotaBalance& balance,
         .unit = unitLabel(balance.unit, amount.pluralCategory(*balance.remaining), strings)};
 }
 
-views::View QuotaColumn::secondary(const ShortenableText& text, TextStyle style) const {
-    views::View view =
-        text.shortenable ? views::Text(text.text, *text.shortenable) : views::Text(text.text);
-    return std::move(view)
+views::View QuotaColumn::asSecondary(views::View text, TextStyle style) const {
+    return std::move(text)
         .font(views::Font::system(style))
         .foregroundStyle(palette.color(Colors::secondaryText));
 }
 
+views::View QuotaColumn::secondary(const ShortenableText& text, TextStyle style) const {
+    return asSecondary(
+        text.shortenable ? views::Text(text.text, *text.shortenable) : views::Text(text.text),
+        style);
+}
+
 views::View QuotaColumn::secondary(std::string text, TextStyle style) const {
-    return views::Text(std::move(text))
-        .font(views::Font::system(style))
-        .foregroundStyle(palette.color(Colors::secondaryText));
+    return asSecondary(views::Text(std::move(text)), style);
 }
 
 views::View QuotaColumn::body() const {
     std::vector<views::View> header{
         name(report.providerName).font(views::Font::system(TextStyle::headline)).lineLimit(1)};
     if (report.plan) {
-        header.push_back(name(*report.plan)
-                             .font(views::Font::system(TextStyle::caption2))
-                             .foregroundStyle(palette.color(Colors::secondaryText))
-                             .lineLimit(1));
+        header.push_back(asSecondary(name(*report.plan), TextStyle::caption2).lineLimit(1));
     }
 
     std::vector<views::View> rows{
         views::HStack(views::VerticalAlignment::center, headerSpacing, std::move(header)),
-        name(report.hostName)
-            .font(views::Font::system(TextStyle::caption2))
-            .foregroundStyle(palette.color(Colors::secondaryText))
-            .lineLimit(1),
+        asSecondary(name(report.hostName), TextStyle::caption2).lineLimit(1),
     };
     append(rows, statusSection());
     return views::VStack(views::HorizontalAlignment::leading, columnSpacing, std::move(rows))

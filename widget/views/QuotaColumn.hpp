@@ -38,6 +38,9 @@ private:
     [[nodiscard]] std::vector<platform::views::View> statusSection() const;
     [[nodiscard]] std::vector<platform::views::View> windowSection() const;
     [[nodiscard]] std::vector<platform::views::View> balanceSection() const;
+    // A text in the secondary text's colour, in `style`.
+    [[nodiscard]] platform::views::View asSecondary(platform::views::View text,
+                                                    platform::views::TextStyle style) const;
     [[nodiscard]] platform::views::View secondary(std::string text,
                                                   platform::views::TextStyle style) const;
     [[nodiscard]] platform::views::View secondary(const ShortenableText& text,
